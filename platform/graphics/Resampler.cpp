@@ -70,10 +70,17 @@ const float* weightsOf(const Taps& taps, int i)
     return taps.weights.data() + taps.offset[size_t(i)];
 }
 
-inline std::uint8_t toByte(float value)
+inline int toByte(float value)
 {
-    return std::uint8_t(std::clamp(int(std::lround(value)), 0, 255));
+    return std::clamp(int(value + 0.5f), 0, 255);
 }
+
+// Where red, green and blue sit among the four bytes of a Format_RGB32 pixel
+// (the word 0xffRRGGBB): B G R A on a little-endian machine, A R G B otherwise.
+constexpr bool LittleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+constexpr int RedByte = LittleEndian ? 2 : 1;
+constexpr int GreenByte = LittleEndian ? 1 : 2;
+constexpr int BlueByte = LittleEndian ? 0 : 3;
 
 }  // namespace
 
@@ -84,44 +91,52 @@ QImage ResampleLanczos3(const QImage& source, int width, int height)
                            : source.convertToFormat(QImage::Format_RGB32);
     const int sw = src.width();
     const int sh = src.height();
-
-    // Rows first: sh rows of width pixels, three channels as floats.
-    const Taps across = makeTaps(sw, width);
-    std::vector<float> rows(size_t(sh) * size_t(width) * 3);
-    for (int y = 0; y < sh; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        float* out = rows.data() + size_t(y) * size_t(width) * 3;
-        for (int x = 0; x < width; ++x) {
-            const float* w = weightsOf(across, x);
-            const QRgb* p = in + across.first[size_t(x)];
-            float r = 0, g = 0, b = 0;
-            for (int k = 0; k < across.count[size_t(x)]; ++k) {
-                r += w[k] * float(qRed(p[k]));
-                g += w[k] * float(qGreen(p[k]));
-                b += w[k] * float(qBlue(p[k]));
-            }
-            out[3 * x] = r;
-            out[3 * x + 1] = g;
-            out[3 * x + 2] = b;
-        }
-    }
-
-    // Then columns, a whole output row at a time so the inner loop runs along memory.
     const Taps down = makeTaps(sh, height);
+    const Taps across = makeTaps(sw, width);
+
+    // One output row at a time: first down the columns, then along the row.
+    // Source rows are turned into floats once each, into a ring just large enough
+    // for the rows one output row reads (the rows read only move downwards), so
+    // the column loop runs along memory in floats, which the compiler vectorises.
+    // Pixels are carried as four floats, the fourth byte along, and it is dropped.
+    const size_t lineLength = size_t(sw) * 4;
+    const int ringSize = *std::max_element(down.count.begin(), down.count.end());
+    std::vector<float> ring(size_t(ringSize) * lineLength);
+    std::vector<int> ringRow(size_t(ringSize), -1);
+    auto sourceRow = [&](int y) -> const float* {
+        float* slot = ring.data() + size_t(y % ringSize) * lineLength;
+        if (ringRow[size_t(y % ringSize)] != y) {
+            const std::uint8_t* bytes = src.constScanLine(y);
+            for (size_t i = 0; i < lineLength; ++i)
+                slot[i] = float(bytes[i]);
+            ringRow[size_t(y % ringSize)] = y;
+        }
+        return slot;
+    };
+
     QImage target(width, height, QImage::Format_RGB32);
-    std::vector<float> sum(size_t(width) * 3);
+    std::vector<float> line(lineLength);
     for (int y = 0; y < height; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        const float* w = weightsOf(down, y);
+        std::fill(line.begin(), line.end(), 0.0f);
+        const float* wy = weightsOf(down, y);
         for (int k = 0; k < down.count[size_t(y)]; ++k) {
-            const float* row = rows.data() + size_t(down.first[size_t(y)] + k) * size_t(width) * 3;
-            const float wk = w[k];
-            for (size_t i = 0; i < sum.size(); ++i)
+            const float* row = sourceRow(down.first[size_t(y)] + k);
+            const float wk = wy[k];
+            float* sum = line.data();
+            for (size_t i = 0; i < lineLength; ++i)
                 sum[i] += wk * row[i];
         }
+
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            out[x] = qRgb(toByte(sum[3 * size_t(x)]), toByte(sum[3 * size_t(x) + 1]), toByte(sum[3 * size_t(x) + 2]));
+        for (int x = 0; x < width; ++x) {
+            const float* wx = weightsOf(across, x);
+            const float* p = line.data() + size_t(across.first[size_t(x)]) * 4;
+            float pixel[4] = {0, 0, 0, 0};
+            for (int k = 0; k < across.count[size_t(x)]; ++k, p += 4)
+                for (int c = 0; c < 4; ++c)
+                    pixel[c] += wx[k] * p[c];
+            out[x] = qRgb(toByte(pixel[RedByte]), toByte(pixel[GreenByte]), toByte(pixel[BlueByte]));
+        }
     }
     return target;
 }

@@ -1,6 +1,6 @@
 // Resampling a picture to another size with a Lanczos kernel of width 3 (a sinc
-// windowed by a sinc three times as wide), done separably: first along the rows,
-// then along the columns.
+// windowed by a sinc three times as wide), done separably: first down the
+// columns, then along the rows.
 //
 // When shrinking, the kernel is widened by the reduction factor, so every source
 // pixel contributes and fine patterns do not alias. Pixels beyond the edges repeat

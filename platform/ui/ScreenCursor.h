@@ -1,10 +1,12 @@
-// The screen cursor: one cursor for the whole program, chosen by number (the VCL's
-// TCursor numbers), that code sets around long work and sets back afterwards.
+// The screen cursor: one cursor for the whole program, chosen by number (the
+// TCursor numbers the system's code is written with), that code sets around long
+// work and sets back afterwards.
 //
 // In a GUI program a cursor other than crDefault is Qt's application override
 // cursor and crDefault removes it again; this object pushes at most one override
 // of its own. Tests read Cursor() and may watch every change through an observer.
-// Numbers can be given shapes of the program's own (the drag-copy cursor).
+// Numbers can be given shapes of the program's own (the drag-copy cursor); give
+// them back with RemoveCursors before the application object goes.
 #pragma once
 
 #include <QCursor>
