@@ -275,8 +275,10 @@ CREATE TABLE TblCurrency (
 CREATE INDEX "TblCurrency.TblCurrencyID" ON TblCurrency (TblCurrencyID);
 CREATE INDEX "TblCurrency.Currency" ON TblCurrency (Currency);
 -- Long texts are stored as bytes in Notes, Synopsis and Reviews; their
--- _PlainText twins are MEMO because the texts written there are uncut and
--- often longer than a text column can hold.
+-- _PlainText twins are memo columns because the texts written there are uncut
+-- and often longer than a text column can hold. Memo columns are declared
+-- LONGTEXT, Jet's other name for a memo: SQLite would give a column declared
+-- MEMO numeric affinity and store the text "007" as the number 7.
 CREATE TABLE Book (
     BookID INTEGER PRIMARY KEY AUTOINCREMENT,
     LastModified DATETIME,
@@ -312,9 +314,9 @@ CREATE TABLE Book (
     Notes LONGBINARY,
     Synopsis LONGBINARY,
     Reviews LONGBINARY,
-    Notes_PlainText MEMO COLLATE NOCASE,
-    Synopsis_PlainText MEMO COLLATE NOCASE,
-    Reviews_PlainText MEMO COLLATE NOCASE,
+    Notes_PlainText LONGTEXT COLLATE NOCASE,
+    Synopsis_PlainText LONGTEXT COLLATE NOCASE,
+    Reviews_PlainText LONGTEXT COLLATE NOCASE,
     PublisherID LONG,
     OriginalPublisherID LONG,
     BindingID LONG,
