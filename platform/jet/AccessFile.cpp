@@ -551,6 +551,26 @@ QString declaredType(const MdbColumn& col, bool jet3)
     }
 }
 
+// Whether SQLite's NUMERIC affinity, which a MEMO column has, would store
+// `cell` as a number ("0123" as 123): such a memo is kept as the blob of its
+// UTF-8 bytes, as the engine keeps it in a catalogue. `probe` is "SELECT ?1".
+bool becomesNumber(sqlite3_stmt* probe, const Cell& cell)
+{
+    if (cell.kind == Cell::Text16)
+        sqlite3_bind_text16(probe, 1, cell.text.utf16(), int(cell.text.size() * 2), SQLITE_STATIC);
+    else
+        sqlite3_bind_text(probe, 1, cell.bytes.constData(), int(cell.bytes.size()), SQLITE_STATIC);
+    int type = SQLITE_TEXT;
+    if (sqlite3_step(probe) == SQLITE_ROW) {
+        sqlite3_value* value = sqlite3_value_dup(sqlite3_column_value(probe, 0));
+        type = sqlite3_value_numeric_type(value);
+        sqlite3_value_free(value);
+    }
+    sqlite3_reset(probe);
+    sqlite3_clear_bindings(probe);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
 QString keyList(const JetTable& table, const IndexDef& index)
 {
     QStringList keys;
@@ -613,9 +633,16 @@ void AccessFile::copyTable(const QString& table, sqlite3* db)
         if (sqlite3_prepare_v2(db, insert.constData(), int(insert.size()), &raw, nullptr) != SQLITE_OK)
             failed(QString::fromUtf8(sqlite3_errmsg(db)));
         const Statement statement(raw, &sqlite3_finalize);
+        sqlite3_stmt* rawProbe = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT ?1", -1, &rawProbe, nullptr) != SQLITE_OK)
+            failed(QString::fromUtf8(sqlite3_errmsg(db)));
+        const Statement probe(rawProbe, &sqlite3_finalize);
         while (source.next()) {
             for (int i = 0; i < source.columnCount(); ++i) {
-                const Cell cell = source.value(i);
+                Cell cell = source.value(i);
+                if (source.column(i)->col_type == MDB_MEMO && (cell.kind == Cell::Text16 || cell.kind == Cell::Text8)
+                    && becomesNumber(rawProbe, cell))
+                    cell = Cell::ofBlob(cell.kind == Cell::Text16 ? cell.text.toUtf8() : cell.bytes);
                 const int at = i + 1;
                 int rc = SQLITE_OK;
                 switch (cell.kind) {
@@ -646,16 +673,17 @@ void AccessFile::copyTable(const QString& table, sqlite3* db)
             if (index.primary || made.contains(index.name.toCaseFolded()))
                 continue;
             made.insert(index.name.toCaseFolded());
-            const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
-                                       .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                                            quoted(entry.name + QLatin1Char('.') + index.name), tableName,
-                                            keyList(source, index));
-            if (sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            const auto create = [&](bool unique) {
+                return QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
+                    .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
+                         quoted(entry.name + QLatin1Char('.') + index.name), tableName, keyList(source, index));
+            };
+            if (sqlite3_exec(db, create(index.unique).toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
                 continue;
             // Jet's text order is not SQLite's: values Jet holds apart may
             // compare equal here. The index then stays, without the promise.
             if (index.unique && sqlite3_errcode(db) == SQLITE_CONSTRAINT)
-                exec(create.mid(0, 7) + create.mid(14));
+                exec(create(false));
             else
                 failed(QString::fromUtf8(sqlite3_errmsg(db)));
         }
