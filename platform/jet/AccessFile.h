@@ -12,7 +12,10 @@
 // - values: Boolean 0/1, date-times as "yyyy-MM-ddTHH:mm:ss", Currency as a
 //   REAL holding the exact four-decimal amount, Text and Memo as UTF-8 text,
 //   long binary as whole BLOBs; Null stays NULL, apart from the empty text.
-//   A Replication ID becomes its "{...}" text (TEXT(38)); a Decimal a DOUBLE.
+//   A memo that SQLite's NUMERIC affinity would turn into a number ("0123")
+//   is kept as the BLOB of its UTF-8 bytes, as the engine keeps such memos.
+//   A Replication ID becomes its "{...}" text (TEXT(38)); a Decimal a DOUBLE;
+//   a Binary column or a type without a value of its own, LONGBINARY bytes.
 //
 // libmdb trusts the file. What it is handed is checked first (page numbers,
 // table definition sizes, row and long-value bounds), so a damaged file ends
