@@ -1,5 +1,7 @@
 #include "framework/integerlist.h"
 
+#include "platform/rtl/AnsiCodec.h"
+
 #include <QFile>
 
 #include <utility>
@@ -27,7 +29,7 @@ private:
 void openForReading(QFile& file)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QString("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
+        throw EFOpenError(QString("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
 }
 
 void openForWriting(QFile& file)

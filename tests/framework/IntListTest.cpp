@@ -1,4 +1,5 @@
 #include "framework/LumIntList.h"
+#include "platform/rtl/AnsiCodec.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -374,7 +375,7 @@ TEST(IntList, FilesRoundTripAndReplaceWhatWasThere)
     EXPECT_EQ(values(a), values(list));
     EXPECT_EQ(values(b), values(list));
 
-    EXPECT_ANY_THROW(a.LoadFromFile(dir.filePath("missing.bin")));
+    EXPECT_THROW(a.LoadFromFile(dir.filePath("missing.bin")), EFOpenError);
     EXPECT_EQ(values(a), values(list));
     EXPECT_THROW(a.SaveToFile(dir.filePath("no/such/folder.bin")), EFCreateError);
 }
