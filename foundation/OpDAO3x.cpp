@@ -85,17 +85,65 @@ std::shared_ptr<T> as(const std::shared_ptr<jet::Object>& intf)
 
 void CaptureFpuEnvironment(std::fenv_t& slot) { std::fegetenv(&slot); }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+// fegetenv/fesetenv cost some hundred nanoseconds each (fnstenv/fldenv), and the importer
+// makes several wrapper calls per lookup. The parts of the environment that change
+// between calls are the x87 control and status words and MXCSR, which cheap
+// instructions read and write; the slots keep the full fenv_t images (taken by
+// fegetenv at capture), and fesetenv is used whenever the x87 status differs.
+struct FpuWords {
+    std::uint16_t cw;
+    std::uint16_t sw;
+    std::uint32_t mxcsr;
+};
+
+inline FpuWords readFpuWords()
+{
+    FpuWords w;
+    __asm__ volatile("fnstcw %0" : "=m"(w.cw));
+    __asm__ volatile("fnstsw %0" : "=m"(w.sw));
+    __asm__ volatile("stmxcsr %0" : "=m"(w.mxcsr));
+    return w;
+}
+
+inline void storeEnvironment(std::fenv_t& slot)
+{
+    const FpuWords w = readFpuWords();
+    slot.__control_word = w.cw;
+    slot.__status_word = w.sw;
+    slot.__mxcsr = w.mxcsr;
+}
+
+inline void loadEnvironment(const std::fenv_t& slot)
+{
+    const FpuWords w = readFpuWords();
+    if (w.sw != slot.__status_word) {
+        std::fesetenv(&slot);
+        return;
+    }
+    if (w.cw != slot.__control_word) __asm__ volatile("fldcw %0" : : "m"(slot.__control_word));
+    if (w.mxcsr != slot.__mxcsr) __asm__ volatile("ldmxcsr %0" : : "m"(slot.__mxcsr));
+}
+#else
+inline void storeEnvironment(std::fenv_t& slot) { std::fegetenv(&slot); }
+inline void loadEnvironment(const std::fenv_t& slot) { std::fesetenv(&slot); }
+#endif
+
+}  // namespace
+
 void EnterDAOFpuEnvironment()
 {
     ensureFpuCaptured();
-    std::fegetenv(&ApplicationFpuEnv);
-    std::fesetenv(&EngineFpuEnv);
+    storeEnvironment(ApplicationFpuEnv);
+    loadEnvironment(EngineFpuEnv);
 }
 
 void LeaveDAOFpuEnvironment()
 {
-    std::fegetenv(&EngineFpuEnv);
-    std::fesetenv(&ApplicationFpuEnv);
+    storeEnvironment(EngineFpuEnv);
+    loadEnvironment(ApplicationFpuEnv);
 }
 
 void FreeBookmark(QByteArray& holder) { holder = QByteArray(); }
@@ -396,14 +444,19 @@ void DAORecordset::MoveNext()
 
 void DAORecordset::Seek(const QString& comparison, std::initializer_list<Variant> keys)
 {
-    Seek(comparison, QList<Variant>(keys));
+    std::array<Variant, 13> k;
+    std::size_t i = 0;
+    for (const Variant& key : keys)
+        if (i < 13) k[i++] = key;
+    for (; i < 13; ++i) k[i] = MissingParam;
+    SeekKeys(comparison, k);
 }
 
 void DAORecordset::Seek(const QString& comparison, const QList<Variant>& keys)
 {
     std::array<Variant, 13> k;
     for (std::size_t i = 0; i < 13; ++i) k[i] = i < std::size_t(keys.size()) ? keys[qsizetype(i)] : MissingParam;
-    Seek(comparison, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12]);
+    SeekKeys(comparison, k);
 }
 
 void DAORecordset::Seek(const QString& comparison, const Variant& key1, const Variant& key2, const Variant& key3,
@@ -411,9 +464,13 @@ void DAORecordset::Seek(const QString& comparison, const Variant& key1, const Va
                         const Variant& key8, const Variant& key9, const Variant& key10, const Variant& key11,
                         const Variant& key12, const Variant& key13)
 {
+    SeekKeys(comparison, {key1, key2, key3, key4, key5, key6, key7, key8, key9, key10, key11, key12, key13});
+}
+
+// The call itself, as the thirteen-key form makes it.
+void DAORecordset::SeekKeys(const QString& comparison, const std::array<Variant, 13>& keys)
+{
     daoCall("DAORecordset.Seek", [&] {
-        const std::array<Variant, 13> keys = {key1, key2, key3, key4, key5, key6, key7,
-                                              key8, key9, key10, key11, key12, key13};
         if (unit().seekObserver) unit().seekObserver(comparison, keys);
         as<jet::Recordset>(Intf)->Seek(comparison, keys);
     });

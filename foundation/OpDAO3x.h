@@ -27,6 +27,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cfenv>
 #include <cstdint>
 #include <functional>
@@ -164,6 +165,7 @@ public:
     void Update();
 
 private:
+    void SeekKeys(const QString& comparison, const std::array<Variant, 13>& keys);
     std::unique_ptr<DAOFields> Fields;
 };
 

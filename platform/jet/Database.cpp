@@ -232,11 +232,13 @@ void DbCore::ensureSourceTables(const QStringList& names)
     }
 }
 
-void DbCore::checkWritable(const QString& what) const
+void DbCore::checkWritable(const char* what, const QString& table) const
 {
     if (readOnly)
-        raise(errReadOnly, QStringLiteral("Cannot update. Database or object is read-only: %1 of '%2'%3.")
-                               .arg(what, path, source ? QStringLiteral(" (an Access file is opened read-only)") : QString()));
+        raise(errReadOnly, QStringLiteral("Cannot update. Database or object is read-only: %1%2 of '%3'%4.")
+                               .arg(QString::fromLatin1(what),
+                                    table.isEmpty() ? QString() : QStringLiteral(" on table '%1'").arg(table), path,
+                                    source ? QStringLiteral(" (an Access file is opened read-only)") : QString()));
 }
 
 }  // namespace detail
@@ -503,7 +505,7 @@ void Database::Execute(const QString& query, const Variant& options)
         int opts = 0;
         if (!isMissing(options) && !options.isNullOrEmpty()) opts = options.toInt();
         (void)opts;  // dbFailOnError (128): a statement fails as a whole; so does every statement here.
-        core_->checkWritable(QStringLiteral("Execute"));
+        core_->checkWritable("Execute", QString());
         const detail::Translation tr = detail::translateJetSql(query, core_->schema);
         if (tr.kind == detail::Translation::Select)
             raise(errCannotExecuteSelect, QStringLiteral("Cannot execute a select query: %1").arg(query));
@@ -518,6 +520,11 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const QString& name, const Va
 {
     return guarded([&] {
         (void)options;
+        // The importer's road: a table-type recordset on a table already known.
+        if (isMissing(type) || (type.type() == varInteger && type.toInt() == 1)) {
+            if (detail::TableDef* t = core_->schema.find(name))
+                return std::shared_ptr<Recordset>(new Recordset(detail::openTableRecordset(core_, *t), errors_));
+        }
         const QString trimmed = name.trimmed();
         const bool looksSql = trimmed.startsWith("SELECT", Qt::CaseInsensitive)
                               || trimmed.startsWith("TRANSFORM", Qt::CaseInsensitive)

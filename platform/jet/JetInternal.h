@@ -167,7 +167,7 @@ struct DbCore {
     // The table by name, copied in first for an Access source; raises 3078 when missing.
     TableDef& table(const QString& name);
     void ensureSourceTables(const QStringList& names);
-    void checkWritable(const QString& what) const;
+    void checkWritable(const char* what, const QString& table) const;
     void exec(const char* sql);
 };
 
@@ -216,7 +216,8 @@ public:
     virtual void movePrevious() = 0;
     virtual void moveLast() = 0;
 
-    Variant collect(int column) { return toVariant(value(column), columnType(column)); }
+    // GetCollect's value: the column's Jet type, or by storage class for an untyped query column.
+    virtual Variant collect(int column) { return toVariant(value(column), columnType(column)); }
     DbCore& core() { return *core_; }
 
 protected:

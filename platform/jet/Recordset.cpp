@@ -80,11 +80,7 @@ bool readBookmark(const QByteArray& b, std::int64_t& key, std::int32_t& tag)
 
 class TableRecordset final : public RecordsetImpl {
 public:
-    TableRecordset(std::shared_ptr<DbCore> core, TableDef& t) : RecordsetImpl(std::move(core)), t_(t)
-    {
-        buf_.resize(t_.columns.size());
-        set_.resize(t_.columns.size());
-    }
+    TableRecordset(std::shared_ptr<DbCore> core, TableDef& t) : RecordsetImpl(std::move(core)), t_(t) {}
 
     int type() const override { return 1; }
     int columnCount() const override { return int(t_.columns.size()); }
@@ -182,8 +178,8 @@ public:
                                           .arg(ix.name, t_.name)
                                           .arg(ix.columns.size()));
         int op;
-        const QString cmp = comparison.trimmed();
-        if (cmp == "=") op = 0;
+        const QString cmp = comparison.size() == 1 ? comparison : comparison.trimmed();
+        if (cmp == u"=") op = 0;
         else if (cmp == ">=") op = 1;
         else if (cmp == ">") op = 2;
         else if (cmp == "<=") op = 3;
@@ -229,7 +225,9 @@ public:
 
     void addNew() override
     {
-        core_->checkWritable(QStringLiteral("AddNew on table '%1'").arg(t_.name));
+        core_->checkWritable("AddNew", t_.name);
+        buf_.resize(t_.columns.size());
+        set_.resize(t_.columns.size());
         for (std::size_t c = 0; c < t_.columns.size(); ++c) {
             buf_[c] = t_.columns[c].autoNumber ? SqlValue::null() : defaultValue(t_.columns[c]);
             set_[c] = false;
@@ -239,11 +237,11 @@ public:
 
     void edit() override
     {
-        core_->checkWritable(QStringLiteral("Edit on table '%1'").arg(t_.name));
+        core_->checkWritable("Edit", t_.name);
         resolveFirst();
         if (pos_ != Row) noCurrent(t_.where());
         buf_ = row_;
-        std::fill(set_.begin(), set_.end(), false);
+        set_.assign(t_.columns.size(), false);
         editRowid_ = rowid_;
         editMode_ = 1;
     }
@@ -255,7 +253,7 @@ public:
     {
         if (!editMode_)
             raise(errUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit (table '%1').").arg(t_.name));
-        core_->checkWritable(QStringLiteral("Update on table '%1'").arg(t_.name));
+        core_->checkWritable("Update", t_.name);
         std::string key;
         for (std::size_t c = 0; c < set_.size(); ++c)
             if (set_[c]) {
@@ -670,7 +668,10 @@ public:
         return rows_[std::size_t(pos_)][std::size_t(c)];
     }
 
-    Variant typedValue(int c) { return cols_[std::size_t(c)].typed ? collect(c) : toVariantUntyped(value(c)); }
+    Variant collect(int c) override
+    {
+        return cols_[std::size_t(c)].typed ? toVariant(value(c), cols_[std::size_t(c)].type) : toVariantUntyped(value(c));
+    }
 
     void setValue(int, const Variant&) override { notSupported("SetCollect"); }
     void appendChunk(int, const QByteArray&) override { notSupported("AppendChunk"); }
@@ -761,11 +762,7 @@ std::shared_ptr<RecordsetImpl> openQueryRecordset(std::shared_ptr<DbCore> core, 
     return std::make_shared<QueryRecordset>(std::move(core), jetSql, type);
 }
 
-Variant readCollect(RecordsetImpl& rs, int column)
-{
-    if (auto* q = dynamic_cast<QueryRecordset*>(&rs)) return q->typedValue(column);
-    return rs.collect(column);
-}
+Variant readCollect(RecordsetImpl& rs, int column) { return rs.collect(column); }
 
 }  // namespace detail
 

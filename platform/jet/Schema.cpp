@@ -73,20 +73,28 @@ QString quoteIdent(const QString& name)
     return '"' + q + '"';
 }
 
+// Names as callers write them are usually spelt as the DDL spells them: an exact
+// comparison first (no allocation), the case fold only when that fails.
 const ColumnDef* TableDef::findColumn(const QString& name) const
 {
+    for (const auto& c : columns)
+        if (c.name.size() == name.size() && c.name == name) return &c;
     auto it = columnByKey.constFind(nameKey(name));
     return it == columnByKey.constEnd() ? nullptr : &columns[std::size_t(*it)];
 }
 
 int TableDef::findIndex(const QString& name) const
 {
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+        if (indexes[i].name.size() == name.size() && indexes[i].name == name) return int(i);
     auto it = indexByKey.constFind(nameKey(name));
     return it == indexByKey.constEnd() ? -1 : *it;
 }
 
 TableDef* Schema::find(const QString& name) const
 {
+    for (const auto& t : tables)
+        if (t->name.size() == name.size() && t->name == name) return t.get();
     auto it = byKey.constFind(nameKey(name));
     return it == byKey.constEnd() ? nullptr : *it;
 }
