@@ -1,6 +1,6 @@
 // engine_bench: the importer's lookup road through OpDAO3x against raw prepared SQLite.
 //
-// 100,000 lookup cycles as TfrmMain.FindOrCreateLookup performs them (Part 2.102):
+// 100,000 lookup cycles as TfrmMain.FindOrCreateLookup performs them:
 // open a table-type recordset on a Publisher-like table, set the index, seek "=";
 // on a miss (one cycle in ten) AddNew, SetCollect, Update and make the new row
 // current through its LastModified bookmark; read the ID; free the recordset. All

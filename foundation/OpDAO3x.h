@@ -1,4 +1,4 @@
-// OpDAO3x: the system's only road to a database (Part 1.101).
+// OpDAO3x: the system's only road to a database.
 //
 // A small tree of wrapper classes over the engine's objects (platform/jet, which
 // stands where DAO and Jet stood). Every wrapper call switches the

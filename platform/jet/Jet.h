@@ -1,6 +1,6 @@
 // The database engine that stands where DAO and Jet stood: DBEngine, Database,
 // Recordset, Fields/Field and Errors/Error, with the calls, arguments
-// (variants) and effects that the system relies on (Part 1.102). There is no
+// (variants) and effects that the system relies on. There is no
 // COM: OpDAO3x (foundation) wraps these objects as it wrapped DAO's interfaces.
 //
 // A catalogue is an SQLite file whose DDL declares Jet types (see Schema.h).

@@ -16,7 +16,7 @@ struct Lookup {
     int width;
 };
 
-// Part 2.103's lookup tables with their key columns (index named like the column).
+// The catalogue's lookup tables with their key columns (index named like the column).
 const Lookup kLookups[] = {
     {"AcquiredFrom", "AcquiredFrom", 50}, {"AuthorRole", "AuthorRole", 50},     {"Binding", "Binding", 50},
     {"BookCustom05", "BookCustom05", 50}, {"BookCustom06", "BookCustom06", 50}, {"BookCustom07", "BookCustom07", 50},
@@ -53,7 +53,7 @@ protected:
         db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
     }
 
-    // TfrmMain.FindOrCreateLookup's engine road (Part 2.102), without the sort-key rules.
+    // TfrmMain.FindOrCreateLookup's engine road, without the sort-key rules.
     int findOrCreate(const QString& table, const QString& key, const QString& value)
     {
         auto rs = db->OpenRecordset(table, Variant(1), MissingParam);

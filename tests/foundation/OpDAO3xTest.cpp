@@ -1,4 +1,4 @@
-// OpDAO3x (Part 1.101) over the engine: messages and codes, caches and ownership,
+// OpDAO3x over the engine: messages and codes, caches and ownership,
 // the version probe, CommitTrans by version, the Seek list form, the SetCollect
 // kind conversion, the floating-point environment switch, quiet destruction and
 // the start-up failure.
