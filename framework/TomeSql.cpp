@@ -220,12 +220,13 @@ TSqlCondition TSqlBuilder::FormatCondition(const TSearchItem& item)
     const std::int32_t type = field.FieldType();
 
     // The column the condition tests: the value column of the table that
-    // holds the values, else the field's own column.
+    // holds the values (so that a lookup field without a row reads Null),
+    // else the field's own column.
     QString column;
     if (isLookupSourceKind(field.LookupKind())) {
         const TDBTable& values = database_.TableByKey(Variant(field.Links().Items(0).LinkTable));
         column = values.TableName + "." + values.ValueFieldName();
-    } else if (!field.LookupTable.isEmpty() && isTextLike(type)) {
+    } else if (!field.LookupTable.isEmpty()) {
         const TDBTable& lookup = database_.TableByKey(Variant(field.LookupTable));
         column = lookup.TableName + "." + lookup.ValueFieldName();
     } else {

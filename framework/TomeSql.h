@@ -93,7 +93,9 @@ protected:
     // column in its lookup table, else the column in its own table (which
     // then joins the table list).
     virtual QString FieldExpression(const QString& tableName, const QString& fieldName, bool flag);
-    // V, F, V2 and Quoted of a condition. For Boolean and long binary fields
+    // V, F, V2 and Quoted of a condition. F is the value column of the
+    // table holding a lookup field's values, else the field's own column.
+    // For Boolean and long binary fields
     // F is the whole condition; for "Is empty" and "Is not empty" on other
     // fields the condition is written into WhereText here.
     virtual TSqlCondition FormatCondition(const TSearchItem& item);

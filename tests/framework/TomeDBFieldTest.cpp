@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

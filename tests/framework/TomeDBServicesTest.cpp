@@ -6,7 +6,6 @@
 
 #include <QTemporaryDir>
 
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,0 @@
-// Lets GoogleTest show Qt texts as text in its failure messages.
-#pragma once
-
-#include <QString>
-
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
