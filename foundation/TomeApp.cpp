@@ -4,6 +4,8 @@
 #include "foundation/OpDAO3x.h"
 #include "foundation/TomeUtils.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/shell/GoToWeb.h"
+#include "platform/shell/ShellExecute.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScreenCursor.h"
@@ -22,8 +24,6 @@ TTomeApp* TomeApplication = nullptr;
 ITomeDatabase* TomeDatabase = nullptr;
 
 namespace {
-
-constexpr int SW_SHOWNORMAL_COMMAND = 1;
 
 // The digits of |value| rounded to `decimals` places, halves away from zero:
 // the integer digits (no leading zeros, empty for 0) and the decimals.
@@ -336,7 +336,7 @@ void TTomeApp::OpenLink(const QString& link, bool treatAsWebLink)
     if (link.isEmpty())
         return;
     if (IsFileLink(link) && !treatAsWebLink) {
-        if (StartProgram(link, {}, {}, SW_SHOWNORMAL_COMMAND, false, true) <= 32)
+        if (StartProgram(link, {}, {}, SW_SHOWNORMAL, false, true) <= 32)
             TaskMessageBox(QStringLiteral("Unable to run program."), QStringLiteral("Run Program"),
                            MB_ICONINFORMATION);
         return;
@@ -347,10 +347,13 @@ void TTomeApp::OpenLink(const QString& link, bool treatAsWebLink)
     address.replace(QLatin1String("&amp;"), QLatin1String("&"));
     const QString browser = Config ? Config->WebBrowser : QString();
     const int started = browser.isEmpty()
-                            ? StartProgram(address, {}, {}, SW_SHOWNORMAL_COMMAND, true, true)
-                            : StartProgram(browser, address, {}, SW_SHOWNORMAL_COMMAND, true, true);
-    if (started <= 32)
-        GoToWeb(address);
+                            ? StartProgram(address, {}, {}, SW_SHOWNORMAL, true, true)
+                            : StartProgram(browser, address, {}, SW_SHOWNORMAL, true, true);
+    if (started <= 32) {
+        TGoToWeb web;
+        web.URL = address;
+        web.Execute();
+    }
 }
 
 bool TTomeApp::IsNewLookupValue(const TLookupFieldInfo& field, const QString& value)

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -269,7 +271,7 @@ TEST(TTomeApp, DaoErrorDetailsNeedTheCatalogueDatabase)
     // As in the importer: no catalogue-database object, no details.
     EXPECT_EQ(app.DAOErrorDetails(repairable, false), "");
 
-    std::unique_ptr<DAODBEngine> engine(CreateDAOEngine());
+    const std::unique_ptr<DAOLocalEngine> engine = CreateDefaultDAOEngine();
     FakeDatabase database;
     database.engine = engine.get();
     const DatabaseScope scope(&database);
@@ -285,7 +287,8 @@ TEST(TTomeApp, DaoErrorDetailsNeedTheCatalogueDatabase)
     // A failed open fills the Errors collection with the engine's messages.
     QTemporaryDir dir;
     try {
-        std::unique_ptr<DAODatabase> db(engine->OpenDatabase(dir.filePath("missing.mdb"), true, false));
+        const std::unique_ptr<DAODatabase> db =
+            engine->OpenDatabase(dir.filePath("missing.mdb"), Variant(true), Variant(false), MissingParam);
         FAIL() << "opened a missing file";
     } catch (const EDAOError& failure) {
         const QString details = app.DAOErrorDetails(failure, false);

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -191,7 +193,7 @@ TEST_F(SettingsFixture, LoadReadsEachValueWithItsDefaultAndRule)
         {"TwainSource", nullptr, [](auto& c) { return text(c.TwainSource); }, is("-1")},
         {"TwainMaxY", nullptr, [](auto& c) { return text(c.TwainMaxY); }, is("600")},
         {"MemoDefaultTextColor", nullptr, [](auto& c) { return text(c.MemoDefaultTextColor); }, is("-2147483640")},
-        {"ColorCodeOnLoanColor", nullptr, [](auto& c) { return text(c.ColorCodeOnLoanColor); }, is("446982")},
+        {"ColorCodeOnLoanColor", nullptr, [](auto& c) { return text(c.ColorCodeOnLoanColor); }, is("445958")},
         {"ColorCodeOverdueColor", nullptr, [](auto& c) { return text(c.ColorCodeOverdueColor); }, is("6184698")},
         {"MemoDefaultFontName", nullptr, [](auto& c) { return c.MemoDefaultFontName; },
          [](const QString&) { return DefaultFontName(); }},

@@ -8,11 +8,15 @@
 
 #include "support/MessageBoxRecorder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
