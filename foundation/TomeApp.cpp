@@ -21,7 +21,7 @@
 #include <cstdio>
 
 TTomeApp* TomeApplication = nullptr;
-ITomeDatabase* TomeDatabase = nullptr;
+ITomeDatabaseServices* TomeDatabaseServices = nullptr;
 
 namespace {
 
@@ -189,10 +189,10 @@ QString TTomeApp::DAOErrorDetails(const std::exception& error, bool noRepairHint
 {
     QString result;
     const auto* daoError = dynamic_cast<const EDAOError*>(&error);
-    if (!daoError || !TomeDatabase)
+    if (!daoError || !TomeDatabaseServices)
         return result;
     try {
-        DAODBEngine* engine = TomeDatabase->Engine();
+        DAODBEngine* engine = TomeDatabaseServices->Engine();
         if (!engine)
             return result;
         DAOErrors* errors = engine->GetErrors();
@@ -361,9 +361,9 @@ bool TTomeApp::IsNewLookupValue(const TLookupFieldInfo& field, const QString& va
     if (!field.CheckNewValues || (field.LookupKind != 1 && field.LookupKind != 2))
         return true;
     // Without a catalogue there is nothing the value could already be in.
-    if (!TomeDatabase)
+    if (!TomeDatabaseServices)
         return true;
-    return TomeDatabase->FindLookupId(field.LinkTable, value) == -1;
+    return TomeDatabaseServices->FindLookupId(field.LinkTable, value) == -1;
 }
 
 void TTomeApp::SetStatusText(bool /*unused*/, const QString& text)
@@ -381,9 +381,9 @@ void TTomeApp::UpdateMainCaption()
     if (!mainForm)
         return;
     QString caption = ProductTitle + QStringLiteral(" v") + MajorVersion();
-    if (TomeDatabase && !TomeDatabase->CaptionWithoutFile() && !TomeDatabase->DatabaseFileName().isEmpty()) {
-        caption += QStringLiteral(" - ") + CompactBasePath(TomeDatabase->DatabaseFileName(), 5, {});
-        if (TomeDatabase->GuestMode())
+    if (TomeDatabaseServices && !TomeDatabaseServices->CaptionWithoutFile() && !TomeDatabaseServices->DatabaseFileName().isEmpty()) {
+        caption += QStringLiteral(" - ") + CompactBasePath(TomeDatabaseServices->DatabaseFileName(), 5, {});
+        if (TomeDatabaseServices->GuestMode())
             caption += QStringLiteral(" [Read-Only Guest Mode]");
     }
     mainForm->setWindowTitle(caption);

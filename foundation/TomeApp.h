@@ -11,8 +11,11 @@
 // freed object. The object owns its settings object (made by CreateConfig).
 //
 // What needs the catalogue-database object of the query framework goes
-// through ITomeDatabase and the TomeDatabase global, which the framework sets
-// while a catalogue is open and which stays null in the importer.
+// through ITomeDatabaseServices: the framework's catalogue-database object
+// implements it and sets TomeDatabaseServices while it exists. The importer
+// makes none, so it stays null there and those services act as without a
+// catalogue: no engine messages in error reports, no file in the caption,
+// every typed lookup value new.
 #pragma once
 
 #include "foundation/AutoReference.h"
@@ -36,9 +39,9 @@ public:
 };
 
 // What the application object needs of the catalogue-database object.
-class ITomeDatabase {
+class ITomeDatabaseServices {
 public:
-    virtual ~ITomeDatabase() = default;
+    virtual ~ITomeDatabaseServices() = default;
     // The engine whose Errors collection holds the messages of a failure.
     virtual DAODBEngine* Engine() = 0;
     virtual bool CaptionWithoutFile() const = 0;
@@ -49,8 +52,8 @@ public:
     virtual int FindLookupId(const QString& tableKey, const QString& value) = 0;
 };
 
-// The open catalogue-database object; null in the importer.
-extern ITomeDatabase* TomeDatabase;
+// The catalogue-database object while one exists; null in the importer.
+extern ITomeDatabaseServices* TomeDatabaseServices;
 
 // An explorer page view: the application object moves its page history with
 // the mouse's back and forward buttons while it has the focus.

@@ -238,7 +238,7 @@ TEST(TTomeApp, ShowErrorEndsTheWait)
 namespace {
 
 // A catalogue-database object over a real engine.
-class FakeDatabase : public ITomeDatabase {
+class FakeDatabase : public ITomeDatabaseServices {
 public:
     DAODBEngine* Engine() override { return engine; }
     bool CaptionWithoutFile() const override { return captionWithoutFile; }
@@ -258,8 +258,8 @@ public:
 };
 
 struct DatabaseScope {
-    explicit DatabaseScope(ITomeDatabase* database) { TomeDatabase = database; }
-    ~DatabaseScope() { TomeDatabase = nullptr; }
+    explicit DatabaseScope(ITomeDatabaseServices* database) { TomeDatabaseServices = database; }
+    ~DatabaseScope() { TomeDatabaseServices = nullptr; }
 };
 
 }  // namespace
