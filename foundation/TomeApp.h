@@ -21,16 +21,18 @@
 #include "foundation/AutoReference.h"
 #include "foundation/TomeConfig.h"
 
+#include <QObject>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 class DAODBEngine;
 class QEvent;
-class QObject;
 class QStatusBar;
+class QWidget;
 
 // An error report shown as it is, without "An error occurred".
 class TRunTimeErrorException : public std::runtime_error {
@@ -162,7 +164,10 @@ public:
     QString LoanName;
     QString XslTemplatesName;
     QString SearchName;
-    QStatusBar* StatusBar = nullptr;  // not owned
+    std::unique_ptr<QObject> OwnedExtra;  // a product's own object, freed with this one
+    QStatusBar* StatusBar = nullptr;       // not owned
+    // Makes the statistics form (its caller owns it); empty unless a product sets it.
+    std::function<QWidget*()> StatisticsFormClass;
     QString TempFolder;
     int TwipsPerPixelX = 15;
     int TwipsPerPixelY = 15;
