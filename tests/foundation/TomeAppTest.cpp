@@ -17,8 +17,6 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "support/QtPrinters.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -271,7 +269,8 @@ TEST(TTomeApp, DaoErrorDetailsNeedTheCatalogueDatabase)
     // As in the importer: no catalogue-database object, no details.
     EXPECT_EQ(app.DAOErrorDetails(repairable, false), "");
 
-    const std::unique_ptr<DAOLocalEngine> engine = CreateDefaultDAOEngine();
+    // A private engine: its Errors collection holds only what happens here.
+    const std::unique_ptr<DAOLocalEngine> engine = CreateDAOEngine(true);
     FakeDatabase database;
     database.engine = engine.get();
     const DatabaseScope scope(&database);

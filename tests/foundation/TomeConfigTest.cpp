@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "support/QtPrinters.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -16,8 +16,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "support/QtPrinters.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
