@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <stdexcept>
+
 namespace {
 
 // The start keys of the two stored passwords. Stored passwords are readable
@@ -33,6 +35,8 @@ QString withoutTrailingSeparator(const QString& folder)
 
 QString settingsKey()
 {
+    if (!TomeApplication)
+        throw std::logic_error("The settings cannot be loaded or saved without the application object");
     return QStringLiteral("Software\\Lum\\") + TomeApplication->ProductName();
 }
 

@@ -136,6 +136,14 @@ TEST(TTomeConfig, TextSetters)
     EXPECT_TRUE(GlobalCapitalizeAuto());
 }
 
+TEST(TTomeConfig, LoadingOrSavingWithoutTheApplicationObjectFailsCleanly)
+{
+    ASSERT_EQ(TomeApplication, nullptr);
+    TTomeConfig config;
+    EXPECT_THROW(config.LoadFromRegistry(), std::logic_error);
+    EXPECT_THROW(config.SaveToRegistry(), std::logic_error);
+}
+
 TEST(TTomeConfig, FixBitmapSizesFillsOnlyZeros)
 {
     TTomeConfig config;
