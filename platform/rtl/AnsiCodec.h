@@ -1,0 +1,44 @@
+// The system's "ANSI" code page, which is Windows-1252 here, and the one rule
+// by which text files are read.
+//
+// Windows-1252 leaves five bytes undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D); like
+// the system's own conversion they map to the C1 control characters of the same
+// value, so every byte string survives a round trip through QString.
+// A character the code page cannot hold becomes one '?' (a surrogate pair is
+// one character and gives one '?').
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// QString -> Windows-1252 bytes.
+QByteArray toAnsi(const QString& text);
+// Windows-1252 bytes -> QString; never fails.
+QString fromAnsi(const QByteArray& bytes);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no encoded
+// surrogates, nothing above U+10FFFF). The empty string is valid.
+bool isValidUtf8(const QByteArray& bytes);
+
+// The text-file rule: a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE
+// (and is dropped); without one the bytes are UTF-8 when they are valid UTF-8,
+// else Windows-1252.
+QString decodeTextFileBytes(const QByteArray& bytes);
+
+// The runtime's exception for a file that cannot be opened.
+class EFOpenError : public std::runtime_error {
+public:
+    explicit EFOpenError(const QString& message);
+    QString message() const;
+};
+
+// Reads a whole text file by the text-file rule. Raises EFOpenError
+// ("Cannot open file "<path>". <reason>") when the file cannot be read.
+QString readTextFile(const QString& path);
+
+// Splits text into lines the way a string list loads it: CR LF, LF and CR each
+// end a line, and a final line break adds no empty line.
+QStringList textToLines(const QString& text);

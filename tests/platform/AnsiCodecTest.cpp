@@ -1,0 +1,107 @@
+#include "platform/rtl/AnsiCodec.h"
+
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(AnsiCodec, EveryByteSurvivesARoundTrip)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = fromAnsi(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(toAnsi(text), all);
+}
+
+TEST(AnsiCodec, MapsTheWindowsCharactersAboveLatin1)
+{
+    struct Case {
+        unsigned char byte;
+        char16_t ch;
+    } cases[] = {
+        {0x80, 0x20AC}, {0x85, 0x2026}, {0x8A, 0x0160}, {0x93, 0x201C}, {0x96, 0x2013},
+        {0x99, 0x2122}, {0x9F, 0x0178}, {0x81, 0x0081}, {0xA0, 0x00A0}, {0xE9, 0x00E9},
+        {0xFF, 0x00FF}, {0x41, 0x0041},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fromAnsi(QByteArray(1, char(c.byte))), QString(QChar(c.ch))) << int(c.byte);
+        EXPECT_EQ(toAnsi(QString(QChar(c.ch))), QByteArray(1, char(c.byte))) << int(c.byte);
+    }
+}
+
+TEST(AnsiCodec, CharactersItCannotHoldBecomeOneQuestionMarkEach)
+{
+    EXPECT_EQ(toAnsi(QString::fromUtf8("a\xE4\xB8\xAD" "b")), QByteArray("a?b"));        // CJK
+    EXPECT_EQ(toAnsi(QString::fromUtf8("a\xF0\x9F\x98\x80" "b")), QByteArray("a?b"));    // surrogate pair
+    EXPECT_EQ(toAnsi(QString(QChar(0xD800)) + "x"), QByteArray("?x"));                   // lone surrogate
+    EXPECT_EQ(toAnsi(QString::fromUtf8("\xC4\x80")), QByteArray("?"));                   // A with macron
+}
+
+TEST(AnsiCodec, Utf8Validation)
+{
+    struct Case {
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\xC3\xA9", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xE9", false},
+        {"\xC3", false},
+        {"\xC0\xAF", false},          // overlong "/"
+        {"\xE0\x80\xAF", false},      // overlong
+        {"\xED\xA0\x80", false},      // encoded surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xC3\xA9\x80", false},      // stray continuation byte
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes.toHex().toStdString();
+}
+
+TEST(AnsiCodec, TextFileRule)
+{
+    const QString cafe = QString::fromUtf8("caf\xC3\xA9");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString want;
+    } cases[] = {
+        {"utf-8 without bom", "caf\xC3\xA9", cafe},
+        {"windows-1252", "caf\xE9", cafe},
+        {"windows-1252 euro", "\x80 5", QString::fromUtf8("\xE2\x82\xAC 5")},
+        {"utf-8 bom", "\xEF\xBB\xBF" "caf\xC3\xA9", cafe},
+        {"utf-16le bom", QByteArray("\xFF\xFE" "c\0a\0f\0\xE9\0", 10), cafe},
+        {"utf-16be bom", QByteArray("\xFE\xFF\0c\0a\0f\0\xE9", 10), cafe},
+        {"ascii", "abc\r\n", "abc\r\n"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeTextFileBytes(c.bytes), c.want) << c.what;
+}
+
+TEST(AnsiCodec, ReadTextFileAndLines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("books.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Titel\xE9\r\nzwei\rdrei\n\nvier\r\n");
+    f.close();
+
+    const QStringList lines = textToLines(readTextFile(path));
+    EXPECT_EQ(lines, (QStringList{QString::fromUtf8("Titel\xC3\xA9"), "zwei", "drei", "", "vier"}));
+    EXPECT_EQ(textToLines(""), QStringList());
+    EXPECT_EQ(textToLines("a"), QStringList{"a"});
+
+    try {
+        readTextFile(dir.filePath("missing.txt"));
+        FAIL() << "no exception";
+    } catch (const EFOpenError& e) {
+        EXPECT_TRUE(e.message().startsWith("Cannot open file \"" + dir.filePath("missing.txt") + "\"."))
+            << e.message().toStdString();
+    }
+}
