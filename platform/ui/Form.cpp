@@ -2,16 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QShowEvent>
-
-namespace {
-QPointer<TForm>& mainFormSlot()
-{
-    static QPointer<TForm> form;
-    return form;
-}
-}
 
 TForm::TForm(QWidget* parent)
     : QDialog(parent)
@@ -122,14 +113,4 @@ void TForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-TForm* ApplicationMainForm()
-{
-    return mainFormSlot().data();
-}
-
-void SetApplicationMainForm(TForm* form)
-{
-    mainFormSlot() = form;
 }

@@ -1,6 +1,6 @@
 // The form every window of the system derives from: a dialog window with the
 // events a form fires (OnCreate, OnShow, OnActivate, OnCloseQuery), its name,
-// border style, window state and bounds, and the application's main form.
+// border style, window state and bounds.
 //
 // A form is built in code. Its constructor makes the components, sets their
 // properties and the form's handlers, calls Loaded() on the components that
@@ -68,9 +68,3 @@ protected:
 private:
     TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
 };
-
-// The application's main form: the one the program runs until it closes.
-// Nothing is the main form until the program names it; a destroyed main form
-// is forgotten.
-TForm* ApplicationMainForm();
-void SetApplicationMainForm(TForm* form);
