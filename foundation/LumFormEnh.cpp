@@ -396,7 +396,7 @@ void InitLumFormEnhUnit()
     }
 }
 
-void FinalLumFormEnhUnit()
+void FinalizeLumFormEnhUnit()
 {
     Screen.RemoveCursors(crTomeDragCopy);
 }

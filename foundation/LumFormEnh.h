@@ -148,4 +148,4 @@ constexpr int crTomeDragCopy = -23;
 
 // Start-up and exit code of the unit: registers and removes the drag-copy cursor.
 void InitLumFormEnhUnit();
-void FinalLumFormEnhUnit();
+void FinalizeLumFormEnhUnit();

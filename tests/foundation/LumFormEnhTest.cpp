@@ -295,6 +295,6 @@ TEST(LumFormEnhUnit, StartUpRegistersTheDragCopyCursor)
 {
     InitLumFormEnhUnit();
     EXPECT_EQ(Screen.Cursors(crTomeDragCopy).shape(), Qt::BitmapCursor);
-    FinalLumFormEnhUnit();
+    FinalizeLumFormEnhUnit();
     EXPECT_EQ(Screen.Cursors(crTomeDragCopy).shape(), Qt::ArrowCursor);
 }
