@@ -56,10 +56,14 @@ public:
 
     // The class's name as the runtime's messages show it.
     virtual QString ClassName() const { return "TObject"; }
+
+    // The notify event of the runtime's own objects: the sender is the object
+    // that changed. It lives in the class so that it does not collide with the
+    // controls' notify event (a QObject sender, platform/ui/VclTypes.h) in a
+    // unit that uses both.
+    using TNotifyEvent = std::function<void(TObject* sender)>;
 };
 
-// The notify event: the sender is the object that changed.
-using TNotifyEvent = std::function<void(TObject* sender)>;
 
 class TPersistent : public TObject {
 public:
