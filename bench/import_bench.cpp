@@ -314,17 +314,17 @@ int main(int argc, char** argv)
     if (!makeCatalogue(viaImport, ddl) || !makeCatalogue(viaSql, ddl))
         return 3;
 
-    std::vector<Book> rows;
-    rows.reserve(books);
-    Rng rng;
+    // The file is written book by book and the rows are made again for the
+    // baseline only after the import: the import is forked from this process,
+    // and what this process holds at the fork would count as the child's peak.
     {
         QFile out(source);
         if (!out.open(QIODevice::WriteOnly))
             return 3;
         out.write("Title,Author,ISBN,Publisher,Binding\r\n");
+        Rng rng;
         for (int i = 0; i < books; ++i) {
-            rows.push_back(makeBook(rng, i));
-            out.write(csvLine(rows.back()).toUtf8());
+            out.write(csvLine(makeBook(rng, i)).toUtf8());
             out.write("\r\n");
         }
     }
@@ -351,7 +351,12 @@ int main(int argc, char** argv)
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const double peakMiB = usage.ru_maxrss / 1024.0;
 
-    // The baseline.
+    // The baseline, on the same rows.
+    std::vector<Book> rows;
+    rows.reserve(books);
+    Rng rng;
+    for (int i = 0; i < books; ++i)
+        rows.push_back(makeBook(rng, i));
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(viaSql).constData(), &db);
     const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
