@@ -346,26 +346,41 @@ QString GetField(const QString& line, int index, const QString& delimiter, bool 
 {
     if (index <= 0 || delimiter.isEmpty())
         return {};
-    const bool appended = !line.endsWith(delimiter);
-    const QString work = appended ? line + delimiter : line;
-    const qsizetype n = work.size();
+    // The line is read as if the delimiter were appended when it does not end
+    // with one; the appended copy is never made, since the imports call this
+    // for many fields of every line of large files.
+    const qsizetype size = line.size();
     const qsizetype dn = delimiter.size();
+    const bool appended = !line.endsWith(delimiter);
+    const qsizetype n = appended ? size + dn : size;
+    const QChar* text = line.constData();
+    const QChar* delim = delimiter.constData();
+    auto at = [&](qsizetype p) { return p < size ? text[p] : delim[p - size]; };
+    auto delimiterAt = [&](qsizetype p) {
+        if (at(p) != delim[0] || p + dn > n)
+            return false;
+        for (qsizetype i = 1; i < dn; ++i)
+            if (at(p + i) != delim[i])
+                return false;
+        return true;
+    };
     bool quoted = false;
     int count = 0;
     qsizetype fieldStart = 0;  // 0-based
     for (qsizetype p = 0; p < n; ++p) {
-        if (!ignoreQuotes && work[p] == u'"')
+        if (!ignoreQuotes && at(p) == u'"')
             quoted = !quoted;
-        if (quoted || QStringView(work).mid(p, dn) != delimiter)
+        if (quoted || !delimiterAt(p))
             continue;
         if (++count != index) {
             fieldStart = p + dn;
             continue;
         }
         // Without toEnd the field ends before this delimiter; with it, at the
-        // end of the line less its final delimiter.
+        // end of the line less its final delimiter. Either way it lies within
+        // the line itself.
         const qsizetype fieldEnd = toEnd ? n - dn : p;
-        QString field = fieldEnd > fieldStart ? work.mid(fieldStart, fieldEnd - fieldStart) : QString();
+        QString field = fieldEnd > fieldStart ? line.mid(fieldStart, fieldEnd - fieldStart) : QString();
         if (!ignoreQuotes) {
             if (field.startsWith(u'"'))
                 field.remove(0, 1);
