@@ -355,12 +355,14 @@ QString GetField(const QString& line, int index, const QString& delimiter, bool 
     const qsizetype n = appended ? size + dn : size;
     const QChar* text = line.constData();
     const QChar* delim = delimiter.constData();
-    auto at = [&](qsizetype p) { return p < size ? text[p] : delim[p - size]; };
-    auto delimiterAt = [&](qsizetype p) {
-        if (at(p) != delim[0] || p + dn > n)
+    const char16_t first = delim[0].unicode();
+    auto at = [&](qsizetype p) { return p < size ? text[p].unicode() : delim[p - size].unicode(); };
+    // Whether the delimiter starts at p, whose character is the delimiter's first.
+    auto restOfDelimiterAt = [&](qsizetype p) {
+        if (p + dn > n)
             return false;
         for (qsizetype i = 1; i < dn; ++i)
-            if (at(p + i) != delim[i])
+            if (at(p + i) != delim[i].unicode())
                 return false;
         return true;
     };
@@ -368,9 +370,10 @@ QString GetField(const QString& line, int index, const QString& delimiter, bool 
     int count = 0;
     qsizetype fieldStart = 0;  // 0-based
     for (qsizetype p = 0; p < n; ++p) {
-        if (!ignoreQuotes && at(p) == u'"')
+        const char16_t c = at(p);
+        if (c == u'"' && !ignoreQuotes)
             quoted = !quoted;
-        if (quoted || !delimiterAt(p))
+        if (quoted || c != first || !restOfDelimiterAt(p))
             continue;
         if (++count != index) {
             fieldStart = p + dn;
