@@ -1,0 +1,346 @@
+#include "framework/HTMLParser.h"
+
+#include "framework/htmlmisc.h"
+
+#include <algorithm>
+
+namespace {
+// Each list has "|" around every name, so only whole names match.
+const QString OptionalEndTags = "|p|dt|dd|li|option|thead|tfoot|colgroup|tr|th|td|body|html|head|";
+const QString EmptyTags = "|basefont|br|area|link|img|param|hr|input|col|frame|isindex|base|meta|";
+const QString BlockTags =
+    "|p|h1|h2|h3|h4|h5|h6|ul|ol|dir|menu|pre|dl|div|center|noscript|noframes|blockquote|form|isindex|hr|table|"
+    "fieldset|address|";
+
+bool inList(const QString& list, const QString& name) { return list.contains('|' + name + '|'); }
+
+// Where the scanner stands.
+enum State {
+    stText = 0,
+    stStartTag = 1,
+    stEndTag = 3,
+    stComment = 4,
+    stDeclaration = 5,    // also a processing instruction
+    stDeclDashes = 6,     // inside a "--" part of a declaration
+    stDeclBracket = 7,    // inside a "[" part of a declaration
+};
+
+bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Blanks and control characters off both ends.
+QString trimText(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] <= ' ')
+        ++first;
+    while (last > first && text[last - 1] <= ' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString trimRightText(const QString& text)
+{
+    qsizetype last = text.size();
+    while (last > 0 && text[last - 1] <= ' ')
+        --last;
+    return text.left(last);
+}
+
+std::unique_ptr<TTagNode> makeTextNode(const QString& text)
+{
+    auto node = std::make_unique<TTagNode>();
+    node->NodeType = ntText;
+    node->Name = "PCDATA";
+    node->Text = text;
+    return node;
+}
+
+// The text after "<!" of a comment, "--" included.
+std::unique_ptr<TTagNode> makeCommentNode(const QString& text)
+{
+    auto node = std::make_unique<TTagNode>();
+    node->NodeType = ntComment;
+    QString body = trimText(text);
+    if (body.startsWith("--")) {
+        node->Name = "!";
+        body.remove(0, 2);
+        if (body.endsWith("--"))
+            body.chop(2);
+        node->Text = trimText(body);
+    }
+    return node;
+}
+
+// The text after "<!" or "<?".
+std::unique_ptr<TTagNode> makeDeclarationNode(const QString& text)
+{
+    auto node = std::make_unique<TTagNode>();
+    QString body = trimText(text);
+    if (body.isEmpty())
+        return node;
+    if (body.startsWith("[CDATA")) {
+        node->NodeType = ntCData;
+        node->Name = "CDATA";
+        body.remove(0, 6);
+        body.chop(2);
+        node->Text = trimText(body).mid(1);
+        return node;
+    }
+    node->NodeType = ntDeclaration;
+    const qsizetype blank = body.indexOf(' ');
+    node->Name = '!' + (blank < 0 ? body : body.left(blank));
+    node->Text = blank < 0 ? QString() : body.mid(blank + 1);
+    return node;
+}
+
+void collectTags(const THierarchyNode& node, const QString& name, TTagNodeList& list)
+{
+    const bool every = name.isEmpty() || name == "*";
+    for (THierarchyNode* child : node.Children) {
+        auto* tag = dynamic_cast<TTagNode*>(child);
+        if (tag && (every || QString::compare(tag->Name, name, Qt::CaseInsensitive) == 0))
+            list.Add(tag);
+        collectTags(*child, name, list);
+    }
+}
+
+void collectText(const THierarchyNode& node, QString& text)
+{
+    if (node.NodeType == ntText)
+        text += node.Text;
+    for (const THierarchyNode* child : node.Children)
+        collectText(*child, text);
+}
+}  // namespace
+
+QString TTagNode::GetText() const
+{
+    QString text;
+    collectText(*this, text);
+    return text;
+}
+
+void TTagNode::FindTags(const QString& name, TTagNodeList* list) const
+{
+    if (!list)
+        return;
+    list->Clear();
+    collectTags(*this, name, *list);
+}
+
+void TTagNodeList::Clear()
+{
+    while (!nodes_.empty())
+        nodes_.pop_back();
+}
+
+void TTagNodeList::Add(TTagNode* node) { nodes_.push_back(node); }
+
+void TTagNodeList::Delete(int index)
+{
+    if (index >= 0 && index < Count())
+        nodes_.erase(nodes_.begin() + index);
+}
+
+TTagNode* TTagNodeList::Items(int index) const
+{
+    return index >= 0 && index < Count() ? nodes_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void TStack::Push(const QString& name, TTagNode* node) { entries_.emplace_back(name, node); }
+
+QString TStack::Peek() const { return entries_.empty() ? QString() : entries_.back().first; }
+
+QString TStack::Pop()
+{
+    if (entries_.empty())
+        return {};
+    QString name = entries_.back().first;
+    entries_.pop_back();
+    return name;
+}
+
+TTagNode* TStack::TopNode() const { return entries_.empty() ? nullptr : entries_.back().second; }
+
+bool TStack::Contains(const QString& name) const
+{
+    const QString lower = name.toLower();
+    return std::any_of(entries_.rbegin(), entries_.rend(), [&](const auto& entry) { return entry.first == lower; });
+}
+
+THTMLParser::THTMLParser() : root_(std::make_unique<TTagNode>()) {}
+
+void THTMLParser::Clear() { root_->Clear(); }
+
+void THTMLParser::DoHTMLTag(TTagNode* node)
+{
+    if (OnHTMLTag)
+        OnHTMLTag(this, node);
+}
+
+void THTMLParser::DoSyntaxWarning(const QString& text)
+{
+    if (OnSyntaxWarning)
+        OnSyntaxWarning(this, text);
+}
+
+void THTMLParser::Parse(const QString& s)
+{
+    if (busy_)
+        return;
+    busy_ = true;
+    struct BusyReset {
+        bool& busy;
+        ~BusyReset() { busy = false; }
+    } busyReset{busy_};
+    Clear();
+    TStack stack;
+
+    int state = stText;
+    QChar prev;  // none before the first character
+    qsizetype pendingStart = 0;
+    qsizetype pendingLength = 0;
+    int row = 1;
+    int col = 1;
+
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const auto next = [&](qsizetype k) { return i + k < s.size() ? s[i + k] : QChar(); };
+        const auto restart = [&] {
+            pendingStart = i + 1;
+            pendingLength = 0;
+        };
+        const auto take = [&] {
+            const QString text = s.mid(pendingStart, pendingLength);
+            restart();
+            return text;
+        };
+        const auto count = [&] { ++pendingLength; };
+        const auto addNode = [&](std::unique_ptr<TTagNode> node) {
+            TTagNode* parent = stack.TopNode() ? stack.TopNode() : root_.get();
+            TTagNode* added = node.release();
+            parent->AddChild(added);
+            return added;
+        };
+        const auto position = [&] { return QString(" [Row:%1,Col:%2]").arg(row).arg(col); };
+        const bool afterOpen = state == stStartTag && prev == '<';
+
+        if (c == '!') {
+            if (afterOpen) {
+                state = next(1) == '-' && next(2) == '-' ? stComment : stDeclaration;
+                restart();
+            } else {
+                count();
+            }
+        } else if (c == '?') {
+            if (afterOpen) {
+                state = stDeclaration;
+                restart();
+            } else {
+                count();
+            }
+        } else if (c == '/') {
+            if (afterOpen) {
+                state = stEndTag;
+                restart();
+            } else if (state != stStartTag || next(1) != '>') {
+                count();  // the "/" of "/>" is not part of the tag text
+            }
+        } else if (c == '-') {
+            if (state == stDeclaration && isBlank(prev) && next(1) == '-')
+                state = stDeclDashes;
+            else if (state == stDeclDashes && next(1) == '-')
+                state = stDeclaration;
+            count();
+        } else if (c == '[') {
+            if (state == stDeclaration)
+                state = stDeclBracket;
+            count();
+        } else if (c == ']') {
+            if (state == stDeclBracket && next(1) == '>')
+                state = stDeclaration;
+            count();
+        } else if (c == '<') {
+            if (state == stStartTag) {
+                DoSyntaxWarning("Unexpected \"<\" encountered" + position());
+                count();  // kept where it stood, so the tag text stays whole
+            } else if (state == stComment || state == stDeclDashes || state == stDeclBracket) {
+                count();
+            } else {
+                if (pendingLength > 0)
+                    addNode(makeTextNode(take()));
+                else
+                    restart();
+                state = stStartTag;
+            }
+        } else if (c == '>') {
+            switch (state) {
+            case stStartTag: {
+                auto node = std::make_unique<TTagNode>();
+                node->NodeType = ntElement;
+                SplitTag(take(), node->Attributes, node->Name);
+                const QString name = node->Name.toLower();
+                const QString top = stack.Peek();
+                if (name == top && inList(OptionalEndTags, top))
+                    stack.Pop();
+                else if (top == "p" && inList(BlockTags, name))
+                    stack.Pop();
+                TTagNode* added = addNode(std::move(node));
+                if (inList(EmptyTags, name) || prev == '/') {
+                    added->EmptyElement = true;
+                    DoHTMLTag(added);
+                } else {
+                    stack.Push(name, added);
+                }
+                state = stText;
+                break;
+            }
+            case stEndTag: {
+                const QString written = take();
+                const QString name = written.toLower();
+                if (stack.Contains(name)) {
+                    while (stack.Count() > 0) {
+                        DoHTMLTag(stack.TopNode());
+                        if (stack.Pop() == name)
+                            break;
+                    }
+                } else {
+                    DoSyntaxWarning("End tag found without matching start tag: " + written + position());
+                }
+                state = stText;
+                break;
+            }
+            case stComment:
+                if (trimRightText(s.mid(pendingStart, pendingLength)).endsWith("--")) {
+                    addNode(makeCommentNode(take()));
+                    state = stText;
+                } else {
+                    count();
+                }
+                break;
+            case stDeclaration:
+                addNode(makeDeclarationNode(take()));
+                state = stText;
+                break;
+            case stDeclBracket:
+                count();
+                break;
+            default:  // text, or a "--" part of a declaration
+                DoSyntaxWarning("Unexpected \">\" encountered" + position());
+                count();  // kept where it stood, so the text stays whole
+                break;
+            }
+        } else {
+            count();
+        }
+
+        if (c == '\n' || col > 256) {
+            ++row;
+            col = 1;
+        } else {
+            ++col;
+        }
+        prev = c;
+    }
+}

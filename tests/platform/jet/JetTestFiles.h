@@ -1,0 +1,190 @@
+// Helpers of the Access file tests: the sample files, byte patches of copies,
+// and an in-memory SQLite connection to copy into and read back.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+
+// Readable failure output for the values read back.
+inline void PrintTo(const QVariant& value, std::ostream* os)
+{
+    if (!value.isValid())
+        *os << "NULL";
+    else if (value.typeId() == QMetaType::QByteArray)
+        *os << "blob(" << value.toByteArray().size() << ")";
+    else
+        *os << value.typeName() << "(" << value.toString().toStdString() << ")";
+}
+
+namespace jettest {
+
+inline QString samplePath(const QString& name)
+{
+    return QStringLiteral(VOLARIX_SHARED_DATA_DIR "/jet/") + name;
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+inline void put16(QByteArray& bytes, qsizetype at, quint16 value)
+{
+    bytes[at] = char(value & 0xff);
+    bytes[at + 1] = char(value >> 8);
+}
+
+inline void put32(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+inline quint16 get16(const QByteArray& bytes, qsizetype at)
+{
+    return quint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8));
+}
+
+inline quint32 get32(const QByteArray& bytes, qsizetype at)
+{
+    return quint32(get16(bytes, at)) | (quint32(get16(bytes, at + 2)) << 16);
+}
+
+inline QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    put32(bytes, 0, value);
+    return bytes;
+}
+
+inline QByteArray doubleBytes(double value)
+{
+    QByteArray bytes(8, '\0');
+    std::memcpy(bytes.data(), &value, 8);
+    return bytes;
+}
+
+// The one place where `pattern` occurs; fails the test when it is not exactly one.
+inline qsizetype findOnce(const QByteArray& bytes, const QByteArray& pattern)
+{
+    const qsizetype at = bytes.indexOf(pattern);
+    EXPECT_GE(at, 0) << "pattern not found";
+    EXPECT_EQ(bytes.indexOf(pattern, at + 1), -1) << "pattern found twice";
+    return at;
+}
+
+// Appends to `file` a chain of long-value pages (one row each: the pointer to
+// the next row, then a piece of `value`) and points the long-value header at
+// `headerAt` to its first row.
+inline void chainLongValue(QByteArray& file, int pageSize, qsizetype headerAt, const QByteArray& value)
+{
+    const int rowCountAt = pageSize == 2048 ? 8 : 12;
+    const int piece = pageSize - (rowCountAt + 4) - 4;
+    const int pages = int((value.size() + piece - 1) / piece);
+    const quint32 first = quint32(file.size() / pageSize);
+    for (int i = 0; i < pages; ++i) {
+        QByteArray page(pageSize, '\0');
+        page[0] = 0x01;
+        page[1] = 0x01;
+        std::memcpy(page.data() + 4, "LVAL", 4);
+        const QByteArray part = value.mid(qsizetype(i) * piece, piece);
+        const int start = pageSize - 4 - int(part.size());
+        put16(page, rowCountAt, 1);
+        put16(page, rowCountAt + 2, quint16(start));
+        put32(page, start, i + 1 < pages ? (first + quint32(i) + 1) << 8 : 0);
+        std::memcpy(page.data() + start + 4, part.constData(), std::size_t(part.size()));
+        file.append(page);
+    }
+    put32(file, headerAt, quint32(value.size()));
+    put32(file, headerAt + 4, first << 8);
+}
+
+// An in-memory SQLite connection.
+class MemoryDb {
+public:
+    MemoryDb() { sqlite3_open(":memory:", &db_); }
+    ~MemoryDb() { sqlite3_close(db_); }
+    MemoryDb(const MemoryDb&) = delete;
+    MemoryDb& operator=(const MemoryDb&) = delete;
+
+    sqlite3* handle() const { return db_; }
+
+    void exec(const QString& sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : "?";
+            sqlite3_free(error);
+            throw std::runtime_error(message);
+        }
+    }
+
+    // Every row of `sql`: INTEGER as qlonglong, REAL as double, TEXT as
+    // QString, BLOB as QByteArray, NULL as an invalid QVariant.
+    QList<QVariantList> rows(const QString& sql) const
+    {
+        QList<QVariantList> result;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QVariantList row;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                switch (sqlite3_column_type(statement, i)) {
+                case SQLITE_INTEGER: row << QVariant(qlonglong(sqlite3_column_int64(statement, i))); break;
+                case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(statement, i)); break;
+                case SQLITE_TEXT:
+                    row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                                      sqlite3_column_bytes(statement, i)));
+                    break;
+                case SQLITE_BLOB:
+                    row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)),
+                                               sqlite3_column_bytes(statement, i)));
+                    break;
+                default: row << QVariant(); break;
+                }
+            }
+            result << row;
+        }
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+    QVariant value(const QString& sql) const
+    {
+        const QList<QVariantList> all = rows(sql);
+        return all.isEmpty() || all.front().isEmpty() ? QVariant() : all.front().front();
+    }
+
+    QString schema(const QString& name) const
+    {
+        return value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'")
+                         .arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''"))))
+            .toString();
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace jettest
