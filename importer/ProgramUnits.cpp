@@ -1,0 +1,10 @@
+#include "importer/ProgramUnits.h"
+
+#include "foundation/W7TaskBar.h"
+
+std::vector<UnitStartupEntry> ImporterUnits()
+{
+    return {
+        {QStringLiteral("W7TaskBar"), InitTaskbarList, {}},
+    };
+}
