@@ -1,0 +1,30 @@
+// Decoding the picture kinds Qt reads itself (BMP, GIF, PNG) from bytes that come
+// from outside: covers are untrusted, so the kind is the one the caller names (no
+// guessing from the content), the size is checked before any pixel is decoded,
+// and every failure is an EInvalidGraphic the caller can catch.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+// No picture larger than this is decoded (width times height).
+inline constexpr std::int64_t MaxGraphicPixels = 100'000'000;
+
+// A picture that cannot be read: not of its kind, damaged, empty or too large.
+class EInvalidGraphic : public std::runtime_error {
+public:
+    explicit EInvalidGraphic(const QString& message);
+    QString message() const;
+};
+
+// Raises EInvalidGraphic when width x height exceeds MaxGraphicPixels.
+void CheckGraphicSize(std::int64_t width, std::int64_t height);
+
+// Decodes data as the named Qt image format ("bmp", "gif", "png"): the first frame,
+// as Format_ARGB32 or Format_RGB32. kindName is the kind as the user reads it
+// ("Bitmap", "GIF", "PNG") in the error message.
+QImage ReadGraphic(const QByteArray& data, const char* format, const QString& kindName);

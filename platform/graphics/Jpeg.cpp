@@ -1,0 +1,247 @@
+#include "platform/graphics/Jpeg.h"
+
+#include "platform/graphics/Graphics.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+EJPEG::EJPEG(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QString EJPEG::message() const { return QString::fromStdString(what()); }
+
+namespace {
+
+// A progressive file may hold any number of scans, and each one costs a pass over
+// the whole picture; a crafted file with thousands of tiny scans would stall the
+// import. Real encoders write a dozen or so.
+constexpr int MaxScans = 500;
+
+// The error manager: errors jump back to the setjmp in the decoding or encoding
+// function, with libjpeg's message kept for the exception. Between setjmp and a
+// possible longjmp the calling functions keep no object that has a destructor,
+// so the jump skips nothing.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void errorExit(j_common_ptr cinfo)
+{
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+// Data that ends before the picture does (the file is cut short, or its header
+// claims more pixels than its scans hold) is an error; libjpeg would only warn and
+// fill the rest with grey.
+void emitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+        errorExit(cinfo);
+}
+
+void outputMessage(j_common_ptr) {}
+
+void installErrorManager(ErrorManager& manager)
+{
+    jpeg_std_error(&manager.pub);
+    manager.pub.error_exit = errorExit;
+    manager.pub.emit_message = emitMessage;
+    manager.pub.output_message = outputMessage;
+    manager.message[0] = '\0';
+}
+
+void checkScans(j_common_ptr cinfo)
+{
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > MaxScans) {
+        std::snprintf(reinterpret_cast<ErrorManager*>(cinfo->err)->message, JMSG_LENGTH_MAX,
+                      "JPEG file has more than %d scans", MaxScans);
+        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    }
+}
+
+// Adobe CMYK files store the inks inverted; either way the colour is the ink's
+// complement scaled by the black.
+void cmykToRgb32(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4) {
+        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+// What a decode needs besides the picture; kept in one place so that the state
+// shared across the setjmp lives outside the decoding function's registers.
+struct Decoder {
+    jpeg_decompress_struct cinfo;
+    ErrorManager error;
+    jpeg_progress_mgr progress;
+    JSAMPLE* cmykRow = nullptr;
+
+    Decoder() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~Decoder()
+    {
+        std::free(cmykRow);
+        jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+// Returns false with d.error.message set when libjpeg failed.
+bool readHeader(Decoder& d, const QByteArray& data)
+{
+    d.cinfo.err = &d.error.pub;
+    installErrorManager(d.error);
+    if (setjmp(d.error.jump))
+        return false;
+    jpeg_create_decompress(&d.cinfo);
+    std::memset(&d.progress, 0, sizeof d.progress);
+    d.progress.progress_monitor = checkScans;
+    d.cinfo.progress = &d.progress;
+    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&d.cinfo, TRUE);
+    return true;
+}
+
+bool decodeScaled(Decoder& d, int denominator, QImage& image)
+{
+    if (setjmp(d.error.jump))
+        return false;
+    const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    // BGRA in memory is Qt's RGB32 on a little-endian machine, with alpha 0xFF.
+    d.cinfo.out_color_space = cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB);
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = static_cast<unsigned int>(denominator);
+    d.cinfo.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&d.cinfo);
+    if (cmyk) {
+        d.cmykRow = static_cast<JSAMPLE*>(std::malloc(size_t(d.cinfo.output_width) * 4));
+        if (!d.cmykRow)
+            ERREXIT1(&d.cinfo, JERR_OUT_OF_MEMORY, 0);
+    }
+    // Only the pixel memory is allocated here; its failure is reported after the
+    // jump target has been left (see the caller).
+    image = QImage(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB32);
+    if (image.isNull())
+        return true;
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(d.cinfo.output_scanline)));
+        if (cmyk) {
+            JSAMPROW row = d.cmykRow;
+            jpeg_read_scanlines(&d.cinfo, &row, 1);
+            cmykToRgb32(d.cmykRow, line, d.cinfo.output_width, d.cinfo.saw_Adobe_marker);
+        } else {
+            auto row = reinterpret_cast<JSAMPROW>(line);
+            jpeg_read_scanlines(&d.cinfo, &row, 1);
+        }
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    return true;
+}
+
+[[noreturn]] void raise(const ErrorManager& error)
+{
+    throw EJPEG(QString::fromLatin1(error.message));
+}
+
+}  // namespace
+
+QSize ReadJpegSize(const QByteArray& data)
+{
+    Decoder d;
+    if (!readHeader(d, data))
+        raise(d.error);
+    CheckGraphicSize(d.cinfo.image_width, d.cinfo.image_height);
+    return QSize(int(d.cinfo.image_width), int(d.cinfo.image_height));
+}
+
+QImage DecodeJpeg(const QByteArray& data, int denominator)
+{
+    Decoder d;
+    if (!readHeader(d, data))
+        raise(d.error);
+    CheckGraphicSize(d.cinfo.image_width, d.cinfo.image_height);
+    QImage image;
+    if (!decodeScaled(d, denominator, image))
+        raise(d.error);
+    if (image.isNull())
+        throw EJPEG(QStringLiteral("Not enough memory to decode the JPEG picture"));
+    return image;
+}
+
+int JpegScaleDenominator(QSize picture, int minWidth, int minHeight)
+{
+    for (int denominator : {8, 4, 2}) {
+        // libjpeg rounds a scaled side up
+        const int w = (picture.width() + denominator - 1) / denominator;
+        const int h = (picture.height() + denominator - 1) / denominator;
+        if (w >= minWidth && h >= minHeight)
+            return denominator;
+    }
+    return 1;
+}
+
+namespace {
+
+struct Encoder {
+    jpeg_compress_struct cinfo;
+    ErrorManager error;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+
+    Encoder() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~Encoder()
+    {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+    }
+};
+
+bool encode(Encoder& e, const QImage& image, int quality)
+{
+    e.cinfo.err = &e.error.pub;
+    installErrorManager(e.error);
+    if (setjmp(e.error.jump))
+        return false;
+    jpeg_create_compress(&e.cinfo);
+    jpeg_mem_dest(&e.cinfo, &e.buffer, &e.size);
+    e.cinfo.image_width = JDIMENSION(image.width());
+    e.cinfo.image_height = JDIMENSION(image.height());
+    e.cinfo.input_components = 4;
+    e.cinfo.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_set_defaults(&e.cinfo);  // baseline, Huffman standard tables, 4:2:0, JFIF
+    jpeg_set_quality(&e.cinfo, quality, TRUE);
+    jpeg_start_compress(&e.cinfo, TRUE);
+    while (e.cinfo.next_scanline < e.cinfo.image_height) {
+        auto row = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(image.constScanLine(int(e.cinfo.next_scanline))));
+        jpeg_write_scanlines(&e.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&e.cinfo);
+    return true;
+}
+
+}  // namespace
+
+QByteArray EncodeJpeg(const QImage& image, int quality)
+{
+    const QImage pixels = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+    if (pixels.isNull())
+        throw EJPEG(QStringLiteral("Empty JPEG image"));
+    Encoder e;
+    if (!encode(e, pixels, quality))
+        raise(e.error);
+    return QByteArray(reinterpret_cast<const char*>(e.buffer), qsizetype(e.size));
+}

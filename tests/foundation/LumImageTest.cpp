@@ -1,0 +1,649 @@
+// The picture control: loading by the named kind, the thumbnail's size, format
+// and pixels, damaged and hostile covers, the hourglass and the layout.
+#include "foundation/LumImage.h"
+
+#include "platform/graphics/Jpeg.h"
+#include "platform/ui/ScreenCursor.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageWriter>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace {
+
+// A picture of four coloured quarters, so a thumbnail shows whether the colours
+// kept their channels and their places.
+QImage quarters(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            image.setPixel(x, y, !bottom ? (right ? qRgb(0, 0, 255) : qRgb(255, 0, 0))
+                                         : (right ? qRgb(0, 200, 0) : qRgb(255, 255, 255)));
+        }
+    return image;
+}
+
+QImage solid(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray saved(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return bytes;
+}
+
+QByteArray jpegOf(const QImage& image) { return EncodeJpeg(image, 85); }
+
+// 8 x 4 pixels, left half red and right half blue.
+const unsigned char TinyGif[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x08, 0x00, 0x04, 0x00, 0x81, 0x00, 0x00, 0xff, 0x00,
+    0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00,
+    0x08, 0x00, 0x04, 0x00, 0x00, 0x02, 0x13, 0x04, 0x08, 0x30, 0x61, 0x42, 0x80, 0x00, 0x13,
+    0x26, 0x04, 0x08, 0x30, 0x61, 0x42, 0x80, 0x00, 0x13, 0x26, 0x05, 0x00, 0x3b,
+};
+
+QByteArray tinyGif() { return QByteArray(reinterpret_cast<const char*>(TinyGif), sizeof TinyGif); }
+
+// What an import does with one cover: load it by its kind, then turn the same
+// stream into the thumbnail.
+QByteArray thumbnailOf(TImageType type, const QByteArray& cover, int width = 100, int height = 150,
+                       bool keepAspect = true)
+{
+    TLumImage image;
+    image.SetImageType(type);
+    QBuffer stream;
+    stream.setData(cover);
+    stream.open(QIODevice::ReadWrite);
+    image.LoadImageFromStream(stream);
+    image.MakeThumbnail(stream, width, height, keepAspect);
+    EXPECT_EQ(stream.pos(), stream.size());
+    return stream.data();
+}
+
+struct JpegFacts {
+    std::vector<int> frameMarkers;              // the SOFn markers met (0xC0 .. 0xCF)
+    int width = 0, height = 0, components = 0;
+    std::map<int, std::array<int, 64>> tables;  // by table id, in the file's (zigzag) order
+    bool endsWithEoi = false;
+};
+
+JpegFacts inspect(const QByteArray& jpeg)
+{
+    JpegFacts facts;
+    const auto* p = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const qsizetype n = jpeg.size();
+    EXPECT_GE(n, 4);
+    EXPECT_TRUE(p[0] == 0xFF && p[1] == 0xD8) << "no SOI";
+    facts.endsWithEoi = n >= 2 && p[n - 2] == 0xFF && p[n - 1] == 0xD9;
+    qsizetype at = 2;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const int marker = p[at + 1];
+        const int length = (p[at + 2] << 8) | p[at + 3];
+        const unsigned char* body = p + at + 4;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            facts.frameMarkers.push_back(marker);
+            facts.height = (body[1] << 8) | body[2];
+            facts.width = (body[3] << 8) | body[4];
+            facts.components = body[5];
+        } else if (marker == 0xDB) {
+            for (int i = 0; i + 65 <= length - 2; i += 65) {
+                EXPECT_EQ(body[i] >> 4, 0) << "16-bit table";
+                std::array<int, 64> table{};
+                for (int k = 0; k < 64; ++k)
+                    table[size_t(k)] = body[i + 1 + k];
+                facts.tables[body[i] & 15] = table;
+            }
+        } else if (marker == 0xDA) {
+            break;
+        }
+        at += 2 + length;
+    }
+    return facts;
+}
+
+// The example tables of the JPEG standard (natural order), which libjpeg scales
+// by quality: quality 90 keeps 20 % of each entry.
+constexpr std::array<int, 64> StdLuminance = {
+    16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55, 14, 13, 16, 24, 40, 57,
+    69, 56, 14, 17, 22, 29, 51, 87, 80, 62, 18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64,
+    81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::array<int, 64> StdChrominance = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+constexpr std::array<int, 64> ZigzagToNatural = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+std::array<int, 64> quality90InFileOrder(const std::array<int, 64>& natural)
+{
+    std::array<int, 64> table{};
+    for (int k = 0; k < 64; ++k) {
+        const int scaled = (natural[size_t(ZigzagToNatural[size_t(k)])] * 20 + 50) / 100;
+        table[size_t(k)] = std::clamp(scaled, 1, 255);
+    }
+    return table;
+}
+
+void expectBaselineQuality90(const QByteArray& jpeg, int width, int height)
+{
+    const JpegFacts facts = inspect(jpeg);
+    ASSERT_EQ(facts.frameMarkers, std::vector<int>{0xC0}) << "one baseline frame (SOF0)";
+    EXPECT_EQ(facts.width, width);
+    EXPECT_EQ(facts.height, height);
+    EXPECT_EQ(facts.components, 3) << "colour, not grey";
+    ASSERT_EQ(facts.tables.size(), 2u);
+    EXPECT_EQ(facts.tables.at(0), quality90InFileOrder(StdLuminance));
+    EXPECT_EQ(facts.tables.at(1), quality90InFileOrder(StdChrominance));
+    EXPECT_TRUE(facts.endsWithEoi);
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Colours near the middle of each quarter of a thumbnail.
+void expectQuarters(const QImage& thumb)
+{
+    const int w = thumb.width(), h = thumb.height();
+    EXPECT_LE(distance(thumb.pixel(w / 4, h / 4), qRgb(255, 0, 0)), 12);
+    EXPECT_LE(distance(thumb.pixel(3 * w / 4, h / 4), qRgb(0, 0, 255)), 12);
+    EXPECT_LE(distance(thumb.pixel(w / 4, 3 * h / 4), qRgb(255, 255, 255)), 12);
+    EXPECT_LE(distance(thumb.pixel(3 * w / 4, 3 * h / 4), qRgb(0, 200, 0)), 12);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sizes
+
+struct SizeCase {
+    int pictureWidth, pictureHeight;
+    bool keepAspect;
+    int width, height;
+};
+
+TEST(LumImageThumbnailSize, FollowsTheBoxRulesInExtendedPrecision)
+{
+    const SizeCase cases[] = {
+        {450, 300, true, 100, 66},
+        {640, 480, true, 100, 75},
+        {500, 1000, true, 75, 150},
+        {64, 32, true, 100, 50},      // enlarged
+        {120, 160, true, 100, 133},   // the full height would make it 112 wide
+        {1200, 1800, true, 100, 150},
+        // A square goes through the second step; 1 - 50/150 rounds just below 2/3.
+        {1000, 1000, true, 100, 99},
+        {1, 1, true, 100, 99},
+        // Where double arithmetic would round the other way.
+        {11, 30, true, 55, 150},
+        {21, 25, true, 100, 120},
+        {11, 15, true, 100, 136},
+        // Extremes keep at least one pixel across.
+        {10000, 1, true, 100, 1},
+        {1, 10000, true, 1, 150},
+        // Without KeepAspect the box is the size.
+        {450, 300, false, 100, 150},
+        {1, 10000, false, 100, 150},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pictureWidth << " x " << c.pictureHeight
+                                        << (c.keepAspect ? " keeping aspect" : " stretched"));
+        EXPECT_EQ(TLumImage::ThumbnailSize(c.pictureWidth, c.pictureHeight, 100, 150, c.keepAspect),
+                  QSize(c.width, c.height));
+    }
+}
+
+TEST(LumImageThumbnailSize, RealThumbnailsHaveThoseSizes)
+{
+    const SizeCase cases[] = {
+        {450, 300, true, 100, 66}, {640, 480, true, 100, 75}, {500, 1000, true, 75, 150},
+        {64, 32, true, 100, 50},   {120, 160, true, 100, 133}, {300, 300, true, 100, 99},
+        {2000, 1, true, 100, 1},   {120, 160, false, 100, 150},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pictureWidth << " x " << c.pictureHeight);
+        const QByteArray thumb =
+            thumbnailOf(imtBMP, saved(quarters(c.pictureWidth, c.pictureHeight), "bmp"), 100, 150, c.keepAspect);
+        const JpegFacts facts = inspect(thumb);
+        EXPECT_EQ(facts.width, c.width);
+        EXPECT_EQ(facts.height, c.height);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// One thumbnail per kind of cover
+
+TEST(LumImageThumbnail, FromJpeg)
+{
+    const QByteArray thumb = thumbnailOf(imtJPEG, jpegOf(quarters(600, 400)));
+    expectBaselineQuality90(thumb, 100, 66);
+    expectQuarters(DecodeJpeg(thumb));
+}
+
+TEST(LumImageThumbnail, FromPng)
+{
+    const QByteArray thumb = thumbnailOf(imtPNG, saved(quarters(300, 450), "png"));
+    expectBaselineQuality90(thumb, 100, 150);
+    expectQuarters(DecodeJpeg(thumb));
+}
+
+TEST(LumImageThumbnail, FromBmp)
+{
+    const QByteArray thumb = thumbnailOf(imtBMP, saved(quarters(64, 32), "bmp"));
+    expectBaselineQuality90(thumb, 100, 50);
+    expectQuarters(DecodeJpeg(thumb));
+}
+
+TEST(LumImageThumbnail, FromGif)
+{
+    const QByteArray thumb = thumbnailOf(imtGIF, tinyGif());
+    expectBaselineQuality90(thumb, 100, 50);
+    const QImage pixels = DecodeJpeg(thumb);
+    EXPECT_LE(distance(pixels.pixel(10, 25), qRgb(255, 0, 0)), 12);
+    EXPECT_LE(distance(pixels.pixel(90, 25), qRgb(0, 0, 255)), 12);
+}
+
+// A large JPEG is decoded at a reduced size before resampling; the result must
+// look like the one made from the fully decoded picture.
+TEST(LumImageThumbnail, LargeJpegMatchesTheFullDecode)
+{
+    const QByteArray cover = jpegOf(quarters(1200, 1800));
+    const QImage reduced = DecodeJpeg(thumbnailOf(imtJPEG, cover));
+
+    TLumImage image;
+    image.SetImageType(imtJPEG);
+    QBuffer stream;
+    stream.setData(cover);
+    stream.open(QIODevice::ReadWrite);
+    image.LoadImageFromStream(stream);
+    ASSERT_EQ(image.Bitmap().size(), QSize(1200, 1800));  // decoded in full, as the view shows it
+    image.MakeThumbnail(stream, 100, 150, true);
+    const QImage full = DecodeJpeg(stream.data());
+
+    ASSERT_EQ(reduced.size(), QSize(100, 150));
+    ASSERT_EQ(full.size(), QSize(100, 150));
+    expectQuarters(reduced);
+    long long total = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 100; ++x)
+            total += distance(reduced.pixel(x, y), full.pixel(x, y));
+    EXPECT_LT(double(total) / (100 * 150), 4.0);
+}
+
+TEST(LumImageThumbnail, SolidColourStaysSolidToTheEdges)
+{
+    const QRgb colour = qRgb(40, 170, 90);
+    struct Cover {
+        TImageType type;
+        QByteArray bytes;
+    };
+    const Cover covers[] = {
+        {imtBMP, saved(solid(123, 77, colour), "bmp")},      // enlarged
+        {imtPNG, saved(solid(7, 900, colour), "png")},       // narrow
+        {imtJPEG, jpegOf(solid(1200, 1800, colour))},        // decoded reduced
+    };
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(int(cover.type));
+        const QImage thumb = DecodeJpeg(thumbnailOf(cover.type, cover.bytes));
+        ASSERT_FALSE(thumb.isNull());
+        int worst = 0;
+        for (int y = 0; y < thumb.height(); ++y)
+            for (int x = 0; x < thumb.width(); ++x)
+                worst = std::max(worst, distance(thumb.pixel(x, y), colour));
+        EXPECT_LE(worst, 3);
+    }
+}
+
+TEST(LumImageThumbnail, LeavesTheStreamHoldingOneJpegAtItsEnd)
+{
+    TLumImage image;
+    image.SetImageType(imtPNG);
+    QByteArray storage = saved(quarters(40, 60), "png");
+    QBuffer stream(&storage);
+    stream.open(QIODevice::ReadOnly);  // how the caller opened it does not matter
+    image.LoadImageFromStream(stream);
+    image.MakeThumbnail(stream, 100, 150, true);
+    EXPECT_TRUE(stream.isOpen());
+    EXPECT_EQ(stream.pos(), stream.size());
+    EXPECT_EQ(storage, stream.data());  // the caller's array holds the thumbnail
+    EXPECT_TRUE(storage.startsWith("\xFF\xD8"));
+    EXPECT_TRUE(inspect(storage).endsWithEoi);
+    EXPECT_EQ(image.PictureSize(), QSize(40, 60));  // the picture itself is unchanged
+}
+
+TEST(LumImageThumbnail, UnhandledTypeLeavesTheStreamAsItWas)
+{
+    for (TImageType type : {imtOther, imtNone}) {
+        TLumImage image;
+        image.SetImageType(type);
+        const QByteArray cover = saved(quarters(50, 30), "bmp");
+        QBuffer stream;
+        stream.setData(cover);
+        stream.open(QIODevice::ReadWrite);
+        image.LoadImageFromStream(stream);  // read as a Windows bitmap
+        ASSERT_FALSE(image.IsEmpty());
+        stream.seek(7);
+        image.MakeThumbnail(stream, 100, 150, true);
+        EXPECT_EQ(stream.data(), cover);
+        EXPECT_EQ(stream.pos(), 7);
+    }
+}
+
+TEST(LumImageThumbnail, EmptyPicture)
+{
+    TLumImage image;
+    image.SetImageType(imtJPEG);
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    image.LoadImageFromStream(stream);  // 0 bytes: nothing loaded
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_THROW(image.MakeThumbnail(stream, 100, 150, true), std::exception);
+    EXPECT_TRUE(stream.data().isEmpty());
+
+    // Without proportions to keep, the box itself is the thumbnail (black).
+    image.MakeThumbnail(stream, 100, 150, false);
+    expectBaselineQuality90(stream.data(), 100, 150);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged and hostile covers
+
+namespace {
+
+QByteArray withJpegSize(QByteArray jpeg, int width, int height)
+{
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i)
+        if (uchar(jpeg[i]) == 0xFF && uchar(jpeg[i + 1]) == 0xC0) {
+            qToBigEndian<quint16>(quint16(height), jpeg.data() + i + 5);
+            qToBigEndian<quint16>(quint16(width), jpeg.data() + i + 7);
+            return jpeg;
+        }
+    ADD_FAILURE() << "no SOF0";
+    return jpeg;
+}
+
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray ihdr("IHDR");
+    char fields[13] = {};
+    qToBigEndian<quint32>(width, fields);
+    qToBigEndian<quint32>(height, fields + 4);
+    fields[8] = 8;  // bit depth
+    fields[9] = 2;  // RGB
+    ihdr.append(fields, 13);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    char number[4];
+    qToBigEndian<quint32>(13, number);
+    png.append(number, 4).append(ihdr);
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), uInt(ihdr.size()))),
+                          number);
+    png.append(number, 4);
+    // a first IDAT, so the header is read as a real file's would be
+    QByteArray idat("IDAT");
+    idat.append(qCompress(QByteArray(64, '\0')).mid(4));  // the zlib stream without Qt's length prefix
+    qToBigEndian<quint32>(quint32(idat.size() - 4), number);
+    png.append(number, 4).append(idat);
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(idat.constData()), uInt(idat.size()))),
+                          number);
+    png.append(number, 4);
+    png.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+    return png;
+}
+
+QByteArray bmpClaiming(qint32 width, qint32 height)
+{
+    QByteArray bmp = saved(solid(4, 4, qRgb(1, 2, 3)), "bmp");
+    qToLittleEndian<qint32>(width, bmp.data() + 18);
+    qToLittleEndian<qint32>(height, bmp.data() + 22);
+    return bmp;
+}
+
+QByteArray gifClaiming(quint16 width, quint16 height)
+{
+    QByteArray gif = tinyGif();
+    qToLittleEndian<quint16>(width, gif.data() + 6);
+    qToLittleEndian<quint16>(height, gif.data() + 8);
+    qToLittleEndian<quint16>(width, gif.data() + 30);
+    qToLittleEndian<quint16>(height, gif.data() + 32);
+    return gif;
+}
+
+QByteArray randomBytes(int count)
+{
+    QRandomGenerator random(6);
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(LumImageHostileCovers, EachFailsWithAnException)
+{
+    const QByteArray goodJpeg = jpegOf(quarters(400, 600));
+    struct Case {
+        const char* name;
+        TImageType type;
+        QByteArray bytes;
+        const char* reason = "";  // a part of the message, where it tells the cases apart
+    };
+    const Case cases[] = {
+        {"truncated JPEG", imtJPEG, goodJpeg.left(goodJpeg.size() * 6 / 10), "Premature end"},
+        {"JPEG cut inside its header", imtJPEG, goodJpeg.left(100)},
+        {"PNG declared as JPEG", imtJPEG, saved(quarters(20, 20), "png"), "Not a JPEG file"},
+        {"JPEG declared as PNG", imtPNG, goodJpeg},
+        {"GIF declared as BMP", imtBMP, tinyGif()},
+        {"random bytes as JPEG", imtJPEG, randomBytes(5000)},
+        {"random bytes as PNG", imtPNG, randomBytes(5000)},
+        {"random bytes as GIF", imtGIF, randomBytes(5000)},
+        {"random bytes as BMP", imtBMP, randomBytes(5000)},
+        {"0-byte JPEG", imtJPEG, QByteArray()},
+        {"0-byte BMP", imtBMP, QByteArray()},
+        {"JPEG claiming 65000 x 65000", imtJPEG, withJpegSize(goodJpeg, 65000, 65000), "too large"},
+        {"JPEG claiming 9000 x 9000 with 400 x 600 of data", imtJPEG, withJpegSize(goodJpeg, 9000, 9000), "premature end"},
+        {"PNG claiming 65000 x 65000", imtPNG, pngClaiming(65000, 65000), "too large"},
+        {"BMP claiming 65000 x 65000", imtBMP, bmpClaiming(65000, 65000)},
+        {"BMP claiming 12000 x 9000", imtBMP, bmpClaiming(12000, 9000), "too large"},
+        {"GIF claiming 65000 x 65000", imtGIF, gifClaiming(65000, 65000), "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            thumbnailOf(c.type, c.bytes);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.reason))) << e.what();
+        }
+        EXPECT_EQ(Screen.Cursor(), crDefault);
+    }
+}
+
+TEST(LumImageHostileCovers, AFailedLoadKeepsTheEarlierPicture)
+{
+    TLumImage image;
+    image.SetImageType(imtPNG);
+    QBuffer good;
+    good.setData(saved(quarters(30, 20), "png"));
+    image.LoadImageFromStream(good);
+    QBuffer bad;
+    bad.setData(randomBytes(300));
+    EXPECT_THROW(image.LoadImageFromStream(bad), std::exception);
+    EXPECT_EQ(image.PictureSize(), QSize(30, 20));
+}
+
+// ---------------------------------------------------------------------------
+// The hourglass
+
+class LumImageHourglass : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Screen.SetCursorObserver([this](TCursor cursor) { seen.push_back(cursor); });
+    }
+    void TearDown() override
+    {
+        Screen.SetCursorObserver({});
+        Screen.SetCursor(crDefault);
+    }
+    void load(const QByteArray& bytes, TImageType type)
+    {
+        TLumImage image;
+        image.SetImageType(type);
+        QBuffer stream;
+        stream.setData(bytes);
+        image.LoadImageFromStream(stream);
+    }
+    std::vector<TCursor> seen;
+};
+
+TEST_F(LumImageHourglass, ShownWhileLoadingAndRestoredAfterSuccess)
+{
+    load(saved(quarters(20, 20), "png"), imtPNG);
+    EXPECT_EQ(seen, (std::vector<TCursor>{crHourGlass, crDefault}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LumImageHourglass, RestoredAfterFailure)
+{
+    EXPECT_THROW(load(randomBytes(100), imtJPEG), std::exception);
+    EXPECT_THROW(load(randomBytes(100), imtGIF), std::exception);
+    EXPECT_EQ(seen, (std::vector<TCursor>{crHourGlass, crDefault, crHourGlass, crDefault}));
+    EXPECT_EQ(Screen.Cursor(), crDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LumImageHourglass, RestoresTheCursorThatWasShownBefore)
+{
+    Screen.SetCursor(crHandPoint);
+    seen.clear();
+    EXPECT_THROW(load(randomBytes(100), imtBMP), std::exception);
+    EXPECT_EQ(seen, (std::vector<TCursor>{crHourGlass, crHandPoint}));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(LumImageHourglass, NotShownForAnEmptyStream)
+{
+    load(QByteArray(), imtJPEG);
+    EXPECT_TRUE(seen.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Properties and layout
+
+TEST(LumImageControl, ImageTypeChangeEmptiesThePicture)
+{
+    TLumImage image;
+    EXPECT_EQ(image.ImageType(), imtBMP);
+    QBuffer stream;
+    stream.setData(saved(quarters(30, 20), "bmp"));
+    image.LoadImageFromStream(stream);
+    ASSERT_FALSE(image.IsEmpty());
+
+    image.SetImageType(imtBMP);
+    EXPECT_FALSE(image.IsEmpty());
+    image.SetImageType(imtPNG);
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(image.Image()->size(), QSize(0, 0));
+}
+
+TEST(LumImageControl, EmptyStreamKeepsTheEarlierPicture)
+{
+    TLumImage image;
+    image.SetImageType(imtJPEG);
+    QBuffer stream;
+    stream.setData(jpegOf(quarters(40, 20)));
+    image.LoadImageFromStream(stream);
+    QBuffer empty;
+    image.LoadImageFromStream(empty);
+    EXPECT_EQ(image.PictureSize(), QSize(40, 20));
+    image.ClearImage();
+    EXPECT_TRUE(image.IsEmpty());
+}
+
+TEST(LumImageControl, Layout)
+{
+    TLumImage image;
+    image.resize(200, 200);
+    const QSize client = image.maximumViewportSize();
+    auto show = [&image](int width, int height) {
+        QBuffer stream;
+        stream.setData(saved(quarters(width, height), "png"));
+        image.SetImageType(imtPNG);
+        image.LoadImageFromStream(stream);
+    };
+
+    show(300, 40);  // wider than the view: scrolls at natural size
+    EXPECT_EQ(image.Image()->ScaleMode(), smNormal);
+    EXPECT_EQ(image.Image()->size(), QSize(300, 40));
+
+    image.SetCenter(true);
+    EXPECT_EQ(image.Image()->BitmapAlign(), baCenter);
+    EXPECT_EQ(image.Image()->size(), client);
+    image.SetCenter(false);
+    EXPECT_EQ(image.Image()->BitmapAlign(), baTopLeft);
+
+    image.SetStretch(true);
+    EXPECT_EQ(image.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(image.Image()->ScaleMode(), smStretch);
+    EXPECT_EQ(image.Image()->size(), client);
+    image.SetMaintainAspectRatio(true);  // takes effect at the next layout
+    EXPECT_EQ(image.Image()->ScaleMode(), smStretch);
+    image.UpdateLayout();
+    EXPECT_EQ(image.Image()->ScaleMode(), smResize);
+
+    show(client.width() - 50, 10);  // smaller than the view in both directions
+    EXPECT_EQ(image.Image()->ScaleMode(), smNormal);
+    image.SetStretchAlways(true);
+    image.UpdateLayout();
+    EXPECT_EQ(image.Image()->ScaleMode(), smResize);
+
+    image.SetStretch(false);
+    EXPECT_EQ(image.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(image.Image()->ScaleMode(), smNormal);
+    EXPECT_EQ(image.Image()->size(), QSize(client.width() - 50, 10));
+}
+
+TEST(LumImageControl, ForwardsTheInnerImageMouseWithTheControlAsSender)
+{
+    TLumImage image;
+    QObject* clicked = nullptr;
+    QPoint down;
+    image.OnClick = [&](QObject* sender) { clicked = sender; };
+    image.OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { down = {x, y}; };
+    image.Image()->resize(50, 50);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(image.Image(), &press);
+    QApplication::sendEvent(image.Image(), &release);
+    EXPECT_EQ(clicked, &image);
+    EXPECT_EQ(down, QPoint(5, 6));
+}
