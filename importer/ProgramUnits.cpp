@@ -3,11 +3,13 @@
 #include "foundation/LumClearButton.h"
 #include "foundation/LumImage.h"
 #include "foundation/LumImageList.h"
+#include "foundation/OpDAO3x.h"
 #include "foundation/W7TaskBar.h"
 
 std::vector<UnitStartupEntry> ImporterUnits()
 {
     return {
+        {QStringLiteral("OpDAO3x"), OpDAO3xInitialization, OpDAO3xFinalization},
         {QStringLiteral("LumImageList"), InitLumImageListUnit, FinalizeLumImageListUnit},
         {QStringLiteral("LumImage"), InitLumImageUnit, FinalizeLumImageUnit},
         {QStringLiteral("LumClearButton"), InitLumClearButtonUnit, FinalizeLumClearButtonUnit},
