@@ -1,5 +1,6 @@
 // The button edit and the seams for modal showing, open dialogs and help.
 #include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/HelpSystem.h"
 #include "platform/ui/ModalForm.h"
 #include "platform/ui/OpenDialog.h"
@@ -9,6 +10,7 @@
 #include "support/OpenDialogRecorder.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,4 +175,16 @@ TEST(HelpSystem, DefaultHandlerReportsAMissingHelpFile)
     ASSERT_TRUE(LastHelpRequest());
     EXPECT_EQ(LastHelpRequest()->HelpFile, missing);
     ClearLastHelpRequest();
+}
+
+TEST(Fonts, TahomaOrASubstituteOfAboutItsWidth)
+{
+    const QFont font = TahomaFont(8);
+    EXPECT_EQ(font.pointSize(), 8);
+    EXPECT_EQ(font.family(), QStringLiteral("Tahoma"));
+    // The sentence of the main form's widest label fits the width it has there.
+    const QFontMetrics metrics(font);
+    EXPECT_LE(metrics.horizontalAdvance(
+                  QStringLiteral("Note: To create a new database, choose File->New Database in Volarix.")),
+              420 - 22 - 8);
 }
