@@ -1,5 +1,6 @@
 #include "importer/ProgramUnits.h"
 
+#include "foundation/FileViewerApps.h"
 #include "foundation/LumClearButton.h"
 #include "foundation/LumImage.h"
 #include "foundation/LumImageList.h"
@@ -14,5 +15,6 @@ std::vector<UnitStartupEntry> ImporterUnits()
         {QStringLiteral("LumImage"), InitLumImageUnit, FinalizeLumImageUnit},
         {QStringLiteral("LumClearButton"), InitLumClearButtonUnit, FinalizeLumClearButtonUnit},
         {QStringLiteral("W7TaskBar"), InitTaskbarList, {}},
+        {QStringLiteral("FileViewerApps"), InitFileViewerApps, DoneFileViewerApps},
     };
 }
