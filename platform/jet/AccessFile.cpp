@@ -597,30 +597,24 @@ void AccessFile::copyTable(const QString& table, sqlite3* db)
             failed(QString::fromUtf8(sqlite3_errmsg(db)));
     };
 
-    // The primary key: an AutoNumber column alone becomes the row id.
+    // The primary key is always a table constraint, an AutoNumber key too:
+    // the row ids then follow the file's row order, which a table read
+    // without an index gives, as Jet gives it.
     const IndexDef* primary = nullptr;
     for (const IndexDef& index : indexes)
         if (index.primary && !primary)
             primary = &index;
-    int autoNumber = -1;
-    if (primary && primary->keys.size() == 1) {
-        const MdbColumn* col = source.column(primary->keys.front().first);
-        if (col->col_type == MDB_LONGINT && col->is_long_auto && !primary->keys.front().second)
-            autoNumber = primary->keys.front().first;
-    }
 
     QStringList definitions;
     QStringList names;
     QStringList parameters;
     for (int i = 0; i < source.columnCount(); ++i) {
         const QString name = quoted(source.columnName(i));
-        definitions << name + QLatin1Char(' ')
-                           + (i == autoNumber ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                                              : declaredType(*source.column(i), d->source.jet3()));
+        definitions << name + QLatin1Char(' ') + declaredType(*source.column(i), d->source.jet3());
         names << name;
         parameters << QStringLiteral("?%1").arg(i + 1);
     }
-    if (primary && autoNumber < 0)
+    if (primary)
         definitions << QStringLiteral("PRIMARY KEY ") + keyList(source, *primary);
     const QString tableName = quoted(entry.name);
 

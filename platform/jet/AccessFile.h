@@ -6,9 +6,9 @@
 // - column types are declared as the engine's Jet types (BIT, BYTE, SHORT,
 //   LONG, CURRENCY, SINGLE, DOUBLE, DATETIME, TEXT(n), MEMO, LONGBINARY); text
 //   columns compare without case (COLLATE NOCASE);
-// - an AutoNumber column that alone is the primary key becomes INTEGER PRIMARY
-//   KEY AUTOINCREMENT, any other primary key a PRIMARY KEY table constraint;
-//   the other indexes become "<Table>.<Index>";
+// - the primary key becomes a PRIMARY KEY table constraint (an AutoNumber key
+//   too, so that the row ids keep the file's row order); the other indexes
+//   become "<Table>.<Index>";
 // - values: Boolean 0/1, date-times as "yyyy-MM-ddTHH:mm:ss", Currency as a
 //   REAL holding the exact four-decimal amount, Text and Memo as UTF-8 text,
 //   long binary as whole BLOBs; Null stays NULL, apart from the empty text.

@@ -10,6 +10,7 @@
 //
 // Nothing is created or changed on disk by a failing open: SQLite opens with
 // SQLITE_OPEN_READWRITE without CREATE, and only after the header was checked.
+#include "platform/jet/AccessTableSource.h"
 #include "platform/jet/JetInternal.h"
 #include "platform/jet/SqlTranslator.h"
 
@@ -48,10 +49,17 @@ void setEngineCallHookForTesting(std::function<void(const char*)> hook) { detail
 
 namespace {
 
-AccessOpener& accessOpener()
+// Empty: the Access reader (openAccessTableSource); tests install stand-ins.
+AccessOpener& installedAccessOpener()
 {
     static AccessOpener opener;
     return opener;
+}
+
+std::unique_ptr<TableSource> openAccessSource(const QString& path)
+{
+    const AccessOpener& opener = installedAccessOpener();
+    return opener ? opener(path) : openAccessTableSource(path);
 }
 
 struct OpenEntry {
@@ -88,7 +96,7 @@ bool optionTrue(const Variant& v)
 
 }  // namespace
 
-void setAccessOpener(AccessOpener opener) { accessOpener() = std::move(opener); }
+void setAccessOpener(AccessOpener opener) { installedAccessOpener() = std::move(opener); }
 
 // --- Errors ------------------------------------------------------------------------------
 
@@ -319,12 +327,8 @@ void openFile(DbCore& core, const QString& name)
     if (size == 0)
         raise(errUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': the file is empty.").arg(name));
     if (got >= 19 && (std::memcmp(h + 4, "Standard Jet DB", 15) == 0 || std::memcmp(h + 4, "Standard ACE DB", 15) == 0)) {
-        if (!accessOpener())
-            raise(errUnrecognizedFormat, QStringLiteral("'%1' is an Access database file; opening Access files is "
-                                                        "not available.")
-                                             .arg(name));
         try {
-            core.source = accessOpener()(name);
+            core.source = openAccessSource(name);
         } catch (const JetException&) {
             throw;
         } catch (const std::exception& e) {

@@ -128,8 +128,8 @@ class RecordsetImpl;
 }
 
 // A source of tables copied on first use into an in-memory database: the road
-// by which real Access files are opened (platform/jet/AccessFile). Writes to
-// such a database fail.
+// by which real Access files are opened (AccessTableSource over AccessFile).
+// Writes to such a database fail.
 class TableSource {
 public:
     virtual ~TableSource();
@@ -138,8 +138,9 @@ public:
     virtual void copyTable(const QString& table, sqlite3* db) = 0;
 };
 
-// Opens a file that carries an Access header; null (the default) means Access
-// files cannot be opened yet. The Access issue installs its opener here.
+// Opens a file that carries an Access header. By default the engine reads
+// real Access files through libmdb (AccessTableSource); tests install a
+// stand-in here, and null restores the default.
 using AccessOpener = std::function<std::unique_ptr<TableSource>(const QString& path)>;
 void setAccessOpener(AccessOpener opener);
 

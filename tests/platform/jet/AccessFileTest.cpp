@@ -272,24 +272,10 @@ TEST_F(AccessFileTest, RefusesAStoredDateOutsideJetsRangeNamingTheColumn)
 
 TEST_F(AccessFileTest, KeepsEmptyTextApartFromNull)
 {
-    // In the second row of testV2000's Table1, make B an empty text and E Null.
     QByteArray bytes = readFile(samplePath(QStringLiteral("testV2000.mdb")));
-    qsizetype page = -1;
-    for (qsizetype p = 0; p < bytes.size() / 4096 && page < 0; ++p)
-        if (bytes[p * 4096] == 0x01 && get32(bytes, p * 4096 + 4) == 24)
-            page = p * 4096;
-    ASSERT_GE(page, 0);
-    ASSERT_EQ(get16(bytes, page + 12), 2);
-    const qsizetype start = page + (get16(bytes, page + 16) & 0x1fff);
-    const qsizetype end = page + (get16(bytes, page + 14) & 0x1fff);
-    const int maskSize = (get16(bytes, start) + 7) / 8;
-    const qsizetype varCount = end - maskSize - 2;
-    ASSERT_EQ(get16(bytes, varCount), 2);
-    const qsizetype bOffset = varCount - 4;
-    const qsizetype eod = varCount - 6;
-    ASSERT_EQ(bytes.mid(start + get16(bytes, bOffset), get16(bytes, eod) - get16(bytes, bOffset)), QByteArray("b\0", 2));
-    put16(bytes, eod, get16(bytes, bOffset));
-    bytes[end - maskSize] = char(bytes[end - maskSize] & ~(1 << 4));   // E is column 4
+    emptyTextAndNullInSecondRow(bytes);
+    if (HasFatalFailure())
+        return;
 
     AccessFile file(writeCopy(QStringLiteral("empty.mdb"), bytes));
     file.copyTable(QStringLiteral("Table1"), db.handle());
@@ -317,13 +303,13 @@ TEST_F(AccessFileTest, MakesThePrimaryKeyAndTheOtherIndexes)
     EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")),
               QVariant(3LL));
 
-    // An AutoNumber primary key is the row id.
+    // An AutoNumber primary key is a table constraint too: the row ids keep the file's order.
     MemoryDb other;
     AccessFile unicode(samplePath(QStringLiteral("testUnicodeCompV2003.mdb")));
     unicode.copyTable(QStringLiteral("Table"), other.handle());
     EXPECT_EQ(other.schema(QStringLiteral("Table")),
-              QStringLiteral("CREATE TABLE \"Table\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-                             "\"Unicode\" TEXT(255) COLLATE NOCASE)"));
+              QStringLiteral("CREATE TABLE \"Table\" (\"ID\" LONG, \"Unicode\" TEXT(255) COLLATE NOCASE, "
+                             "PRIMARY KEY (\"ID\"))"));
     EXPECT_EQ(other.schema(QStringLiteral("Table.Unicode")),
               QStringLiteral("CREATE INDEX \"Table.Unicode\" ON \"Table\" (\"Unicode\")"));
 

@@ -119,6 +119,28 @@ inline void chainLongValue(QByteArray& file, int pageSize, qsizetype headerAt, c
     put32(file, headerAt + 4, first << 8);
 }
 
+// In the second row of testV2000.mdb's Table1 (A = "a"), makes B an empty
+// text and E (Long) Null.
+inline void emptyTextAndNullInSecondRow(QByteArray& bytes)
+{
+    qsizetype page = -1;
+    for (qsizetype p = 0; p < bytes.size() / 4096 && page < 0; ++p)
+        if (bytes[p * 4096] == 0x01 && get32(bytes, p * 4096 + 4) == 24)
+            page = p * 4096;
+    ASSERT_GE(page, 0);
+    ASSERT_EQ(get16(bytes, page + 12), 2);
+    const qsizetype start = page + (get16(bytes, page + 16) & 0x1fff);
+    const qsizetype end = page + (get16(bytes, page + 14) & 0x1fff);
+    const int maskSize = (get16(bytes, start) + 7) / 8;
+    const qsizetype varCount = end - maskSize - 2;
+    ASSERT_EQ(get16(bytes, varCount), 2);
+    const qsizetype bOffset = varCount - 4;
+    const qsizetype eod = varCount - 6;
+    ASSERT_EQ(bytes.mid(start + get16(bytes, bOffset), get16(bytes, eod) - get16(bytes, bOffset)), QByteArray("b\0", 2));
+    put16(bytes, eod, get16(bytes, bOffset));
+    bytes[end - maskSize] = char(bytes[end - maskSize] & ~(1 << 4));   // E is column 4
+}
+
 // An in-memory SQLite connection.
 class MemoryDb {
 public:
