@@ -2,6 +2,7 @@
 
 #include "foundation/FileViewerApps.h"
 #include "foundation/LumClearButton.h"
+#include "foundation/LumFormEnh.h"
 #include "foundation/LumImage.h"
 #include "foundation/LumImageList.h"
 #include "foundation/OpDAO3x.h"
@@ -14,6 +15,7 @@ std::vector<UnitStartupEntry> ImporterUnits()
         {QStringLiteral("LumImageList"), InitLumImageListUnit, FinalizeLumImageListUnit},
         {QStringLiteral("LumImage"), InitLumImageUnit, FinalizeLumImageUnit},
         {QStringLiteral("LumClearButton"), InitLumClearButtonUnit, FinalizeLumClearButtonUnit},
+        {QStringLiteral("LumFormEnh"), InitLumFormEnhUnit, FinalizeLumFormEnhUnit},
         {QStringLiteral("W7TaskBar"), InitTaskbarList, {}},
         {QStringLiteral("FileViewerApps"), InitFileViewerApps, DoneFileViewerApps},
     };
