@@ -1,5 +1,6 @@
 #include "importer/F_Main.h"
 
+#include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
 #include "foundation/LumListBox.h"
@@ -350,7 +351,7 @@ void TfrmMain::ShowAndFree(std::unique_ptr<QDialog> form)
 
 void TfrmMain::ShowReaderware2Form()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("Readerware v2")));
+    ShowAndFree(std::make_unique<TfrmReaderware2>(nullptr));
 }
 
 void TfrmMain::ShowBookLibrary1_3Form()
