@@ -183,7 +183,8 @@ void TfrmReaderware2::ImportSource(TImportRun& run)
             run.CountRecord();
             continue;
         }
-        auto field = [&](int number) { return ReaderwareField(line, number, delimiter); };
+        const TReaderwareLine fields(line, delimiter);
+        auto field = [&](int number) { return fields.Field(number); };
         run.StartBook();
         for (const TBookColumn& column : kBookColumns)
             WriteBookColumn(run, column, field(column.Field), delimiter);

@@ -33,9 +33,14 @@ QString ReaderwareDelimiter(const QStringList& lines)
     return QStringLiteral(",");
 }
 
-QString ReaderwareField(const QString& line, int number, const QString& delimiter)
+TReaderwareLine::TReaderwareLine(const QString& line, const QString& delimiter)
+    : FFields(GetFields(line, delimiter))
 {
-    return GetField(line, number, delimiter);
+}
+
+QString TReaderwareLine::Field(int number) const
+{
+    return number >= 1 && number <= FFields.size() ? FFields[number - 1] : QString();
 }
 
 std::optional<QString> ReaderwarePublishDate(const QString& field, const QString& delimiter)

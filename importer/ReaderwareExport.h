@@ -28,8 +28,16 @@ TReaderwareExport ReadReaderwareExport(const QString& path);
 // "\t" when any line holds a TAB, else ",".
 QString ReaderwareDelimiter(const QStringList& lines);
 
-// Field number (1-based) of a book line.
-QString ReaderwareField(const QString& line, int number, const QString& delimiter);
+// The fields of one book line, read once (GetField's rule for every field).
+class TReaderwareLine {
+public:
+    TReaderwareLine(const QString& line, const QString& delimiter);
+    // Field number (1-based); '' for a field the line does not have.
+    QString Field(int number) const;
+
+private:
+    QStringList FFields;
+};
 
 // Publication date, written like "March 5, 2001": year (the last four
 // characters) + month number of the first word + day (between the first blank

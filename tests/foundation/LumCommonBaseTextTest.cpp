@@ -351,7 +351,8 @@ TEST(LumCommonBaseText, DecodeURLValue)
         EXPECT_EQ(DecodeURLValue(c.text), c.want) << c.text.toStdString();
 }
 
-// GetField avoids copying the line; it must still give what the plain reading
+// GetField avoids copying the line, and GetFields reads every field at once;
+// both must still give what the plain reading
 // of its rule gives (the line with the delimiter appended, scanned character
 // by character), for every index, flag and delimiter, on lines made of the
 // characters that matter.
@@ -394,12 +395,20 @@ TEST(LumCommonBaseText, GetFieldMatchesThePlainReadingOfItsRule)
             seed = seed * 1664525u + 1013904223u;
             line += pieces[(seed >> 16) % 10];
         }
-        for (const QString& delimiter : delimiters)
+        for (const QString& delimiter : delimiters) {
+            for (bool ignoreQuotes : {false, true}) {
+                const QStringList fields = GetFields(line, delimiter, ignoreQuotes);
+                for (int index = 1; index <= fields.size() + 1; ++index)
+                    ASSERT_EQ(index <= fields.size() ? fields[index - 1] : QString(),
+                              plain(line, index, delimiter, ignoreQuotes, false))
+                        << line.toStdString() << " | " << delimiter.toStdString() << " " << index;
+            }
             for (int index = 0; index <= 6; ++index)
                 for (bool ignoreQuotes : {false, true})
                     for (bool toEnd : {false, true})
                         ASSERT_EQ(GetField(line, index, delimiter, ignoreQuotes, toEnd),
                                   plain(line, index, delimiter, ignoreQuotes, toEnd))
                             << line.toStdString() << " | " << delimiter.toStdString() << " " << index;
+        }
     }
 }

@@ -39,12 +39,14 @@ TEST(ReaderwareExport, OneTabAnywhereMakesTheWholeFileATabFile)
 
 TEST(ReaderwareExport, FieldsHonourQuotesAndMissingFieldsAreEmpty)
 {
-    const QString line = "\"Hobbit, The\",\"Tolkien, J. R. R.\",0261102214";
-    EXPECT_EQ(ReaderwareField(line, 1, kComma), "Hobbit, The");
-    EXPECT_EQ(ReaderwareField(line, 2, kComma), "Tolkien, J. R. R.");
-    EXPECT_EQ(ReaderwareField(line, 3, kComma), "0261102214");
-    EXPECT_EQ(ReaderwareField(line, 52, kComma), "");
-    EXPECT_EQ(ReaderwareField("a\tb, c\t", 2, kTab), "b, c");
+    const TReaderwareLine line("\"Hobbit, The\",\"Tolkien, J. R. R.\",0261102214,", kComma);
+    EXPECT_EQ(line.Field(1), "Hobbit, The");
+    EXPECT_EQ(line.Field(2), "Tolkien, J. R. R.");
+    EXPECT_EQ(line.Field(3), "0261102214");
+    EXPECT_EQ(line.Field(4), "");
+    EXPECT_EQ(line.Field(52), "");
+    EXPECT_EQ(line.Field(0), "");
+    EXPECT_EQ(TReaderwareLine("a\tb, c\t", kTab).Field(2), "b, c");
 }
 
 TEST(ReaderwareExport, PublicationDate)
