@@ -90,7 +90,12 @@ int main(int argc, char** argv)
         return Usage(qPrintable("unknown source kind " + kind));
 
     TUnitStartup units(ImporterUnits());
-    units.Initialize();
+    try {
+        units.Initialize();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "import_run: %s\n", error.what());
+        return 1;
+    }
 
     bool succeeded = false;
     setMessageBoxResponder([&](const MessageBoxRequest& box) {

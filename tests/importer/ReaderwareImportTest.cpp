@@ -1,18 +1,24 @@
 // The Readerware import from end to end: the fixtures through the headless
 // driver with every written row checked, and the form's run over bad input,
 // failures part-way and a second Start.
+#include "foundation/LumCommonBase.h"
 #include "foundation/LumImage.h"
 #include "foundation/OpDAO3x.h"
 #include "importer/F_Main.h"
 #include "importer/F_Readerware2.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/ui/ButtonEdit.h"
+#include "platform/shell/ShellFolders.h"
+#include "platform/ui/ScreenCursor.h"
 #include "support/CatalogueFile.h"
+#include "support/HelpRecorder.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/OpenDialogRecorder.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
@@ -504,4 +510,64 @@ TEST_F(ReaderwareForm, CancelBeforeStartTouchesNothing)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_EQ(Count("Book"), 0);
+}
+
+TEST_F(ReaderwareForm, AnEmptyLineHoldsNoBookButKeepsTheLineCount)
+{
+    Start(Source(kHeader + CommaLine({{1, "One"}}) + "\r\n\r\n" + CommaLine({{1, "Three"}, {3, QString(30, u'3')}})
+                 + "\r\n"));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().caption, "Readerware v2 (3)");  // the failing line is the third
+    Start(Source(kHeader + CommaLine({{1, "One"}}) + "\r\n\r\n" + CommaLine({{1, "Three"}}) + "\r\n"));
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT Title FROM Book ORDER BY BookID"), (Rows{{"One"}, {"Three"}}));
+    EXPECT_EQ(Count("AuthorBookLink"), 2);
+}
+
+TEST_F(ReaderwareForm, TheHourglassShowsDuringTheRunAndGoesOnEveryWayOut)
+{
+    std::vector<TCursor> cursors;
+    Screen.SetCursorObserver([&](TCursor cursor) { cursors.push_back(cursor); });
+    Start(Source(kHeader + CommaLine({{1, "One"}}) + "\r\n"));
+    Start(dir.filePath("missing.csv"));
+    Screen.SetCursorObserver({});
+    EXPECT_EQ(cursors, (std::vector<TCursor>{crHourGlass, crDefault, crHourGlass, crDefault}));
+    EXPECT_EQ(Screen.Cursor(), crDefault);
+}
+
+TEST_F(ReaderwareForm, LayoutHelpAndBrowse)
+{
+    form = std::make_unique<TfrmReaderware2>(nullptr);
+    EXPECT_EQ(form->windowTitle(), "Readerware v2");
+    EXPECT_EQ(form->lblCSV->text(), "CSV data file");
+    EXPECT_EQ(form->txtCSV->objectName(), "txtCSV");
+    EXPECT_EQ(form->txtCSV->ButtonWidth(), 15);
+    EXPECT_EQ(form->Label5->text(), "3. Click the Start button.");
+    EXPECT_EQ(form->btnStart->text(), "&Start");
+    EXPECT_EQ(form->btnHelp->text(), "&Help");
+    EXPECT_EQ(form->btnCancel->text(), "&Cancel");
+
+    HelpRecorder help;
+    form->btnHelp->click();
+    ASSERT_EQ(help.count(), 1u);
+    EXPECT_EQ(help.last().Context, 1100);
+
+    // Browsing starts in the documents folder while the edit is empty, then
+    // in the folder of its path; a cancelled dialog changes nothing.
+    setDocumentsFolder(dir.filePath("documents"));
+    OpenDialogRecorder dialogs;
+    dialogs.queueAnswer(dir.filePath("exports/books.csv"));
+    dialogs.queueAnswer(std::nullopt);
+    form->txtCSV->ButtonClick();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().InitialDir, MyDocumentsFolder());
+    EXPECT_EQ(dialogs.last().DefaultExt, "csv");
+    EXPECT_EQ(dialogs.last().Filter, "CSV File|*.csv;*.tab|All Files|*.*");
+    EXPECT_EQ(dialogs.last().Title, "CSV Data File");
+    EXPECT_EQ(dialogs.last().FileName, "");
+    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
+    form->txtCSV->ButtonClick();
+    EXPECT_EQ(dialogs.last().InitialDir, dir.filePath("exports") + "/");
+    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
+    setDocumentsFolder(QString());
 }
