@@ -9,8 +9,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,7 +16,6 @@
 
 namespace {
 
-const int ButtonWidth = 17;
 const int DropDownMinWidth = 250;
 const int DropDownHeight = 300;
 
@@ -93,21 +90,17 @@ QTreeWidgetItem* insertFieldNode(TLumFieldTree& tree, QTreeWidgetItem* tableNode
 }  // namespace
 
 TLumComboFieldTree::TLumComboFieldTree(QWidget* parent)
-    : QLineEdit(parent),
+    : TRzButtonEdit(parent),
       FTables(std::make_unique<TFieldTreeTables>()),
       FPendingTables(std::make_unique<TFieldTreeTables>()),
-      FButton(new QToolButton(this)),
       // A window of its own that never takes the focus, so the edit keeps it
       // (and with it the keys) while the tree is down.
       FDropDown(new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint)),
       FFieldTree(new TLumFieldTree(FDropDown))
 {
-    FButton->setAutoRaise(true);
-    FButton->setFocusPolicy(Qt::NoFocus);
-    FButton->setCursor(Qt::ArrowCursor);
-    FButton->setArrowType(Qt::DownArrow);
-    connect(FButton, &QToolButton::clicked, this, [this] { ButtonClick(); });
-    PlaceButton();
+    Button()->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Button()->setArrowType(Qt::DownArrow);
+    OnButtonClick = [this](QObject*) { ToggleDropDown(); };
 
     FDropDown->setAttribute(Qt::WA_ShowWithoutActivating);
     FDropDown->setFrameShape(QFrame::Box);
@@ -289,7 +282,7 @@ bool TLumComboFieldTree::HandleDialogKey(int Key)
     return false;
 }
 
-void TLumComboFieldTree::ButtonClick()
+void TLumComboFieldTree::ToggleDropDown()
 {
     if (IsDroppedDown())
         CloseDropDown();
@@ -312,12 +305,12 @@ void TLumComboFieldTree::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        QLineEdit::keyPressEvent(event);
+        TRzButtonEdit::keyPressEvent(event);
         return;
     }
     if ((key == Qt::Key_F4 && plain)
         || ((key == Qt::Key_Down || key == Qt::Key_Up) && event->modifiers() == Qt::AltModifier)) {
-        ButtonClick();
+        ToggleDropDown();
         event->accept();
         return;
     }
@@ -329,7 +322,7 @@ void TLumComboFieldTree::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    TRzButtonEdit::keyPressEvent(event);
 }
 
 void TLumComboFieldTree::focusOutEvent(QFocusEvent* event)
@@ -340,19 +333,13 @@ void TLumComboFieldTree::focusOutEvent(QFocusEvent* event)
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason
         && text().trimmed() != ShownText())
         SetFieldByText(QString(), QString(), true);
-    QLineEdit::focusOutEvent(event);
+    TRzButtonEdit::focusOutEvent(event);
 }
 
 void TLumComboFieldTree::hideEvent(QHideEvent* event)
 {
     CloseDropDown();
-    QLineEdit::hideEvent(event);
-}
-
-void TLumComboFieldTree::resizeEvent(QResizeEvent* event)
-{
-    QLineEdit::resizeEvent(event);
-    PlaceButton();
+    TRzButtonEdit::hideEvent(event);
 }
 
 bool TLumComboFieldTree::eventFilter(QObject* watched, QEvent* event)
@@ -364,7 +351,7 @@ bool TLumComboFieldTree::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWidgetType()) {
             const bool inside =
-                widget == this || widget == FButton || widget == FDropDown || FDropDown->isAncestorOf(widget);
+                widget == this || widget == Button() || widget == FDropDown || FDropDown->isAncestorOf(widget);
             if (!inside)
                 CloseDropDown();
         }
@@ -382,16 +369,6 @@ bool TLumComboFieldTree::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
-}
-
-void TLumComboFieldTree::PlaceButton()
-{
-    QStyleOptionFrame option;
-    initStyleOption(&option);
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
-    const int inner = std::max(0, height() - 2 * frame);
-    FButton->setGeometry(width() - frame - ButtonWidth, frame, ButtonWidth, inner);
-    setTextMargins(0, 0, ButtonWidth, 0);
 }
 
 void TLumComboFieldTree::PlaceDropDown()

@@ -1,6 +1,7 @@
-// The field picker: a one-line edit with a drop-down button that shows the
-// chosen catalogue field as "<table caption>.<field caption>" and drops a
-// field tree (TLumFieldTree) down below itself.
+// The field picker: a button edit that shows the chosen catalogue field as
+// "<table caption>.<field caption>" and whose button drops a field tree
+// (TLumFieldTree) down below it, or closes it again (the picker keeps
+// OnButtonClick for that).
 //
 // The user picks a field in three ways: by clicking a field in the dropped
 // tree; by moving through the tree with the arrow keys (the edit keeps the
@@ -20,16 +21,14 @@
 
 #include "foundation/LumForm.h"
 #include "framework/LumFieldTree.h"
-
-#include <QLineEdit>
+#include "platform/ui/ButtonEdit.h"
 
 #include <functional>
 #include <memory>
 
 class QFrame;
-class QToolButton;
 
-class TLumComboFieldTree : public QLineEdit, public ILumDialogKeyControl {
+class TLumComboFieldTree : public TRzButtonEdit, public ILumDialogKeyControl {
     Q_OBJECT
 public:
     using TFieldSelectedEvent = std::function<void(QObject* Sender, TDBField* Field)>;
@@ -75,20 +74,14 @@ public:
     // Enter (13) and Escape (27); True when the key was used. See the .cpp.
     bool HandleDialogKey(int Key) override;
 
-    // The drop-down button (it takes no focus); a press drops the tree down
-    // or closes it.
-    QToolButton* Button() const { return FButton; }
-    void ButtonClick();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void PlaceButton();
+    void ToggleDropDown();
     void PlaceDropDown();
     void TakeNode(QTreeWidgetItem* node);
     bool IsOfferedTable(const TDBTable* table) const;
@@ -97,7 +90,6 @@ private:
 
     std::unique_ptr<TFieldTreeTables> FTables;
     std::unique_ptr<TFieldTreeTables> FPendingTables;
-    QToolButton* FButton;
     QFrame* FDropDown;
     TLumFieldTree* FFieldTree;
 };
