@@ -1,24 +1,44 @@
 #include "support/CatalogueFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
-QString MakeCatalogueFile(const QString& path)
+#include <stdexcept>
+
+void MakeCatalogueFile(const QString& path)
 {
-    QFile schema(QStringLiteral(VOLARIX_SOURCE_DIR) + "/resources/catalogue.sql");
-    if (!schema.open(QIODevice::ReadOnly))
-        return "resources/catalogue.sql is missing";
-    const QByteArray ddl = schema.readAll();
-    sqlite3* raw = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &raw) != SQLITE_OK) {
-        sqlite3_close(raw);
-        return "cannot create " + path;
+    if (QFileInfo::exists(path))
+        throw std::runtime_error("catalogue file exists already: " + path.toStdString());
+    QFile schemaFile(QStringLiteral(VOLARIX_SOURCE_DIR "/resources/catalogue.sql"));
+    if (!schemaFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read resources/catalogue.sql");
+    const QByteArray schema = schemaFile.readAll();
+
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string failure;
+    if (opened != SQLITE_OK) {
+        failure = db ? sqlite3_errmsg(db) : "out of memory";
+    } else {
+        char* message = nullptr;
+        if (sqlite3_exec(db, schema.constData(), nullptr, nullptr, &message) != SQLITE_OK)
+            failure = message ? message : "unknown error";
+        sqlite3_free(message);
     }
-    char* err = nullptr;
-    const int rc = sqlite3_exec(raw, ddl.constData(), nullptr, nullptr, &err);
-    const QString message = err ? QString::fromUtf8(err) : QString();
-    sqlite3_free(err);
-    sqlite3_close(raw);
-    return rc == SQLITE_OK ? QString() : message;
+    sqlite3_close(db);
+    if (!failure.empty()) {
+        QFile::remove(path);
+        throw std::runtime_error("cannot make catalogue " + path.toStdString() + ": " + failure);
+    }
+}
+
+TempCatalogue::TempCatalogue(const QString& fileName)
+    : path_(dir_.filePath(fileName))
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot make a temporary folder");
+    MakeCatalogueFile(path_);
 }
