@@ -40,7 +40,7 @@ protected:
 
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath("MyBooks.mdb");
-        ASSERT_EQ(MakeCatalogueFile(path), QString());
+        ASSERT_NO_THROW(MakeCatalogueFile(path));
         auto engine = CreateDefaultDAOEngine();
         auto database = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
         db = std::make_unique<TTomeDatabase>(std::move(database), std::move(engine));
