@@ -13,16 +13,18 @@ TLumDAOTable::~TLumDAOTable() = default;
 
 void TLumDAOTable::SetRecordset(std::unique_ptr<DAORecordset> recordset, const QStringList& columns)
 {
+    // Counted first, so that an engine error leaves the grid as it was.
+    int records = 0;
+    if (recordset && !recordset->GetEOF()) {
+        // A snapshot knows its size once it has been to its last record.
+        recordset->MoveLast();
+        records = recordset->GetRecordCount();
+        recordset->MoveFirst();
+    }
     beginResetModel();
     recordset_ = std::move(recordset);
     columns_ = recordset_ ? columns : QStringList();
-    records_ = 0;
-    if (recordset_ && !recordset_->GetEOF()) {
-        // A snapshot knows its size once it has been to its last record.
-        recordset_->MoveLast();
-        records_ = recordset_->GetRecordCount();
-        recordset_->MoveFirst();
-    }
+    records_ = records;
     endResetModel();
 }
 

@@ -207,8 +207,9 @@ void TChart::Refresh()
     const TChartSeries* active = nullptr;
     for (const auto& series : series_) {
         series->QtSeries()->setVisible(series->Active);
+        // Bars and lines have no name of their own to list; pie slices list their labels.
         for (QLegendMarker* marker : qt.legend()->markers(series->QtSeries()))
-            marker->setVisible(series->Active);
+            marker->setVisible(series->Active && !marker->label().isEmpty());
         if (series->Active && !active)
             active = series.get();
 
