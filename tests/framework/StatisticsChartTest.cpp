@@ -333,6 +333,13 @@ TEST_F(StatisticsChartTest, ChartDrawsOffscreenAndSavesAsJpeg)
     form.teeChart->TitleText = QStringList{"Books per value"};
     form.teeChart->resize(400, 200);
 
+    for (std::int32_t type : {ctHorizBar, ctLine, ctPie, ctDonut}) {
+        form.Definition->ChartType = type;
+        form.FillSeries();
+        EXPECT_EQ(form.teeChart->Draw().size(), QSize(400, 200)) << type;
+    }
+    form.Definition->ChartType = ctBar;
+    form.FillSeries();
     const QImage drawn = form.teeChart->Draw();
     ASSERT_EQ(drawn.size(), QSize(400, 200));
     QSet<QRgb> colours;
