@@ -205,6 +205,14 @@ public:
     std::vector<TDBFieldLookupRole*> RoleFields;  // made so far; owned by the table's fields list
 };
 
+// A numeric column shown with a fixed number of decimals.
+class TDBFieldNumeric : public TDBField {
+public:
+    QString ClassName() const override { return "TDBFieldNumeric"; }
+
+    std::int32_t Decimals = 0;
+};
+
 using TDBFieldClass = std::function<std::unique_ptr<TDBField>()>;
 
 template <class T>

@@ -1,0 +1,301 @@
+#include "platform/charts/Chart.h"
+
+#include "platform/graphics/Jpeg.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QGraphicsLayout>
+#include <QHorizontalBarSeries>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Decimals of a number format such as "#,##0.00".
+int formatDecimals(const QString& format)
+{
+    const qsizetype dot = format.indexOf('.');
+    if (dot < 0)
+        return 0;
+    int decimals = 0;
+    for (qsizetype i = dot + 1; i < format.size() && (format[i] == '0' || format[i] == '#'); ++i)
+        ++decimals;
+    return decimals;
+}
+
+// A step of 1, 2 or 5 times a power of ten, at least minimum, that cuts the
+// range into at most ten parts.
+double niceStep(double range, double minimum)
+{
+    double step = range > 0 ? range / 10 : 1;
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    for (double factor : {1.0, 2.0, 5.0, 10.0})
+        if (factor * power >= step) {
+            step = factor * power;
+            break;
+        }
+    return std::max(step, minimum);
+}
+
+// Category names must differ; equal labels are told apart by invisible spaces.
+QStringList distinctCategories(const TChartSeries& series)
+{
+    QStringList categories;
+    for (int i = 0; i < series.Count(); ++i) {
+        QString label = series.Label(i);
+        while (categories.contains(label))
+            label += QChar(0x200B);
+        categories << label;
+    }
+    return categories;
+}
+
+}  // namespace
+
+const TChartTheme& OperaTheme()
+{
+    static const TChartTheme theme{"Opera", QChart::ChartThemeLight};
+    return theme;
+}
+
+TChartSeries::TChartSeries(TSeriesKind kind, QChart& chart) : kind_(kind)
+{
+    switch (kind) {
+    case TSeriesKind::Bar: {
+        auto* series = new QBarSeries;
+        series->append(new QBarSet(QString()));
+        qtSeries_ = series;
+        break;
+    }
+    case TSeriesKind::HorizBar: {
+        auto* series = new QHorizontalBarSeries;
+        series->append(new QBarSet(QString()));
+        qtSeries_ = series;
+        break;
+    }
+    case TSeriesKind::Line:
+        qtSeries_ = new QLineSeries;
+        break;
+    case TSeriesKind::Pie:
+        qtSeries_ = new QPieSeries;
+        break;
+    case TSeriesKind::Donut: {
+        auto* series = new QPieSeries;
+        series->setHoleSize(0.5);
+        qtSeries_ = series;
+        break;
+    }
+    }
+    chart.addSeries(qtSeries_);
+}
+
+TChartSeries::~TChartSeries() = default;
+
+void TChartSeries::Add(double value, const QString& label)
+{
+    const double position = points_.empty() ? 0 : points_.back().position + 1;
+    if (kind_ == TSeriesKind::HorizBar)
+        AddXY(value, position, label);
+    else
+        AddXY(position, value, label);
+}
+
+void TChartSeries::AddXY(double x, double y, const QString& label)
+{
+    const bool horizontal = kind_ == TSeriesKind::HorizBar;
+    const Point point{horizontal ? x : y, horizontal ? y : x, label};
+    const auto at = std::upper_bound(points_.begin(), points_.end(), point.position,
+                                     [](double position, const Point& p) { return position < p.position; });
+    const int index = static_cast<int>(at - points_.begin());
+    points_.insert(at, point);
+    insertQt(index, point);
+}
+
+void TChartSeries::insertQt(int index, const Point& point)
+{
+    switch (kind_) {
+    case TSeriesKind::Bar:
+    case TSeriesKind::HorizBar:
+        static_cast<QAbstractBarSeries*>(qtSeries_)->barSets().at(0)->insert(index, point.value);
+        break;
+    case TSeriesKind::Line: {
+        // The line's x is the point's place, which the category axis labels.
+        QList<QPointF> line;
+        for (int i = 0; i < Count(); ++i)
+            line << QPointF(i, points_[i].value);
+        static_cast<QLineSeries*>(qtSeries_)->replace(line);
+        break;
+    }
+    case TSeriesKind::Pie:
+    case TSeriesKind::Donut:
+        static_cast<QPieSeries*>(qtSeries_)->insert(index, new QPieSlice(point.label, point.value));
+        break;
+    }
+}
+
+void TChartSeries::Clear()
+{
+    points_.clear();
+    switch (kind_) {
+    case TSeriesKind::Bar:
+    case TSeriesKind::HorizBar: {
+        QBarSet* set = static_cast<QAbstractBarSeries*>(qtSeries_)->barSets().at(0);
+        set->remove(0, set->count());
+        break;
+    }
+    case TSeriesKind::Line:
+        static_cast<QLineSeries*>(qtSeries_)->clear();
+        break;
+    case TSeriesKind::Pie:
+    case TSeriesKind::Donut:
+        static_cast<QPieSeries*>(qtSeries_)->clear();
+        break;
+    }
+}
+
+double TChartSeries::Value(int index) const { return points_.at(index).value; }
+
+double TChartSeries::Position(int index) const { return points_.at(index).position; }
+
+QString TChartSeries::Label(int index) const { return points_.at(index).label; }
+
+TChart::TChart(QWidget* parent) : QChartView(parent)
+{
+    setRenderHint(QPainter::Antialiasing);
+    ApplyTheme(OperaTheme());
+}
+
+TChart::~TChart() = default;
+
+TChartSeries& TChart::AddSeries(TSeriesKind kind)
+{
+    series_.push_back(std::make_unique<TChartSeries>(kind, *chart()));
+    return *series_.back();
+}
+
+TChartSeries& TChart::Series(int index) const { return *series_.at(index); }
+
+void TChart::UndoZoom() { chart()->zoomReset(); }
+
+bool TChart::Zoomed() const { return chart()->isZoomed(); }
+
+void TChart::ApplyTheme(const TChartTheme& theme)
+{
+    chart()->setTheme(theme.QtTheme);
+    themeName_ = theme.Name;
+}
+
+void TChart::Refresh()
+{
+    QChart& qt = *chart();
+    qt.legend()->setVisible(LegendVisible);
+    qt.setTitle(TitleVisible ? TitleText.join('\n') : QString());
+
+    for (QAbstractAxis* axis : qt.axes()) {
+        qt.removeAxis(axis);
+        delete axis;
+    }
+    const TChartSeries* active = nullptr;
+    for (const auto& series : series_) {
+        series->QtSeries()->setVisible(series->Active);
+        // Bars and lines have no name of their own to list; pie slices list their labels.
+        for (QLegendMarker* marker : qt.legend()->markers(series->QtSeries()))
+            marker->setVisible(series->Active && !marker->label().isEmpty());
+        if (series->Active && !active)
+            active = series.get();
+
+        const int decimals = formatDecimals(series->ValueFormat);
+        switch (series->Kind()) {
+        case TSeriesKind::Bar:
+        case TSeriesKind::HorizBar: {
+            auto* bars = static_cast<QAbstractBarSeries*>(series->QtSeries());
+            bars->setLabelsVisible(series->MarksVisible);
+            bars->setLabelsFormat("@value");
+            bars->setLabelsPrecision(std::max(6, decimals + 6));
+            break;
+        }
+        case TSeriesKind::Line: {
+            auto* line = static_cast<QLineSeries*>(series->QtSeries());
+            line->setPointLabelsVisible(series->MarksVisible);
+            line->setPointLabelsFormat("@yPoint");
+            break;
+        }
+        case TSeriesKind::Pie:
+        case TSeriesKind::Donut:
+            static_cast<QPieSeries*>(series->QtSeries())->setLabelsVisible(series->MarksVisible);
+            break;
+        }
+    }
+    if (active && active->Kind() != TSeriesKind::Pie && active->Kind() != TSeriesKind::Donut)
+        layoutAxes(*active);
+}
+
+void TChart::layoutAxes(const TChartSeries& series)
+{
+    QChart& qt = *chart();
+    double low = 0;
+    double high = 0;
+    for (int i = 0; i < series.Count(); ++i) {
+        low = std::min(low, series.Value(i));
+        high = std::max(high, series.Value(i));
+    }
+    const std::pair<const TChartAxis*, Qt::Alignment> axes[] = {{&BottomAxis, Qt::AlignBottom},
+                                                               {&LeftAxis, Qt::AlignLeft}};
+    for (const auto& [settings, alignment] : axes) {
+        QAbstractAxis* axis = nullptr;
+        if (settings->LabelStyle == TAxisLabelStyle::Text) {
+            auto* categories = new QBarCategoryAxis;
+            categories->append(distinctCategories(series));
+            axis = categories;
+        } else {
+            auto* values = new QValueAxis;
+            double minimum = low;
+            double maximum = high > low ? high : low + 1;
+            if (!settings->Automatic && settings->Maximum > settings->Minimum) {
+                minimum = settings->Minimum;
+                maximum = settings->Maximum;
+            }
+            values->setRange(minimum, maximum);
+            values->setTickType(QValueAxis::TicksDynamic);
+            values->setTickAnchor(minimum);
+            values->setTickInterval(niceStep(maximum - minimum, settings->Increment));
+            values->setMinorTickCount(settings->MinorTickCount);
+            values->setLabelFormat(QString("%.%1f").arg(formatDecimals(settings->AxisValuesFormat)));
+            axis = values;
+        }
+        axis->setLabelsVisible(settings->LabelsVisible);
+        axis->setGridLineVisible(settings->TicksVisible);
+        qt.addAxis(axis, alignment);
+        series.QtSeries()->attachAxis(axis);
+    }
+}
+
+QImage TChart::Draw()
+{
+    Refresh();
+    const QSize pixels = size().isEmpty() ? QSize(400, 200) : size();
+    QChart& qt = *chart();
+    // A view that was never shown has had no resize event to size its chart.
+    qt.resize(pixels);
+    scene()->setSceneRect(QRectF(QPointF(0, 0), pixels));
+    if (qt.layout())
+        qt.layout()->activate();
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene()->render(&painter, QRectF(QPointF(0, 0), pixels), QRectF(QPointF(0, 0), pixels));
+    painter.end();
+    return image;
+}
+
+QByteArray TChart::ExportJpeg(int quality) { return EncodeJpeg(Draw(), quality); }

@@ -1,0 +1,383 @@
+// The statistics chart: gap filling by the three groupings, the value
+// format and themes, the chart's set-up from a definition and its data, the
+// series filled page by page and read back from the Qt chart model, and one
+// chart drawn offscreen and saved as a JPEG file.
+#include "framework/StatisticsBase.h"
+
+#include "framework/LumDateFunc.h"
+#include "framework/TomeDB.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/ui/Clipboard.h"
+
+#include <QAbstractAxis>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QFile>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Labels = QStringList;
+
+class StatisticsChartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setFormatSettings(FormatSettings());
+        DeriveDateFormats();
+    }
+
+    Labels labels(const TStatisticsData& data) const
+    {
+        Labels result;
+        for (int i = 0; i < data.Count(); ++i) {
+            result << data.Items(i).Label.toString();
+            EXPECT_EQ(data.Items(i).Value, 0) << i;
+        }
+        return result;
+    }
+
+    Labels gaps(const QString& from, const QString& to, std::uint8_t grouping)
+    {
+        TStatisticsData data;
+        form.FillDateGaps(from, to, grouping, data);
+        return labels(data);
+    }
+
+    // count values 1..count labelled V1..
+    void fillData(int count)
+    {
+        form.Data = std::make_unique<TStatisticsData>();
+        for (int i = 1; i <= count; ++i)
+            form.Data->AddValue(Variant(QString("V%1").arg(i)), i * 10);
+        form.Data->CalcMaxValue();
+    }
+
+    static QList<double> barValues(const TChartSeries& series)
+    {
+        QList<double> values;
+        const QBarSet* set = static_cast<QAbstractBarSeries*>(series.QtSeries())->barSets().at(0);
+        for (int i = 0; i < set->count(); ++i)
+            values << set->at(i);
+        return values;
+    }
+
+    QStringList categories(Qt::Alignment alignment)
+    {
+        for (QAbstractAxis* axis : form.teeChart->chart()->axes(Qt::Horizontal | Qt::Vertical))
+            if (axis->alignment() == alignment)
+                if (auto* categoryAxis = qobject_cast<QBarCategoryAxis*>(axis))
+                    return categoryAxis->categories();
+        return {};
+    }
+
+    QValueAxis* valueAxis(Qt::Alignment alignment)
+    {
+        for (QAbstractAxis* axis : form.teeChart->chart()->axes(Qt::Horizontal | Qt::Vertical))
+            if (axis->alignment() == alignment)
+                return qobject_cast<QValueAxis*>(axis);
+        return nullptr;
+    }
+
+    TfrmStatisticsBase form;
+};
+
+}  // namespace
+
+TEST_F(StatisticsChartTest, FillDateGaps)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        std::uint8_t grouping;
+        Labels added;
+    };
+    const Case cases[] = {
+        {"202403", "202406", dgMonth, {"Apr 2024", "May 2024"}},
+        {"202400", "202403", dgMonth, {"Jan 2024", "Feb 2024"}},  // before the first month of a year
+        {"202406", "202413", dgMonth, {"Jul 2024", "Aug 2024", "Sep 2024", "Oct 2024", "Nov 2024", "Dec 2024"}},
+        {"202412", "202413", dgMonth, {}},  // after December nothing is left
+        {"202312", "202402", dgMonth, {"Jan 2024"}},
+        {"202311", "202402", dgMonth, {"Dec 2023", "Jan 2024"}},
+        {"202403", "202404", dgMonth, {}},
+        {"20240227", "20240301", dgDay, {"28/02/2024", "29/02/2024"}},
+        {"20230227", "20230301", dgDay, {"28/02/2023"}},
+        {"20240227", "20240228", dgDay, {}},
+        {"20240130", "20240203", dgDay, {"31/01/2024", "01/02/2024", "02/02/2024"}},
+        {"20231231", "20240102", dgDay, {"01/01/2024"}},
+        {"2021", "2024", dgYear, {"2022", "2023"}},
+        {"2023", "2024", dgYear, {}},
+        {"2024", "2021", dgYear, {}},
+        {"x", "3", dgYear, {"1", "2"}},  // a label that is no number counts as 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gaps(c.from, c.to, c.grouping), c.added) << c.from << " to " << c.to;
+}
+
+TEST_F(StatisticsChartTest, FillDateGapsFromADayThatIsNoDateRaises)
+{
+    TStatisticsData data;
+    EXPECT_THROW(form.FillDateGaps("202406", "20240701", dgDay, data), EConvertError);
+    EXPECT_EQ(data.Count(), 0);
+}
+
+TEST_F(StatisticsChartTest, ValueFormat)
+{
+    TDBTable table;
+    TDBField& plain = table.AddField<TDBField>("Pages");
+    TDBFieldNumeric& twoDecimals = table.AddField<TDBFieldNumeric>("Price");
+    twoDecimals.Decimals = 2;
+    TDBFieldNumeric& noDecimals = table.AddField<TDBFieldNumeric>("Count");
+
+    EXPECT_EQ(form.GetValueFormat(), "#,##0");
+    form.Definition->SumField = &twoDecimals;
+    EXPECT_EQ(form.GetValueFormat(), "#,##0.00");
+    form.Definition->SumField = &noDecimals;
+    EXPECT_EQ(form.GetValueFormat(), "#,##0");
+    form.Definition->SumField = &plain;
+    EXPECT_EQ(form.GetValueFormat(), "#,##0");
+}
+
+TEST_F(StatisticsChartTest, ThemeClasses)
+{
+    const TChartTheme dark{"Dark", QChart::ChartThemeDark};
+    const TChartTheme blue{"Blue", QChart::ChartThemeBlueCerulean};
+    form.ThemeClasses = {&dark, &blue};
+    EXPECT_EQ(&form.GetThemeClass(0), &dark);
+    EXPECT_EQ(&form.GetThemeClass(1), &blue);
+    EXPECT_EQ(&form.GetThemeClass(2), &OperaTheme());
+    EXPECT_EQ(&form.GetThemeClass(-1), &OperaTheme());
+    EXPECT_EQ(OperaTheme().Name, "Opera");
+}
+
+TEST_F(StatisticsChartTest, DepthFollowsTheNumberOfValues)
+{
+    for (const auto& [count, percent] : {std::pair(10, 15), std::pair(15, 15), std::pair(16, 10), std::pair(31, 10),
+                                         std::pair(32, 5), std::pair(100, 5)}) {
+        fillData(count);
+        form.SetupChart();
+        EXPECT_EQ(form.teeChart->Chart3DPercent, percent) << count;
+    }
+}
+
+TEST_F(StatisticsChartTest, SetupAppliesTheDefinition)
+{
+    fillData(3);
+    TStatisticsDefinitionItem& d = *form.Definition;
+    d.View3D = true;
+    d.ShowLegend = false;
+    d.ShowMarks = true;
+    d.ShowAxisLabels = true;
+    for (std::int32_t type : {ctBar, ctHorizBar, ctLine, ctPie, ctDonut}) {
+        SCOPED_TRACE(type);
+        d.ChartType = type;
+        form.SetupChart();
+        TChart& chart = *form.teeChart;
+        EXPECT_TRUE(chart.View3D);
+        EXPECT_FALSE(chart.LegendVisible);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(chart.Series(i).Active, i + 1 == type) << i;
+            EXPECT_TRUE(chart.Series(i).MarksVisible);
+            EXPECT_EQ(chart.Series(i).MarksArrowColor, QColor(128, 128, 128));
+            EXPECT_EQ(chart.Series(i).ValueFormat, "#,##0");
+        }
+        const TChartAxis& values = type == ctHorizBar ? chart.BottomAxis : chart.LeftAxis;
+        const TChartAxis& texts = type == ctHorizBar ? chart.LeftAxis : chart.BottomAxis;
+        EXPECT_EQ(values.LabelStyle, TAxisLabelStyle::Value);
+        EXPECT_EQ(values.AxisValuesFormat, "#,##0");
+        EXPECT_EQ(values.Increment, 1);
+        EXPECT_FALSE(values.Automatic);
+        EXPECT_EQ(values.Minimum, 0);
+        EXPECT_DOUBLE_EQ(values.Maximum, 31.5);
+        EXPECT_EQ(texts.LabelStyle, TAxisLabelStyle::Text);
+        EXPECT_TRUE(texts.LabelsVisible);
+        for (const TChartAxis* axis : {&chart.BottomAxis, &chart.LeftAxis}) {
+            EXPECT_EQ(axis->MinimumOffset, 0);
+            EXPECT_EQ(axis->MaximumOffset, 0);
+            EXPECT_FALSE(axis->TicksVisible);
+            EXPECT_EQ(axis->MinorTickCount, 0);
+        }
+    }
+    d.ShowAxisLabels = false;
+    d.ChartType = ctHorizBar;
+    form.SetupChart();
+    EXPECT_FALSE(form.teeChart->LeftAxis.LabelsVisible);
+    EXPECT_TRUE(form.teeChart->LeftAxis.Automatic);
+    d.ChartType = ctBar;
+    form.SetupChart();
+    EXPECT_FALSE(form.teeChart->BottomAxis.LabelsVisible);
+}
+
+TEST_F(StatisticsChartTest, PointsPerPageOnlyOnTheLastOfSeveralPages)
+{
+    form.Definition->PointsPerPage = 32;
+    struct Case {
+        int count;
+        int page;
+        int points;
+    };
+    for (const Case& c : {Case{63, 2, 32}, Case{63, 1, 0}, Case{20, 1, 0}}) {
+        fillData(c.count);
+        form.Data->ItemsPerPage = 32;
+        form.Data->ChartType = ctBar;
+        form.Data->CurrentPage = c.page;
+        form.SetupChart();
+        EXPECT_EQ(form.teeChart->MaxPointsPerPage, c.points) << c.count << " values, page " << c.page;
+    }
+}
+
+TEST_F(StatisticsChartTest, ResetAxesUndoesZoom)
+{
+    fillData(3);
+    form.FillSeries();
+    form.teeChart->resize(400, 200);
+    form.teeChart->Draw();  // lays the plot out, which a zoom needs
+    form.teeChart->chart()->zoomIn();
+    form.Zoomed = true;
+    ASSERT_TRUE(form.teeChart->Zoomed());
+    form.ResetAxes();
+    EXPECT_FALSE(form.teeChart->Zoomed());
+    EXPECT_FALSE(form.Zoomed);
+    EXPECT_TRUE(form.teeChart->BottomAxis.Automatic);
+    EXPECT_TRUE(form.teeChart->LeftAxis.Automatic);
+}
+
+TEST_F(StatisticsChartTest, SeriesHoldTheCurrentPage)
+{
+    fillData(5);
+    form.Data->ItemsPerPage = 2;
+    form.Data->ChartType = ctBar;
+    form.Data->CurrentPage = 2;  // V3 and V4
+    form.Definition->ChartType = ctBar;
+    form.FillSeries();
+
+    EXPECT_EQ(barValues(*form.Series1), (QList<double>{30, 40}));
+    const auto* line = static_cast<QLineSeries*>(form.Series3->QtSeries());
+    ASSERT_EQ(line->count(), 2);
+    EXPECT_EQ(line->at(0), QPointF(0, 30));
+    EXPECT_EQ(line->at(1), QPointF(1, 40));
+    for (TChartSeries* pie : {form.Series4, form.Series5}) {
+        const auto* series = static_cast<QPieSeries*>(pie->QtSeries());
+        ASSERT_EQ(series->count(), 2);
+        EXPECT_EQ(series->slices().at(0)->label(), "V3");
+        EXPECT_EQ(series->slices().at(0)->value(), 30);
+        EXPECT_EQ(series->slices().at(1)->label(), "V4");
+        EXPECT_EQ(series->slices().at(1)->value(), 40);
+    }
+    EXPECT_GT(static_cast<QPieSeries*>(form.Series5->QtSeries())->holeSize(), 0);
+
+    // The horizontal bars put the page's first value at the top.
+    EXPECT_EQ(form.Series2->Count(), 2);
+    EXPECT_EQ(barValues(*form.Series2), (QList<double>{40, 30}));
+    EXPECT_EQ(form.Series2->Label(0), "V4");
+    EXPECT_EQ(form.Series2->Label(1), "V3");
+    EXPECT_GT(form.Series2->Position(1), form.Series2->Position(0));
+
+    // Filling again starts from empty series.
+    form.Data->CurrentPage = 3;
+    form.FillSeries();
+    EXPECT_EQ(barValues(*form.Series1), QList<double>{50});
+    EXPECT_EQ(static_cast<QPieSeries*>(form.Series4->QtSeries())->count(), 1);
+}
+
+TEST_F(StatisticsChartTest, TheChartModelShowsTheActiveSeriesWithItsLabels)
+{
+    fillData(3);
+    form.Definition->ShowAxisLabels = true;
+
+    form.Definition->ChartType = ctBar;
+    form.FillSeries();
+    form.teeChart->Refresh();
+    EXPECT_TRUE(form.Series1->QtSeries()->isVisible());
+    EXPECT_FALSE(form.Series2->QtSeries()->isVisible());
+    EXPECT_FALSE(form.Series4->QtSeries()->isVisible());
+    EXPECT_EQ(categories(Qt::AlignBottom), (QStringList{"V1", "V2", "V3"}));
+    ASSERT_NE(valueAxis(Qt::AlignLeft), nullptr);
+    EXPECT_EQ(valueAxis(Qt::AlignLeft)->min(), 0);
+    EXPECT_DOUBLE_EQ(valueAxis(Qt::AlignLeft)->max(), 31.5);
+
+    form.Definition->ChartType = ctHorizBar;
+    form.FillSeries();
+    form.teeChart->Refresh();
+    EXPECT_TRUE(form.Series2->QtSeries()->isVisible());
+    EXPECT_FALSE(form.Series1->QtSeries()->isVisible());
+    // Categories run bottom to top: the first value is the top one.
+    EXPECT_EQ(categories(Qt::AlignLeft), (QStringList{"V3", "V2", "V1"}));
+    ASSERT_NE(valueAxis(Qt::AlignBottom), nullptr);
+    EXPECT_DOUBLE_EQ(valueAxis(Qt::AlignBottom)->max(), 31.5);
+
+    form.Definition->ChartType = ctPie;
+    form.FillSeries();
+    form.teeChart->Refresh();
+    EXPECT_TRUE(form.Series4->QtSeries()->isVisible());
+    EXPECT_TRUE(form.teeChart->chart()->axes().isEmpty());
+}
+
+TEST_F(StatisticsChartTest, ChartDrawsOffscreenAndSavesAsJpeg)
+{
+    fillData(6);
+    form.Definition->ShowMarks = true;
+    form.Definition->ShowAxisLabels = true;
+    form.FillSeries();
+    form.teeChart->TitleVisible = true;
+    form.teeChart->TitleText = QStringList{"Books per value"};
+    form.teeChart->resize(400, 200);
+
+    for (std::int32_t type : {ctHorizBar, ctLine, ctPie, ctDonut}) {
+        form.Definition->ChartType = type;
+        form.FillSeries();
+        EXPECT_EQ(form.teeChart->Draw().size(), QSize(400, 200)) << type;
+    }
+    form.Definition->ChartType = ctBar;
+    form.FillSeries();
+    const QImage drawn = form.teeChart->Draw();
+    ASSERT_EQ(drawn.size(), QSize(400, 200));
+    QSet<QRgb> colours;
+    for (int y = 0; y < drawn.height(); y += 4)
+        for (int x = 0; x < drawn.width(); x += 4)
+            colours.insert(drawn.pixel(x, y));
+    EXPECT_GT(colours.size(), 3) << "the picture is blank";
+
+    const QByteArray jpeg = form.teeChart->ExportJpeg();
+    ASSERT_GT(jpeg.size(), 2);
+    EXPECT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("chart.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(jpeg), jpeg.size());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QImage read = DecodeJpeg(file.readAll());
+    EXPECT_EQ(read.size(), QSize(400, 200));
+}
+
+TEST(StatisticsUnit, StartUpRegistersTheClipboardFormat)
+{
+    InitStatisticsBaseUnit();
+    EXPECT_GE(CF_GS_DesignedObjects, 0xC000u);
+    EXPECT_EQ(CF_GS_DesignedObjects, RegisterClipboardFormat("cf_gs_designedobjects"));
+    EXPECT_NE(CF_GS_DesignedObjects, RegisterClipboardFormat("Another format"));
+    ASSERT_NE(DesignedObjects, nullptr);
+    EXPECT_TRUE(DesignedObjects->isEmpty());
+    FinalizeStatisticsBaseUnit();
+    EXPECT_EQ(DesignedObjects, nullptr);
+}
+
+TEST(StatisticsUnit, FormCaption)
+{
+    const TfrmStatisticsBase form;
+    EXPECT_EQ(form.windowTitle(), "Statistics");
+}
