@@ -1,5 +1,6 @@
 #include "framework/HTMLParser.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "framework/htmlmisc.h"
 
 #include <algorithm>
@@ -27,26 +28,6 @@ enum State {
 
 bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Blanks and control characters off both ends.
-QString trimText(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] <= ' ')
-        ++first;
-    while (last > first && text[last - 1] <= ' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
-QString trimRightText(const QString& text)
-{
-    qsizetype last = text.size();
-    while (last > 0 && text[last - 1] <= ' ')
-        --last;
-    return text.left(last);
-}
-
 std::unique_ptr<TTagNode> makeTextNode(const QString& text)
 {
     auto node = std::make_unique<TTagNode>();
@@ -61,13 +42,13 @@ std::unique_ptr<TTagNode> makeCommentNode(const QString& text)
 {
     auto node = std::make_unique<TTagNode>();
     node->NodeType = ntComment;
-    QString body = trimText(text);
+    QString body = Trim(text);
     if (body.startsWith("--")) {
         node->Name = "!";
         body.remove(0, 2);
         if (body.endsWith("--"))
             body.chop(2);
-        node->Text = trimText(body);
+        node->Text = Trim(body);
     }
     return node;
 }
@@ -76,7 +57,7 @@ std::unique_ptr<TTagNode> makeCommentNode(const QString& text)
 std::unique_ptr<TTagNode> makeDeclarationNode(const QString& text)
 {
     auto node = std::make_unique<TTagNode>();
-    QString body = trimText(text);
+    QString body = Trim(text);
     if (body.isEmpty())
         return node;
     if (body.startsWith("[CDATA")) {
@@ -84,7 +65,7 @@ std::unique_ptr<TTagNode> makeDeclarationNode(const QString& text)
         node->Name = "CDATA";
         body.remove(0, 6);
         body.chop(2);
-        node->Text = trimText(body).mid(1);
+        node->Text = Trim(body).mid(1);
         return node;
     }
     node->NodeType = ntDeclaration;
@@ -312,7 +293,7 @@ void THTMLParser::Parse(const QString& s)
                 break;
             }
             case stComment:
-                if (trimRightText(s.mid(pendingStart, pendingLength)).endsWith("--")) {
+                if (TrimRight(s.mid(pendingStart, pendingLength)).endsWith("--")) {
                     addNode(makeCommentNode(take()));
                     state = stText;
                 } else {

@@ -1,5 +1,6 @@
 #include "framework/LumXSLParser.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "foundation/LumCommonBase.h"
 #include "framework/CatalogueDatabase.h"
 #include "framework/RuntimeClasses.h"
@@ -18,18 +19,6 @@ QString lowerText(const QString& text)
     return lower;
 }
 
-// Blanks and control characters off both ends.
-QString trimText(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] <= ' ')
-        ++first;
-    while (last > first && text[last - 1] <= ' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
 void sortList(QStringList& list)
 {
     std::stable_sort(list.begin(), list.end(),
@@ -44,7 +33,7 @@ QString headerValue(const QString& rest)
     const qsizetype end = rest.indexOf("?>");
     if (equals < 0 || end < equals)
         return {};
-    QString value = trimText(rest.mid(equals + 1, end - equals - 1));
+    QString value = Trim(rest.mid(equals + 1, end - equals - 1));
     if (value.startsWith('"'))
         value.remove(0, 1);
     if (value.endsWith('"'))
@@ -106,16 +95,16 @@ void TLumXSLParser::ParseTemplateHeader(const QString& fileName)
 {
     const QStringList lines = textToLines(readTextFile(fileName));
     for (const QString& raw : lines) {
-        if (trimText(lowerText(raw.left(15))) == "<xsl:stylesheet")
+        if (Trim(lowerText(raw.left(15))) == "<xsl:stylesheet")
             break;
-        const QString written = trimText(raw);
+        const QString written = Trim(raw);
         const QString line = lowerText(written);
         if (!line.startsWith("<?data"))
             continue;
 
         const QString rest = line.mid(6);
         const qsizetype equals = rest.indexOf('=');
-        const QString name = equals < 0 ? QString() : trimText(rest.left(equals));
+        const QString name = equals < 0 ? QString() : Trim(rest.left(equals));
         const QString value = equals < 0 ? QString() : headerValue(rest);
         const QString valueAsWritten = equals < 0 ? QString() : headerValue(written.mid(6));
         const QString pathValue = PathNames.contains(name) ? valueAsWritten : value;
@@ -164,14 +153,14 @@ void TLumXSLParser::ParseTemplateHeader(const QString& fileName)
             if (comma < 0) {
                 PickOfTheDay = value;
             } else {
-                PickOfTheDay = trimText(value.left(comma));
+                PickOfTheDay = Trim(value.left(comma));
                 const QString second = GetField(value, 2, ",");
                 if (IsAllDigits(second)) {
                     PickOfTheDayFlag = second == "1";
                     const qsizetype secondComma = value.indexOf(',', comma + 1);
                     PickOfTheDayRest = secondComma < 0 ? value : value.mid(secondComma + 1);
                 } else {
-                    PickOfTheDayRest = trimText(value.mid(comma + 1));
+                    PickOfTheDayRest = Trim(value.mid(comma + 1));
                 }
             }
         } else if (name == "prefix") {
