@@ -54,7 +54,7 @@ enum class TRule {
 
 struct TTagTarget {
     const char* Tag;
-    const char* Column;
+    const char* Column;  // the Book column written; for the rules that only add rows, their table
     TRule Rule;
     int Width = 0;
     const char* LookupTable = nullptr;
@@ -110,7 +110,7 @@ int FindOrCreatePerson(const QString& name)
 
 // One link row per author; AuthorSort becomes the persons' sort keys joined
 // with nothing between (an empty name links -1, whose sort key is '').
-void AddAuthors(TImportRun& run, const QString& value)
+void AddAuthors(TImportRun& run, const QString& value, const QString& authorSortColumn)
 {
     QString authorSort;
     for (const QString& name : HomeBaseAuthors(value)) {
@@ -120,7 +120,7 @@ void AddAuthors(TImportRun& run, const QString& value)
                                                 QStringLiteral("SortBy"));
     }
     if (!authorSort.isEmpty())
-        run.SetBookAfterwards(QStringLiteral("AuthorSort"), LeftText(authorSort, kAuthorSortWidth));
+        run.SetBookAfterwards(authorSortColumn, LeftText(authorSort, kAuthorSortWidth));
 }
 
 void WriteTag(TImportRun& run, const TTagTarget& target, const QString& value)
@@ -151,7 +151,7 @@ void WriteTag(TImportRun& run, const TTagTarget& target, const QString& value)
         book.Update();
         break;
     case TRule::Authors:
-        AddAuthors(run, value);
+        AddAuthors(run, value, column);
         break;
     case TRule::Keywords:
         for (const QString& keyword : HomeBaseKeywords(value))
