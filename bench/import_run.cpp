@@ -35,6 +35,7 @@ struct TSourceKind {
 
 const TSourceKind kSources[] = {
     {"readerware", 2},
+    {"homebase", 7},
 };
 
 const QString kSuccessMessage =

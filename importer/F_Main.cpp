@@ -1,5 +1,6 @@
 #include "importer/F_Main.h"
 
+#include "importer/F_HomeBase.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -371,7 +372,7 @@ void TfrmMain::ShowBookCollectorForm()
 
 void TfrmMain::ShowHomeBaseForm()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("HomeBase v2.3")));
+    ShowAndFree(std::make_unique<TfrmHomeBase>(nullptr));
 }
 
 void TfrmMain::ShowAllMyBooksForm()

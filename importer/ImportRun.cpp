@@ -95,9 +95,11 @@ void TImportRun::StartBook()
     EditBook();
 }
 
-void TImportRun::AddBookRow()
+void TImportRun::AddBookRow(std::initializer_list<std::pair<const char*, Variant>> columns)
 {
     book_->AddNew();
+    for (const auto& [column, value] : columns)
+        book_->SetCollect(column, value);
     book_->Update();
     MakeLastModifiedCurrent(*book_);
     bookId_ = book_->GetCollect("BookID").toInt();

@@ -68,8 +68,9 @@ public:
     // The common start of a book: CountRecord, AddBookRow, AddTwinRow (when
     // BookCustom is open), EditBook. Sources that depart from it call the pieces.
     void StartBook();
-    // Book.AddNew, Update, and the new row made current; its BookID is read.
-    void AddBookRow();
+    // Book.AddNew, the given columns, Update, and the new row made current;
+    // its BookID is read.
+    void AddBookRow(std::initializer_list<std::pair<const char*, Variant>> columns = {});
     // BookCustom.AddNew with the book's BookID, Update, made current.
     void AddTwinRow();
     // Both rows (the twin when BookCustom is open) into edit mode, and

@@ -1,0 +1,37 @@
+// The HomeBase 2.3 text export as the import reads it: one value per line,
+// each line led by a four-letter tag (characters 1 to 4), one separating
+// character that is not looked at, and the value (character 6 to the end).
+// A "BOOK" line opens a book; the lines after it, up to the next "BOOK"
+// line, describe that book. There is no header.
+//
+// This unit holds the source format and the rules that turn one value into
+// what a catalogue column receives; which tag goes to which column is the
+// import form's table (F_HomeBase). Nothing here touches a database.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Reads the whole file by the text-file rule (byte-order mark, else UTF-8
+// when valid, else Windows-1252; CR LF, LF and CR end lines). Raises
+// EFOpenError when the file cannot be read.
+QStringList ReadHomeBaseExport(const QString& path);
+
+// Characters 1 to 4 of the line, compared exactly by the import (a tag in
+// lower case is no tag it knows).
+QString HomeBaseTag(const QString& line);
+// The text from character 6 to the end of the line.
+QString HomeBaseValue(const QString& line);
+
+// A price written with "." as the decimal separator whatever the locale;
+// 0 when the value is not such a number ("12,95" included).
+double HomeBasePrice(const QString& value);
+
+// The authors of one value, each with its blanks around removed: separated
+// by two blanks when the value holds two in a row, else by " & " when it
+// holds that, else by ";". An empty value gives one empty name.
+QStringList HomeBaseAuthors(const QString& value);
+
+// The keywords of one value: split at ",", each part kept as it is (so the
+// blank after a comma stays). An empty value gives one empty keyword.
+QStringList HomeBaseKeywords(const QString& value);

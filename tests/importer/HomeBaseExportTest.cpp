@@ -1,0 +1,112 @@
+#include "importer/HomeBaseExport.h"
+
+#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LocaleSeparator {
+public:
+    explicit LocaleSeparator(QChar separator) : saved_(formatSettings())
+    {
+        FormatSettings s = saved_;
+        s.decimalSeparator = separator;
+        s.thousandSeparator = separator == u',' ? u'.' : u',';
+        setFormatSettings(s);
+    }
+    ~LocaleSeparator() { setFormatSettings(saved_); }
+
+private:
+    FormatSettings saved_;
+};
+
+}  // namespace
+
+TEST(HomeBaseExport, TagIsTheFirstFourCharactersAndValueStartsAtTheSixth)
+{
+    struct Case {
+        QString line, tag, value;
+    } cases[] = {
+        {"BOOK R-0001", "BOOK", "R-0001"},
+        {"BOOK", "BOOK", ""},
+        {"BOOK ", "BOOK", ""},
+        {"BOOK\tR-1", "BOOK", "R-1"},      // the fifth character is not looked at
+        {"BOOKS of mine", "BOOK", " of mine"},
+        {"TNAM  two blanks", "TNAM", " two blanks"},
+        {"ANAM Smith, John  ", "ANAM", "Smith, John  "},
+        {"tnam lower", "tnam", "lower"},
+        {"BOO", "BOO", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HomeBaseTag(c.line), c.tag) << c.line.toStdString();
+        EXPECT_EQ(HomeBaseValue(c.line), c.value) << c.line.toStdString();
+    }
+}
+
+TEST(HomeBaseExport, PricesUseThePointUnderEveryLocale)
+{
+    struct Case {
+        QString value;
+        double want;
+    } cases[] = {
+        {"12.95", 12.95}, {"12,95", 0}, {"7", 7}, {" 3.5 ", 3.5}, {"-2.25", -2.25}, {".5", 0.5},
+        {"", 0}, {"abc", 0}, {"$12.95", 0}, {"1,234.50", 0}, {"1e3", 1000}, {"1e999", 0}, {"12.95.1", 0},
+    };
+    for (QChar separator : {u'.', u','}) {
+        LocaleSeparator locale(separator);
+        for (const Case& c : cases)
+            EXPECT_DOUBLE_EQ(HomeBasePrice(c.value), c.want) << c.value.toStdString() << " under " << char(separator.unicode());
+    }
+}
+
+TEST(HomeBaseExport, AuthorsAreSplitByTheFirstSeparatorTheValueHolds)
+{
+    struct Case {
+        QString value;
+        QStringList names;
+    } cases[] = {
+        {"Smith, John  Doe, Jane", {"Smith, John", "Doe, Jane"}},
+        {"John Smith & Jane Doe", {"John Smith", "Jane Doe"}},
+        {"Smith, John; Doe, Jane", {"Smith, John", "Doe, Jane"}},
+        {"J. R. R. Tolkien", {"J. R. R. Tolkien"}},
+        {"", {""}},
+        // Two blanks win over " & " and ";", which then stay inside a name.
+        {"A & B  C;D", {"A & B", "C;D"}},
+        // " & " wins over ";".
+        {"A;B & C", {"A;B", "C"}},
+        // Three blanks: the third is the next name's, and trimmed away.
+        {"Ann Lee   Bob Ray", {"Ann Lee", "Bob Ray"}},
+        // A separator at an end gives an empty name there.
+        {"Ann;", {"Ann", ""}},
+        {"&", {"&"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HomeBaseAuthors(c.value), c.names) << c.value.toStdString();
+}
+
+TEST(HomeBaseExport, KeywordsKeepTheirBlanks)
+{
+    EXPECT_EQ(HomeBaseKeywords("history, europe"), (QStringList{"history", " europe"}));
+    EXPECT_EQ(HomeBaseKeywords("history"), (QStringList{"history"}));
+    EXPECT_EQ(HomeBaseKeywords(""), (QStringList{""}));
+    EXPECT_EQ(HomeBaseKeywords("a,,b,"), (QStringList{"a", "", "b", ""}));
+}
+
+TEST(HomeBaseExport, ReadsTheFileByTheTextFileRule)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("export.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BOOK 1\r\nLOCA M\xFCnchen\nTNAM x\r");
+    file.close();
+    EXPECT_EQ(ReadHomeBaseExport(path), (QStringList{"BOOK 1", QString::fromUtf8("LOCA M\xC3\xBCnchen"), "TNAM x"}));
+    EXPECT_THROW(ReadHomeBaseExport(dir.filePath("missing.txt")), EFOpenError);
+}
