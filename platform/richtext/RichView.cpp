@@ -666,6 +666,9 @@ void TRichView::RefreshStyles()
         cursor.setPosition(run.Position + run.Length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(TextStyleFormat(StyleNoOf(run.Format), TagOf(run.Format)));
     }
+    // The text typed next takes the new look too.
+    if (!textCursor().hasSelection())
+        SetCurTextStyleNo(CurTextStyleNo());
 }
 
 void TRichView::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
@@ -1080,7 +1083,7 @@ void TRichViewEdit::PasteText()
 
 void TRichViewEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source && source->hasText())
+    if (source && source->hasText() && !isReadOnly())
         InsertText(source->text());
 }
 
