@@ -21,18 +21,22 @@ void TGraphic::SetPicture(const QImage& image, const QByteArray& data)
     FData = data;
 }
 
+QByteArray TGraphic::EncodedData() const
+{
+    if (!FData.isEmpty() || FImage.isNull())
+        return FData;
+    if (FClassName == QLatin1String("TJPEGImage"))
+        return EncodeJpeg(FImage, 90);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    FImage.save(&buffer, FClassName == QLatin1String("TBitmap") ? "BMP" : "PNG");
+    return bytes;
+}
+
 void TGraphic::SaveToFile(const QString& fileName) const
 {
-    QByteArray bytes = FData;
-    if (bytes.isEmpty() && !FImage.isNull()) {
-        if (FClassName == QLatin1String("TJPEGImage")) {
-            bytes = EncodeJpeg(FImage, 90);
-        } else {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            FImage.save(&buffer, FClassName == QLatin1String("TBitmap") ? "BMP" : "PNG");
-        }
-    }
+    const QByteArray bytes = EncodedData();
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         throw std::runtime_error(

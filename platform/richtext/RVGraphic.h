@@ -24,7 +24,9 @@ public:
     // Copies the picture of another graphic.
     void Assign(const TGraphic& source);
     void SetPicture(const QImage& image, const QByteArray& data);
-    // Writes the picture in its own format. Raises std::runtime_error when the
+    // The picture's bytes in its own format.
+    QByteArray EncodedData() const;
+    // Writes EncodedData() to the file. Raises std::runtime_error when the
     // file cannot be written.
     void SaveToFile(const QString& fileName) const;
 

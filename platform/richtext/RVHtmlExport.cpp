@@ -46,10 +46,11 @@ private:
 
     const TRVStyle& Sheet() const { return *FView.Style(); }
 
-    static QString Escape(const QString& text, bool attribute)
+    // previousSpace tells whether the text follows a blank or the start of
+    // its paragraph, where a blank would vanish in HTML; it is kept up to date.
+    static QString Escape(const QString& text, bool attribute, bool& previousSpace)
     {
         QString out;
-        bool previousSpace = true;  // a leading blank would vanish in HTML
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar ch = text.at(i);
             const bool space = ch == u' ';
@@ -77,6 +78,12 @@ private:
             previousSpace = space;
         }
         return out;
+    }
+
+    static QString EscapeAttribute(const QString& text)
+    {
+        bool previousSpace = false;
+        return Escape(text, true, previousSpace);
     }
 
     QString ParaStyleAttribute(int paraNo) const
@@ -124,6 +131,7 @@ private:
         QString content;
         int itemNo = firstItemNo;
         bool any = false;
+        bool previousSpace = true;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
@@ -133,10 +141,11 @@ private:
             if (format.isImageFormat()) {
                 for (int i = 0; i < fragment.length(); ++i)
                     content += Picture(itemNo++);
+                previousSpace = false;
                 continue;
             }
             const int styleNo = TRichView::StyleNoOf(format);
-            const QString text = Escape(fragment.text(), false);
+            const QString text = Escape(fragment.text(), false, previousSpace);
             const QString className = TextStyleClassName(styleNo);
             if (IsJumpStyle(styleNo)) {
                 QString target = TRichView::TagOf(format);
@@ -144,7 +153,7 @@ private:
                 if (FView.OnWriteHyperlink)
                     FView.OnWriteHyperlink(itemNo, target, extras);
                 content += QStringLiteral("<a class=%1 href=\"%2\"%3>%4</a>")
-                               .arg(className, Escape(target, true),
+                               .arg(className, EscapeAttribute(target),
                                     extras.isEmpty() ? QString() : QStringLiteral(" ") + extras, text);
             } else if (styleNo != 0) {
                 content += QStringLiteral("<span class=%1>%2</span>").arg(className, text);
@@ -174,7 +183,7 @@ private:
         const QString sizes = (FOptions & rvsoImageSizes)
                                   ? QStringLiteral(" width=%1 height=%2").arg(graphic->Width()).arg(graphic->Height())
                                   : QString();
-        return QStringLiteral("<img alt=\"\"%1 src=\"%2\">").arg(sizes, Escape(location, true));
+        return QStringLiteral("<img alt=\"\"%1 src=\"%2\">").arg(sizes, EscapeAttribute(location));
     }
 
     void CloseList()
