@@ -342,39 +342,90 @@ bool IsURL(const QString& text)
            || lower.contains(u'/');
 }
 
+namespace {
+
+// The one reading of a delimited line that GetField and GetFields share. The
+// line is read as if the delimiter were appended when it does not end with
+// one (the copy is never made: the imports read every line of large files);
+// every double quote toggles a quoted state unless ignoreQuotes. For each
+// delimiter found outside quotes, take(fieldStart, delimiterStart, n) is
+// called, n being the virtual line's length, until it returns false.
+template <typename Take>
+void ScanFields(const QString& line, const QString& delimiter, bool ignoreQuotes, Take take)
+{
+    const qsizetype size = line.size();
+    const qsizetype dn = delimiter.size();
+    const qsizetype n = line.endsWith(delimiter) ? size : size + dn;
+    const QChar* text = line.constData();
+    const QChar* delim = delimiter.constData();
+    const char16_t first = delim[0].unicode();
+    auto at = [&](qsizetype p) { return p < size ? text[p].unicode() : delim[p - size].unicode(); };
+    // Whether the delimiter starts at p, whose character is the delimiter's first.
+    auto restOfDelimiterAt = [&](qsizetype p) {
+        if (p + dn > n)
+            return false;
+        for (qsizetype i = 1; i < dn; ++i)
+            if (at(p + i) != delim[i].unicode())
+                return false;
+        return true;
+    };
+    bool quoted = false;
+    qsizetype fieldStart = 0;  // 0-based
+    for (qsizetype p = 0; p < n; ++p) {
+        const char16_t c = at(p);
+        if (c == u'"' && !ignoreQuotes)
+            quoted = !quoted;
+        if (quoted || c != first || !restOfDelimiterAt(p))
+            continue;
+        if (!take(fieldStart, p, n))
+            return;
+        fieldStart = p + dn;
+    }
+}
+
+// The text from fieldStart to fieldEnd (both within the line), without one
+// enclosing double quote at each end unless ignoreQuotes.
+QString FieldText(const QString& line, qsizetype fieldStart, qsizetype fieldEnd, bool ignoreQuotes)
+{
+    QString field = fieldEnd > fieldStart ? line.mid(fieldStart, fieldEnd - fieldStart) : QString();
+    if (!ignoreQuotes) {
+        if (field.startsWith(u'"'))
+            field.remove(0, 1);
+        if (field.endsWith(u'"'))
+            field.chop(1);
+    }
+    return field;
+}
+
+}  // namespace
+
 QString GetField(const QString& line, int index, const QString& delimiter, bool ignoreQuotes, bool toEnd)
 {
     if (index <= 0 || delimiter.isEmpty())
         return {};
-    const bool appended = !line.endsWith(delimiter);
-    const QString work = appended ? line + delimiter : line;
-    const qsizetype n = work.size();
-    const qsizetype dn = delimiter.size();
-    bool quoted = false;
+    QString result;
     int count = 0;
-    qsizetype fieldStart = 0;  // 0-based
-    for (qsizetype p = 0; p < n; ++p) {
-        if (!ignoreQuotes && work[p] == u'"')
-            quoted = !quoted;
-        if (quoted || QStringView(work).mid(p, dn) != delimiter)
-            continue;
-        if (++count != index) {
-            fieldStart = p + dn;
-            continue;
-        }
+    ScanFields(line, delimiter, ignoreQuotes, [&](qsizetype fieldStart, qsizetype delimiterStart, qsizetype n) {
+        if (++count != index)
+            return true;
         // Without toEnd the field ends before this delimiter; with it, at the
         // end of the line less its final delimiter.
-        const qsizetype fieldEnd = toEnd ? n - dn : p;
-        QString field = fieldEnd > fieldStart ? work.mid(fieldStart, fieldEnd - fieldStart) : QString();
-        if (!ignoreQuotes) {
-            if (field.startsWith(u'"'))
-                field.remove(0, 1);
-            if (field.endsWith(u'"'))
-                field.chop(1);
-        }
-        return field;
-    }
-    return {};
+        result = FieldText(line, fieldStart, toEnd ? n - delimiter.size() : delimiterStart, ignoreQuotes);
+        return false;
+    });
+    return result;
+}
+
+QStringList GetFields(const QString& line, const QString& delimiter, bool ignoreQuotes)
+{
+    QStringList fields;
+    if (delimiter.isEmpty())
+        return fields;
+    ScanFields(line, delimiter, ignoreQuotes, [&](qsizetype fieldStart, qsizetype delimiterStart, qsizetype) {
+        fields.append(FieldText(line, fieldStart, delimiterStart, ignoreQuotes));
+        return true;
+    });
+    return fields;
 }
 
 QString MonthNameToNumber(const QString& text)

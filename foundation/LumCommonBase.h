@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -80,6 +81,10 @@ bool IsURL(const QString& text);
 // of the line (without its final delimiter).
 QString GetField(const QString& line, int index, const QString& delimiter, bool ignoreQuotes = false,
                  bool toEnd = false);
+// Every field of the line at once, for reading all the fields of large files:
+// element k - 1 is GetField(line, k, delimiter, ignoreQuotes), and there are
+// as many elements as GetField finds fields.
+QStringList GetFields(const QString& line, const QString& delimiter, bool ignoreQuotes = false);
 // "01" to "12" for a text that begins with an English, German, French,
 // Spanish or Italian month name (or English three-letter abbreviation), else
 // empty. Only A to Z are lower-cased before the comparison.

@@ -36,6 +36,7 @@ struct UnitState {
     std::function<void(const QString&, const std::array<Variant, 13>&)> seekObserver;
     std::function<void(bool)> commitObserver;
     std::function<void(const Variant&)> collectObserver;
+    std::function<void(std::int32_t, std::int32_t)> chunkObserver;
 };
 
 UnitState& unit()
@@ -490,6 +491,7 @@ void DAOField::AppendChunk(const Variant& value)
 
 Variant DAOField::GetChunk(std::int32_t offset, std::int32_t bytes)
 {
+    if (unit().chunkObserver) unit().chunkObserver(offset, bytes);
     return daoCall("DAOField.GetChunk", [&] { return as<jet::Field>(Intf)->GetChunk(offset, bytes); });
 }
 
@@ -523,6 +525,7 @@ void reset()
     s.seekObserver = nullptr;
     s.commitObserver = nullptr;
     s.collectObserver = nullptr;
+    s.chunkObserver = nullptr;
 }
 
 QList<int> creationLog() { return unit().creationLog; }
@@ -535,5 +538,9 @@ void setSeekObserver(std::function<void(const QString&, const std::array<Variant
 }
 void setCommitObserver(std::function<void(bool)> observer) { unit().commitObserver = std::move(observer); }
 void setCollectObserver(std::function<void(const Variant&)> observer) { unit().collectObserver = std::move(observer); }
+void setChunkObserver(std::function<void(std::int32_t, std::int32_t)> observer)
+{
+    unit().chunkObserver = std::move(observer);
+}
 
 }  // namespace OpDAO3xTesting

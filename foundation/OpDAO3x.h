@@ -230,4 +230,6 @@ void setSeekObserver(std::function<void(const QString&, const std::array<Variant
 void setCommitObserver(std::function<void(bool withOption)> observer);
 // Sees every SetCollect value as it reaches the engine.
 void setCollectObserver(std::function<void(const Variant&)> observer);
+// Sees every GetChunk as it reaches the engine (offset and byte count).
+void setChunkObserver(std::function<void(std::int32_t offset, std::int32_t bytes)> observer);
 }  // namespace OpDAO3xTesting

@@ -29,6 +29,13 @@ TCollectionItem& TCollection::Add()
     return *items_.back();
 }
 
+TCollectionItem& TCollection::AddItem(std::unique_ptr<TCollectionItem> item)
+{
+    items_.push_back(std::move(item));
+    items_.back()->collection_ = this;
+    return *items_.back();
+}
+
 TCollectionItem& TCollection::GetItem(int index) const
 {
     if (index < 0 || index >= Count())

@@ -103,6 +103,9 @@ public:
 
     // A new item of the item class at the end.
     TCollectionItem& Add();
+    // An item made of another class (a descendant of the item class) put at
+    // the end, as an item created with its collection.
+    TCollectionItem& AddItem(std::unique_ptr<TCollectionItem> item);
     int Count() const { return static_cast<int>(items_.size()); }
     // The item at a 0-based index; EListError outside 0..Count-1.
     TCollectionItem& GetItem(int index) const;

@@ -387,11 +387,14 @@ std::shared_ptr<Database> DBEngine::OpenDatabase(const QString& name, const Vari
         core->readOnly = optionTrue(readOnly);
         openFile(*core, name);
 
+        // Every engine call runs on the one GUI thread, so a connection needs no
+        // mutex of its own; SQLite's locking costs several percent of an import.
         int rc;
         if (core->source) {
-            rc = sqlite3_open_v2(":memory:", &core->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+            rc = sqlite3_open_v2(":memory:", &core->db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr);
         } else {
-            const int flags = core->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+            const int flags = (core->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
             rc = sqlite3_open_v2(QFile::encodeName(name).constData(), &core->db, flags, nullptr);
         }
         if (rc != SQLITE_OK)

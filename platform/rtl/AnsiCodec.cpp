@@ -150,3 +150,88 @@ QStringList textToLines(const QString& text)
         lines.append(text.mid(start));
     return lines;
 }
+
+namespace {
+
+constexpr qint64 kReadPiece = 1 << 20;
+
+[[noreturn]] void raiseCannotOpen(const QString& path, const QFile& file)
+{
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+}
+
+// Calls take(bytes) for every run of the file's bytes that ends right after a
+// line break (the last run ends at the end of the file), so that no line and
+// no UTF-8 sequence is cut between two calls. A CR at the end of a piece waits
+// for the next piece, which may begin with its LF.
+template <typename Take>
+void forEachLineRun(QFile& file, const QString& path, qint64 skip, Take take)
+{
+    if (!file.seek(skip))
+        raiseCannotOpen(path, file);
+    QByteArray pending;
+    for (;;) {
+        const QByteArray piece = file.read(kReadPiece);
+        if (file.error() != QFileDevice::NoError)
+            raiseCannotOpen(path, file);
+        if (piece.isEmpty())
+            break;
+        pending.append(piece);
+        qsizetype end = pending.size();
+        if (pending.endsWith('\r'))
+            --end;  // its LF may come with the next piece
+        while (end > 0 && pending[end - 1] != '\n' && pending[end - 1] != '\r')
+            --end;
+        if (end > 0) {
+            take(QByteArrayView(pending.constData(), end));
+            pending.remove(0, end);
+        }
+    }
+    if (!pending.isEmpty())
+        take(QByteArrayView(pending));
+}
+
+}  // namespace
+
+QStringList readTextFileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        raiseCannotOpen(path, file);
+    const QByteArray head = file.read(3);
+    if (file.error() != QFileDevice::NoError)
+        raiseCannotOpen(path, file);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return textToLines(readTextFile(path));
+
+    const qint64 skip = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    bool utf8 = skip == 3;
+    if (!utf8) {
+        utf8 = true;
+        forEachLineRun(file, path, 0, [&](QByteArrayView run) {
+            if (utf8)
+                utf8 = isValidUtf8(QByteArray::fromRawData(run.data(), run.size()));
+        });
+    }
+
+    QStringList lines;
+    forEachLineRun(file, path, skip, [&](QByteArrayView run) {
+        const char* s = run.data();
+        const qsizetype n = run.size();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (s[i] != '\r' && s[i] != '\n')
+                continue;
+            const QByteArray line = QByteArray::fromRawData(s + start, i - start);
+            lines.append(utf8 ? QString::fromUtf8(line) : fromAnsi(line));
+            if (s[i] == '\r' && i + 1 < n && s[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        if (start < n) {
+            const QByteArray line = QByteArray::fromRawData(s + start, n - start);
+            lines.append(utf8 ? QString::fromUtf8(line) : fromAnsi(line));
+        }
+    });
+    return lines;
+}

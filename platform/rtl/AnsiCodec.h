@@ -42,3 +42,10 @@ QString readTextFile(const QString& path);
 // Splits text into lines the way a string list loads it: CR LF, LF and CR each
 // end a line, and a final line break adds no empty line.
 QStringList textToLines(const QString& text);
+
+// textToLines(readTextFile(path)), without ever holding the file's bytes and
+// its whole text at once: the file is read twice in pieces, first to learn
+// whether it is valid UTF-8, then to decode it line by line. So a large export
+// costs about twice its size in memory, not five times. (A file with a UTF-16
+// byte-order mark is decoded whole.) Raises EFOpenError as readTextFile does.
+QStringList readTextFileLines(const QString& path);

@@ -350,3 +350,65 @@ TEST(LumCommonBaseText, DecodeURLValue)
     for (const Case& c : cases)
         EXPECT_EQ(DecodeURLValue(c.text), c.want) << c.text.toStdString();
 }
+
+// GetField avoids copying the line, and GetFields reads every field at once;
+// both must still give what the plain reading
+// of its rule gives (the line with the delimiter appended, scanned character
+// by character), for every index, flag and delimiter, on lines made of the
+// characters that matter.
+TEST(LumCommonBaseText, GetFieldMatchesThePlainReadingOfItsRule)
+{
+    auto plain = [](const QString& line, int index, const QString& delimiter, bool ignoreQuotes, bool toEnd) {
+        const QString work = line.endsWith(delimiter) ? line : line + delimiter;
+        bool quoted = false;
+        int count = 0;
+        qsizetype fieldStart = 0;
+        for (qsizetype p = 0; p < work.size(); ++p) {
+            if (!ignoreQuotes && work[p] == u'"')
+                quoted = !quoted;
+            if (quoted || QStringView(work).mid(p, delimiter.size()) != delimiter)
+                continue;
+            if (++count != index) {
+                fieldStart = p + delimiter.size();
+                continue;
+            }
+            const qsizetype fieldEnd = toEnd ? work.size() - delimiter.size() : p;
+            QString field = fieldEnd > fieldStart ? work.mid(fieldStart, fieldEnd - fieldStart) : QString();
+            if (!ignoreQuotes) {
+                if (field.startsWith(u'"'))
+                    field.remove(0, 1);
+                if (field.endsWith(u'"'))
+                    field.chop(1);
+            }
+            return field;
+        }
+        return QString();
+    };
+    const QString pieces[] = {"a", "bc", ",", "\"", " ", "  ", ";", "<br>", "<b", "\t"};
+    const QString delimiters[] = {",", "\t", ";", "  ", "<br>"};
+    std::uint32_t seed = 99;
+    for (int round = 0; round < 3000; ++round) {
+        QString line;
+        seed = seed * 1664525u + 1013904223u;
+        const int length = int(seed >> 28);
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            line += pieces[(seed >> 16) % 10];
+        }
+        for (const QString& delimiter : delimiters) {
+            for (bool ignoreQuotes : {false, true}) {
+                const QStringList fields = GetFields(line, delimiter, ignoreQuotes);
+                for (int index = 1; index <= fields.size() + 1; ++index)
+                    ASSERT_EQ(index <= fields.size() ? fields[index - 1] : QString(),
+                              plain(line, index, delimiter, ignoreQuotes, false))
+                        << line.toStdString() << " | " << delimiter.toStdString() << " " << index;
+            }
+            for (int index = 0; index <= 6; ++index)
+                for (bool ignoreQuotes : {false, true})
+                    for (bool toEnd : {false, true})
+                        ASSERT_EQ(GetField(line, index, delimiter, ignoreQuotes, toEnd),
+                                  plain(line, index, delimiter, ignoreQuotes, toEnd))
+                            << line.toStdString() << " | " << delimiter.toStdString() << " " << index;
+        }
+    }
+}

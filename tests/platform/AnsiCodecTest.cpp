@@ -105,3 +105,44 @@ TEST(AnsiCodec, ReadTextFileAndLines)
             << e.message().toStdString();
     }
 }
+
+// The piecewise reading must give exactly the lines of the whole-file road,
+// also where a line break, a UTF-8 sequence or the deciding invalid byte lies
+// at or past the 1 MiB boundary of a piece.
+TEST(AnsiCodec, ReadTextFileLinesEqualsTheWholeFileRoad)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const qsizetype piece = 1 << 20;
+    auto padTo = [](QByteArray bytes, qsizetype size) {
+        while (bytes.size() < size)
+            bytes.append(bytes.size() % 61 == 0 ? '\n' : 'x');
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"mixed breaks", "a\r\nb\rc\n\nd\r\n"},
+        {"final line without break", "a\r\nlast"},
+        {"cr cr", "a\r\r\nb"},
+        {"crlf across the piece boundary", padTo("h", piece - 1) + "\r\nnext\r\n"},
+        {"cr alone at the boundary", padTo("h", piece - 1) + "\rnext"},
+        {"utf-8 sequence across the boundary", padTo("h", piece - 1) + "\xC3\xA9" "\n"},
+        {"invalid byte in the second piece", padTo("caf\xC3\xA9\n", piece + 10) + "\xE9\n"},
+        {"utf-8 bom", "\xEF\xBB\xBF" "caf\xC3\xA9\r\nx"},
+        {"utf-16le bom", QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0", 10)},
+        {"binary", QByteArray("\0\x01\xFF\r\x80\n\0", 7)},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath("lines.txt");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(readTextFileLines(path), textToLines(decodeTextFileBytes(c.bytes))) << c.what;
+    }
+    EXPECT_THROW(readTextFileLines(dir.filePath("missing.txt")), EFOpenError);
+    EXPECT_THROW(readTextFileLines(dir.path()), EFOpenError);
+}

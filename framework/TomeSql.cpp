@@ -1,0 +1,563 @@
+#include "framework/TomeSql.h"
+
+#include "foundation/LumCommonBase.h"
+#include "framework/TomeDB.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace {
+
+bool isTextLike(std::int32_t fieldType) { return fieldType == dbDate || fieldType == dbText || fieldType == dbMemo; }
+
+bool isLookupSourceKind(std::uint8_t kind) { return kind == 3 || kind == 8 || kind == 9; }
+
+void addOnce(QString& list, const QString& text)
+{
+    if (!list.contains(text))
+        list += text;
+}
+
+QString withoutSuffix(const QString& text, const QString& suffix)
+{
+    return text.endsWith(suffix) ? text.left(text.size() - suffix.size()) : text;
+}
+
+QString quoted(const QString& text) { return '"' + DoubleQuotes(text) + '"'; }
+
+// The Boolean a search value stands for: a Boolean, a number other than 0,
+// or one of the texts True, Yes, 1 and -1 (without case).
+bool searchBoolean(const Variant& value)
+{
+    if (value.type() == varBoolean)
+        return value.toBool();
+    if (value.isNumeric())
+        return value.toDouble() != 0.0;
+    const QString text = VariantToText(value).trimmed().toLower();
+    return text == "true" || text == "yes" || text == "1" || text == "-1";
+}
+
+// A value of a numeric column as SQL: a number with "." as its decimal
+// separator; anything that is no number becomes a text literal, which the
+// comparison simply does not match.
+QString numericLiteral(const Variant& value)
+{
+    switch (value.type()) {
+    case varShortInt:
+    case varByte:
+    case varSmallint:
+    case varWord:
+    case varInteger:
+    case varLongWord:
+    case varInt64:
+        return QString::number(value.toInt64());
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+        return QString::number(value.toDouble(), 'g', 15);
+    case varBoolean:
+        return value.toBool() ? "True" : "False";
+    default:
+        break;
+    }
+    QString text = VariantToText(value).trimmed();
+    const QChar separator = formatSettings().decimalSeparator;
+    if (separator != '.')
+        text.replace(separator, '.');
+    static const QRegularExpression number(R"(^[+-]?\d+(\.\d+)?$)");
+    // \d accepts every Unicode digit; the engine reads ASCII ones.
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() > 127)
+            ascii = false;
+    if (ascii && number.match(text).hasMatch())
+        return text;
+    return quoted(VariantToText(value));
+}
+
+}  // namespace
+
+TSqlBuilder::TSqlBuilder(TTomeDatabase& database) : database_(database) {}
+
+TSqlBuilder::~TSqlBuilder() = default;
+
+std::unique_ptr<TSqlBuilder> TSqlBuilder::NewBuilder() const { return std::make_unique<TSqlBuilder>(database_); }
+
+void TSqlBuilder::Reset(const QString& mainTable)
+{
+    MainTable = mainTable;
+    SelectList.clear();
+    TableList.clear();
+    JoinList.clear();
+    WhereText.clear();
+    OrderList.clear();
+    // Without it a statement whose fields need no join would have no FROM.
+    TableList = database_.TableByKey(Variant(mainTable)).TableName + ", ";
+}
+
+void TSqlBuilder::SetSelectFlag(bool value)
+{
+    if (value != SelectFlag)
+        SelectFlag = value;
+}
+
+TDBField& TSqlBuilder::FindField(const QString& tableName, const QString& fieldName) const
+{
+    return database_.TableByKey(Variant(tableName)).FieldByKey(Variant(fieldName));
+}
+
+QString TSqlBuilder::JoinWord() const
+{
+    switch (JoinType) {
+    case 0:
+        return " LEFT JOIN ";
+    case 1:
+        return " INNER JOIN ";
+    default:
+        return " RIGHT JOIN ";
+    }
+}
+
+void TSqlBuilder::AddCompanionJoin()
+{
+    const QString& r = database_.RecordTableName;
+    const QString& c = database_.CompanionTableName;
+    if (MainTable != r)
+        return;
+    addOnce(TableList, c + ", ");
+    if (JoinList.contains(r + " LEFT JOIN " + c + " ON ") || JoinList.contains(r + " RIGHT JOIN " + c + " ON ")
+        || JoinList.contains(r + " INNER JOIN " + c + " ON "))
+        return;
+    JoinList += r + JoinWord() + c + " ON " + r + "." + r + "ID = " + c + "." + r + "ID, ";
+}
+
+void TSqlBuilder::AddRecordJoin()
+{
+    const QString& r = database_.RecordTableName;
+    const QString& c = database_.CompanionTableName;
+    if (MainTable != c)
+        return;
+    addOnce(TableList, r + ", ");
+    if (JoinList.contains(c + " LEFT JOIN " + r + " ON ") || JoinList.contains(c + " RIGHT JOIN " + r + " ON ")
+        || JoinList.contains(c + " INNER JOIN " + r + " ON "))
+        return;
+    JoinList += c + JoinWord() + r + " ON " + c + "." + r + "ID = " + r + "." + r + "ID, ";
+}
+
+void TSqlBuilder::AddLoanJoins()
+{
+    const QString& r = database_.RecordTableName;
+    addOnce(TableList, r + ", ");
+    if (!JoinList.contains("Loan LEFT JOIN " + r + " ON "))
+        JoinList += "Loan LEFT JOIN " + r + " ON Loan." + r + "ID = " + r + "." + r + "ID, ";
+    const QString borrowerJoin = JoinType == 0 ? "LEFT JOIN " : JoinType == 1 ? "INNER JOIN " : "RIGHT JOIN ";
+    addOnce(TableList, "Borrower, ");
+    if (!JoinList.contains("Loan " + borrowerJoin + " Borrower ON "))
+        JoinList += "Loan " + borrowerJoin + " Borrower ON Loan.BorrowerID = Borrower.BorrowerID, ";
+}
+
+void TSqlBuilder::AddLookupJoin(const TDBField& field)
+{
+    const TDBTable& lookup = database_.TableByKey(Variant(field.LookupTable));
+    const QString l = lookup.TableName;
+    const QString o = field.FieldTable()->TableName;
+    // The field's column holds the ID of its lookup row, named like the lookup table's ID column.
+    const QString k = lookup.IdFieldName();
+    addOnce(TableList, l + ", ");
+    if (!JoinList.contains(o + " LEFT JOIN " + l + " ON "))
+        JoinList += o + " LEFT JOIN " + l + " ON " + o + "." + k + " = " + l + "." + k + ", ";
+    addOnce(TableList, o + ", ");
+}
+
+void TSqlBuilder::AddField(const QString& tableName, const QString& fieldName, bool flag)
+{
+    const TDBField& field = FindField(tableName, fieldName);
+    if (tableName == database_.RecordTableName)
+        AddRecordJoin();
+    else if (tableName == database_.CompanionTableName)
+        AddCompanionJoin();
+    if (MainTable == "Loan")
+        AddLoanJoins();
+    if (!field.LookupTable.isEmpty())
+        AddLookupJoin(field);
+    SelectList += FieldExpression(tableName, fieldName, flag) + ", ";
+}
+
+void TSqlBuilder::AddSortOrder(const TSortOrder& order)
+{
+    for (int i = 0; i < order.Fields().Count(); ++i) {
+        const TSortField& sortField = order.Fields().Items(i);
+        const QString tableName = sortField.TableName.isEmpty() ? MainTable : sortField.TableName;
+        const TDBField& field = FindField(tableName, sortField.FieldName);
+        const QString ownTable = field.FieldTable()->TableName;
+        if (ownTable == database_.RecordTableName)
+            AddRecordJoin();
+        else if (ownTable == database_.CompanionTableName)
+            AddCompanionJoin();
+        if (!field.LookupTable.isEmpty())
+            AddLookupJoin(field);
+        addOnce(OrderList,
+                FieldExpression(tableName, sortField.FieldName, true) + (sortField.Descending ? " DESC" : "") + ", ");
+    }
+}
+
+QString TSqlBuilder::FieldExpression(const QString& tableName, const QString& fieldName, bool flag)
+{
+    const TDBField& field = FindField(tableName, fieldName);
+    if (flag && !field.LookupTable.isEmpty()) {
+        const TDBTable& lookup = database_.TableByKey(Variant(field.LookupTable));
+        return lookup.TableName + "." + lookup.ValueFieldName();
+    }
+    const QString own = field.FieldTable()->TableName;
+    addOnce(TableList, own + ", ");
+    return own + "." + field.Name();
+}
+
+TSqlCondition TSqlBuilder::FormatCondition(const TSearchItem& item)
+{
+    const TDBField& field = FindField(item.TableName(), item.FieldName());
+    const std::int32_t type = field.FieldType();
+
+    // The column the condition tests: the value column of the table that
+    // holds the values (so that a lookup field without a row reads Null),
+    // else the field's own column.
+    QString column;
+    if (isLookupSourceKind(field.LookupKind())) {
+        const TDBTable& values = database_.TableByKey(Variant(field.Links().Items(0).LinkTable));
+        column = values.TableName + "." + values.ValueFieldName();
+    } else if (!field.LookupTable.isEmpty()) {
+        const TDBTable& lookup = database_.TableByKey(Variant(field.LookupTable));
+        column = lookup.TableName + "." + lookup.ValueFieldName();
+    } else {
+        column = field.FieldTable()->TableName + "." + field.Name();
+    }
+
+    TSqlCondition condition;
+    if (type == dbBoolean || type == dbLongBinary) {
+        switch (item.Operator()) {
+        case soEmpty:
+            condition.Field = column + " IS NULL";
+            break;
+        case soNotEmpty:
+            condition.Field = column + " IS NOT NULL";
+            break;
+        default: {
+            bool wanted = searchBoolean(item.Value1());
+            if (item.Operator() == soNotEqual)
+                wanted = !wanted;
+            if (type == dbBoolean)
+                condition.Field = column + "=" + (wanted ? "True" : "False");
+            else
+                condition.Field = column + (wanted ? " IS NOT NULL" : " IS NULL");
+        }
+        }
+        return condition;
+    }
+
+    condition.Field = column;
+    if (item.Operator() == soEmpty || item.Operator() == soNotEmpty) {
+        const bool empty = item.Operator() == soEmpty;
+        if (isTextLike(type))
+            WhereText += empty ? "(" + column + " IS NULL OR " + column + "=\"\")"
+                               : "(" + column + " IS NOT NULL AND NOT " + column + "=\"\")";
+        else
+            WhereText += column + (empty ? " IS NULL" : " IS NOT NULL");
+        return condition;
+    }
+    if (isTextLike(type)) {
+        condition.Value = VariantToText(item.Value1());
+        condition.Value2 = VariantToText(item.Value2());
+    } else {
+        condition.Value = numericLiteral(item.Value1());
+        condition.Value2 = numericLiteral(item.Value2());
+    }
+    return condition;
+}
+
+void TSqlBuilder::AddLookupSource(const QString& tableName, const QString& fieldName, bool)
+{
+    const TDBField& field = FindField(tableName, fieldName);
+    const TDBTable& own = *field.FieldTable();
+    const TDBFieldLinks& links = field.Links();
+    if (links.Count() == 0)
+        return;
+    QString previous = own.TableName;
+    QString join = previous;
+    for (int i = links.Count() - 1; i >= 0; --i) {
+        const TDBTable& next = database_.TableByKey(Variant(links.Items(i).LinkTable));
+        // The first step joins on the own table's ID, each later one on the ID of the table it reaches.
+        const QString key = i == links.Count() - 1 ? own.IdFieldName() : next.IdFieldName();
+        addOnce(TableList, next.TableName + ", ");
+        if (i != links.Count() - 1)
+            join = "(" + join + ")";
+        join += " LEFT JOIN " + next.TableName + " ON " + previous + "." + key + " = " + next.TableName + "." + key;
+        previous = next.TableName;
+    }
+    addOnce(JoinList, join + ", ");
+}
+
+QString TSqlBuilder::FinishWhere(const QString& where) const { return where; }
+
+int TSqlBuilder::RandomPosition(int count) { return static_cast<int>(QRandomGenerator::global()->bounded(count)); }
+
+void TSqlBuilder::BuildSqlWhere(TSearchCriteria* criteria, bool resolveRandom)
+{
+    if (!criteria || criteria->Count() == 0)
+        return;
+    if (resolveRandom)
+        ResolveRandomCondition(*criteria);
+
+    bool needAnd = !WhereText.isEmpty() && !WhereText.endsWith(" AND ");
+    bool canOr = false;
+    int openGroups = 0;
+    bool outerOpen = false;
+
+    for (int i = 0; i < criteria->Count(); ++i) {
+        TSearchItem& item = criteria->Items(i);
+        switch (item.Kind()) {
+        case skOpenGroup:
+            if (!WhereText.isEmpty() && needAnd)
+                WhereText += " AND ";
+            needAnd = false;
+            canOr = false;
+            WhereText += "(";
+            ++openGroups;
+            break;
+        case skCloseGroup:
+            if (openGroups > 0) {
+                WhereText += ")";
+                --openGroups;
+            }
+            break;
+        case skOr:
+            if (canOr) {
+                if (!WhereText.isEmpty())
+                    WhereText += " OR ";
+                canOr = false;
+                needAnd = false;
+            }
+            break;
+        default:
+            if (item.Operator() == soRandom)
+                break;
+            AppendCondition(item, outerOpen, needAnd);
+            needAnd = true;
+            canOr = true;
+            break;
+        }
+    }
+    for (; openGroups > 0; --openGroups)
+        WhereText += ")";
+    if (outerOpen)
+        WhereText += ")";
+}
+
+void TSqlBuilder::AppendCondition(TSearchItem& item, bool& outerOpen, bool needAnd)
+{
+    const TDBField& field = FindField(item.TableName(), item.FieldName());
+    const QString& ownTable = field.FieldTable()->TableName;
+    if (ownTable == database_.RecordTableName)
+        AddRecordJoin();
+    else if (ownTable == database_.CompanionTableName)
+        AddCompanionJoin();
+    if (!field.LookupTable.isEmpty())
+        AddLookupJoin(field);
+
+    if (!WhereText.isEmpty() && needAnd)
+        WhereText += " AND ";
+    if (!outerOpen) {
+        WhereText += "(";
+        outerOpen = true;
+    }
+
+    const std::int32_t type = field.FieldType();
+    const std::uint8_t op = item.Operator();
+    if (isLookupSourceKind(field.LookupKind()))
+        AddLookupSource(field.FieldTable()->Name(), field.Name(), true);
+
+    TSqlCondition condition = FormatCondition(item);
+    QString& v = condition.Value;
+    const QString& f = condition.Field;
+    const bool textLike = isTextLike(type);
+    const bool likeOperator = op == soContains || op == soBeginsWith || op == soEndsWith || op == soNotContains
+                              || op == soNotBeginsWith || op == soNotEndsWith;
+
+    // Wildcards of the typed value match themselves; "[" is escaped first so
+    // that the brackets of those escapes stay the only ones.
+    bool escaped = false;
+    if (textLike && likeOperator) {
+        v.replace("[", "[[]");
+        v.replace("*", "[*]");
+        v.replace("?", "[?]");
+        v.replace("#", "[#]");
+        escaped = true;
+        if (op == soContains || op == soNotContains)
+            v = "*" + v + "*";
+        else if (op == soBeginsWith || op == soNotBeginsWith)
+            v = v + "*";
+        else
+            v = "*" + v;
+    }
+    if (!condition.Quoted && textLike) {
+        v = quoted(v);
+        if (op == soBetween || op == soNotBetween)
+            condition.Value2 = quoted(condition.Value2);
+    }
+    const QString& v2 = condition.Value2;
+    const QString quotedEmpty = "\"\"";
+    const bool linksField = field.Name().toLower() == "weblinks" || field.Name().toLower() == "filelinks";
+    auto bracketRule = [&] {
+        if (!escaped && v.contains('[') && !v.contains("[*]") && !v.contains("[?]") && !v.contains("[#]"))
+            v.replace("[", "[[]");
+    };
+
+    if (type == dbBoolean || type == dbLongBinary) {
+        WhereText += f;
+    } else {
+        switch (op) {
+        case soEqual:
+            if (field.NativeValue)
+                WhereText += f + "=" + v;
+            else if ((textLike && v == quotedEmpty) || (type == dbInteger && v == "0"))
+                WhereText += "(" + f + " IS NULL OR " + f + "=" + v + ")";
+            else if (field.LookupKind() == 2 && v == "-1" && !field.MinusOneIsValue)
+                WhereText += f + " IS NULL";
+            else
+                WhereText += f + "=" + v;
+            break;
+        case soContains:
+        case soBeginsWith:
+        case soEndsWith:
+            bracketRule();
+            WhereText += f + " LIKE " + v;
+            break;
+        case soNotEqual:
+            if (field.NativeValue)
+                WhereText += " NOT " + f + "=" + v;
+            else if (textLike && v == quotedEmpty)
+                WhereText += "(" + f + " IS NOT NULL AND NOT " + f + "=" + v + ")";
+            else if (field.LookupKind() == 2 && v == "-1" && !field.MinusOneIsValue)
+                WhereText += " NOT " + f + " IS NULL";
+            else if (!v.isEmpty() && linksField)
+                // Kept in one pair of parentheses so that the OR binds only here.
+                WhereText += "( NOT " + f + "=" + v + " OR " + f + " IS NULL)";
+            else
+                WhereText += " NOT " + f + "=" + v;
+            break;
+        case soNotContains:
+        case soNotBeginsWith:
+        case soNotEndsWith:
+            bracketRule();
+            if (!v.isEmpty() && linksField)
+                WhereText += "(" + f + " NOT LIKE " + v + " OR " + f + " IS NULL)";
+            else
+                WhereText += f + " NOT LIKE " + v;
+            break;
+        case soGreater:
+            WhereText += f + " > " + v;
+            break;
+        case soGreaterOrEqual:
+            WhereText += f + " >= " + v;
+            break;
+        case soLess:
+            WhereText += f + " < " + v;
+            break;
+        case soLessOrEqual:
+            WhereText += f + " <= " + v;
+            break;
+        case soBetween:
+            WhereText += f + " BETWEEN " + v + " AND " + v2;
+            break;
+        case soNotBetween:
+            WhereText += f + " NOT BETWEEN " + v + " AND " + v2;
+            break;
+        default:
+            break;  // Is empty / Is not empty: FormatCondition wrote them
+        }
+    }
+
+    if (field.Links().Count() == 0)
+        return;
+    const TDBFieldLink& link = field.Links().Items(0);
+    if (link.LinkCondition.isEmpty())
+        return;
+    QString linkCondition;
+    if (field.LookupKind() == 2) {
+        linkCondition = link.LinkTable + "." + link.LinkCondition;
+    } else if (isLookupSourceKind(field.LookupKind())) {
+        bool blankEquality = false;
+        if (op == soEqual) {
+            if (type == dbLongBinary)
+                blankEquality = !searchBoolean(item.Value1());
+            else if (type == dbInteger)
+                blankEquality = VariantToText(item.Value1()) == "0";
+            else
+                blankEquality = VariantToText(item.Value1()).isEmpty();
+        }
+        if (blankEquality)
+            return;
+        linkCondition = link.LinkCondition;
+    } else {
+        return;
+    }
+    if (WhereText.contains(linkCondition))
+        return;
+    if (!WhereText.isEmpty())
+        WhereText += " AND ";
+    WhereText += linkCondition;
+}
+
+void TSqlBuilder::ResolveRandomCondition(TSearchCriteria& criteria)
+{
+    TSearchItem* item = nullptr;
+    for (int i = 0; i < criteria.Count() && !item; ++i)
+        if (criteria.Items(i).Kind() == skCondition && criteria.Items(i).Operator() == soRandom)
+            item = &criteria.Items(i);
+    if (!item)
+        return;
+
+    const TDBField& field = FindField(item->TableName(), item->FieldName());
+    if (field.FieldType() == dbText || field.FieldType() == dbDate) {
+        item->SetValue1(Variant(QString()));
+        item->SetOperator(soNotEqual);
+    }
+
+    const std::unique_ptr<TSqlBuilder> values = NewBuilder();
+    values->Reset(MainTable);
+    values->SetSelectFlag(false);
+    values->AddField(field.FieldTable()->Name(), field.Name(), false);
+    values->BuildSqlWhere(&criteria, false);
+    QString sql = "SELECT DISTINCT " + values->GetSelect() + " AS FieldValue " + " FROM " + values->GetFrom()
+                  + values->GetJoins();
+    const QString where = values->GetWhere();
+    if (!where.isEmpty())
+        sql += " WHERE " + where;
+
+    const std::unique_ptr<DAORecordset> recordset = database_.Database->OpenRecordset(sql, Variant(4), MissingParam);
+    const std::int32_t count = database_.GetRecordCount(*recordset);
+    if (count < 1)
+        return;
+    recordset->SetAbsolutePosition(RandomPosition(count));
+    Variant value = recordset->GetCollect(Variant(QStringLiteral("FieldValue")));
+    if (field.FieldType() == dbDate)
+        value = Variant(LeftText(VariantToText(value), 4));
+    item->SetValue1(value);
+    item->SetOperator(soEqual);
+    RandomValue = VariantToText(value);
+}
+
+QString TSqlBuilder::GetSelect() const { return withoutSuffix(SelectList, ", "); }
+
+QString TSqlBuilder::GetFrom() const
+{
+    if (TableList.endsWith(", ") && JoinList.isEmpty())
+        return withoutSuffix(TableList, ", ");
+    return TableList;
+}
+
+QString TSqlBuilder::GetJoins() const { return withoutSuffix(JoinList, ", "); }
+
+QString TSqlBuilder::GetWhere() const { return FinishWhere(withoutSuffix(withoutSuffix(WhereText, ", "), " AND ")); }
+
+QString TSqlBuilder::GetOrderBy() const { return withoutSuffix(OrderList, ", "); }

@@ -1,0 +1,150 @@
+#include "importer/ImportForm.h"
+
+#include "foundation/LumFormEnh.h"
+#include "foundation/OpDAO3x.h"
+#include "importer/F_Main.h"
+#include "importer/ImportRun.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/HelpSystem.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ScreenCursor.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QString kSuccessMessage =
+    QStringLiteral("Data import completed successfully.\r\rYou can now open the database in Volarix.");
+const QString kErrorMessage = QStringLiteral("An error occurred\r\r");
+
+// Sets the default cursor back on every way out of the run.
+class TDefaultCursorOnExit {
+public:
+    TDefaultCursorOnExit() { Screen.SetCursor(crHourGlass); }
+    ~TDefaultCursorOnExit() { Screen.SetCursor(crDefault); }
+    TDefaultCursorOnExit(const TDefaultCursorOnExit&) = delete;
+    TDefaultCursorOnExit& operator=(const TDefaultCursorOnExit&) = delete;
+};
+
+QLabel* MakeLabel(QWidget* form, const QString& name, const QString& text, int left, int top)
+{
+    auto* label = new QLabel(text, form);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* form, const QString& name, const QString& text, int left, int top)
+{
+    auto* button = new QPushButton(text, form);
+    button->setObjectName(name);
+    button->setGeometry(left, top, 75, 25);
+    return button;
+}
+
+// The folder part of a path, with its final separator ('' when it has none).
+QString FolderOf(const QString& path)
+{
+    const qsizetype end = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.left(end + 1);
+}
+
+}  // namespace
+
+TImportForm::TImportForm(const TImportFormShape& shape, QWidget* owner)
+    : TForm(owner), dlgOpen(this), FShape(shape)
+{
+    SetName(shape.Name);
+    setWindowTitle(shape.Caption);
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    resize(shape.ClientSize);
+
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Instructions"), 8, 8);
+    QFont heading = Label1->font();
+    heading.setBold(true);
+    heading.setUnderline(true);
+    Label1->setFont(heading);
+    Label1->adjustSize();
+    QLabel** steps[] = {&Label2, &Label4, &Label5};
+    const char* stepNames[] = {"Label2", "Label4", "Label5"};
+    for (int i = 0; i < shape.Steps.size() && i < 3; ++i)
+        *steps[i] = MakeLabel(this, QLatin1String(stepNames[i]), shape.Steps[i], 8, 36 + 19 * i);
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setFrameShape(QFrame::HLine);
+    Shape1->setGeometry(8, shape.RuleTop, 401, 1);
+
+    SourceLabel = MakeLabel(this, shape.SourceLabelName, shape.SourceLabelText, 8, shape.SourceLabelTop);
+    FSourceEdit = new TRzButtonEdit(this);
+    FSourceEdit->setObjectName(shape.SourceEditName);
+    FSourceEdit->setGeometry(8, shape.SourceEditTop, 402, 21);
+    FSourceEdit->SetButtonWidth(15);
+
+    btnStart = MakeButton(this, QStringLiteral("btnStart"), QStringLiteral("&Start"), shape.StartLeft, shape.ButtonsTop);
+    btnHelp = MakeButton(this, QStringLiteral("btnHelp"), QStringLiteral("&Help"), shape.HelpLeft, shape.ButtonsTop);
+    btnCancel = MakeButton(this, QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), shape.CancelLeft, shape.ButtonsTop);
+    btnStart->setDefault(false);
+    btnStart->setAutoDefault(false);
+    setTabOrder(btnStart, btnHelp);
+    setTabOrder(btnHelp, btnCancel);
+    setTabOrder(btnCancel, FSourceEdit);
+    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(btnStart); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(btnHelp); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(btnCancel); });
+
+    dlgOpen.DefaultExt = shape.DefaultExt;
+    dlgOpen.Filter = shape.Filter;
+    dlgOpen.Title = shape.Title;
+
+    LumFormEnh1 = new TLumFormEnh(this);
+    LumFormEnh1->SetTextHeight(13);
+    LumFormEnh1->Loaded();
+}
+
+TImportForm::~TImportForm() = default;
+
+void TImportForm::btnStartClick(QObject*)
+{
+    TargetDatabase->BeginTrans();
+    bool committed = false;
+    try {
+        {
+            TDefaultCursorOnExit cursor;
+            TImportRun run(*this, FShape.ProgressPrefix, TargetTables(), FSourceEdit->Text());
+            ImportSource(run);
+            TargetDatabase->CommitTrans();
+            committed = true;
+        }
+        ApplicationMessageBox(kSuccessMessage, windowTitle(), MB_OK | MB_ICONINFORMATION);
+        Close();
+    } catch (const std::exception& error) {
+        if (!committed)
+            TargetDatabase->Rollback();
+        ApplicationMessageBox(kErrorMessage + ExceptionMessage(error), windowTitle(), MB_OK | MB_ICONERROR);
+    }
+}
+
+void TImportForm::btnHelpClick(QObject*)
+{
+    ApplicationHelpContext(FShape.HelpContext);
+}
+
+void TImportForm::btnCancelClick(QObject*)
+{
+    Close();
+}
+
+void TImportForm::BrowseForSource(const QString& emptyFolder)
+{
+    const QString text = FSourceEdit->Text();
+    dlgOpen.InitialDir = text.isEmpty() ? emptyFolder : FolderOf(text);
+    dlgOpen.FileName.clear();
+    if (dlgOpen.Execute())
+        FSourceEdit->SetText(dlgOpen.FileName);
+}

@@ -1,0 +1,184 @@
+#include "importer/ImportRun.h"
+
+#include "foundation/LumImage.h"
+#include "foundation/OpDAO3x.h"
+#include "importer/F_Main.h"
+#include "platform/shell/WindowsPath.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace {
+
+// Table-type recordsets (dbOpenTable).
+const Variant kOpenTable = Variant(1);
+
+void MakeLastModifiedCurrent(DAORecordset& table)
+{
+    table.SetBookmark(table.GetLastModified());
+}
+
+}  // namespace
+
+int PictureCode(const QString& path, std::initializer_list<TStoredPictureKind> storedKinds)
+{
+    // The extension is the text from the last dot of the file name part, as
+    // a Windows program reads it ("\" and "/" both end folders).
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype folderEnd = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    const QString extension = dot > folderEnd ? path.mid(dot).toLower() : QString();
+    for (const TStoredPictureKind& kind : storedKinds)
+        if (extension == QLatin1String(kind.Extension))
+            return kind.Code;
+    return kExternalPicture;
+}
+
+int WholeNumberOrZero(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QString ExceptionMessage(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+TImportRun::TImportRun(QWidget& form, const QString& progressPrefix, const QStringList& tables,
+                       const QString& sourcePath)
+    : form_(form), prefix_(progressPrefix), sourceFolder_(QFileInfo(sourcePath).path())
+{
+    for (const QString& name : tables) {
+        tables_.emplace_back(name, TargetDatabase->OpenRecordset(name, kOpenTable, MissingParam));
+        if (name == QLatin1String("Book"))
+            book_ = tables_.back().second.get();
+        else if (name == QLatin1String("BookCustom"))
+            twin_ = tables_.back().second.get();
+    }
+    if (!book_)
+        throw std::logic_error("an import writes Book");
+}
+
+TImportRun::~TImportRun()
+{
+    // Freed in reverse order of opening.
+    while (!tables_.empty())
+        tables_.pop_back();
+}
+
+DAORecordset& TImportRun::Table(const QString& name) const
+{
+    for (const auto& [tableName, recordset] : tables_)
+        if (tableName == name)
+            return *recordset;
+    throw std::logic_error("target table not opened: " + name.toStdString());
+}
+
+void TImportRun::CountRecord()
+{
+    ++count_;
+    form_.setWindowTitle(prefix_ + QString::number(count_) + u')');
+}
+
+void TImportRun::StartBook()
+{
+    CountRecord();
+    AddBookRow();
+    if (twin_)
+        AddTwinRow();
+    EditBook();
+}
+
+void TImportRun::AddBookRow()
+{
+    book_->AddNew();
+    book_->Update();
+    MakeLastModifiedCurrent(*book_);
+    bookId_ = book_->GetCollect("BookID").toInt();
+}
+
+void TImportRun::AddTwinRow()
+{
+    twin_->AddNew();
+    twin_->SetCollect("BookID", bookId_);
+    twin_->Update();
+    MakeLastModifiedCurrent(*twin_);
+}
+
+void TImportRun::EditBook()
+{
+    book_->Edit();
+    if (twin_)
+        twin_->Edit();
+    book_->SetCollect("LastModified", Variant::fromDateTime(QDateTime::currentDateTime()));
+}
+
+void TImportRun::UpdateBook()
+{
+    book_->Update();
+    if (twin_)
+        twin_->Update();
+}
+
+int TImportRun::Lookup(const QString& table, const QString& value) const
+{
+    return TfrmMain::FindOrCreateLookup(table, table, value, QString());
+}
+
+void TImportRun::SetMemo(DAORecordset& table, const QString& column, const QString& text) const
+{
+    TfrmMain::SaveTextToBlob(text, table, column);
+    table.SetCollect(column + QStringLiteral("_PlainText"), text);
+}
+
+void TImportRun::SetBookAfterwards(const QString& column, const Variant& value)
+{
+    book_->Edit();
+    book_->SetCollect(column, value);
+    book_->Update();
+}
+
+void TImportRun::AddLinkRow(const QString& table, std::initializer_list<std::pair<const char*, Variant>> columns)
+{
+    DAORecordset& link = Table(table);
+    link.AddNew();
+    link.SetCollect("BookID", bookId_);
+    for (const auto& [column, value] : columns)
+        link.SetCollect(column, value);
+    link.Update();
+}
+
+void TImportRun::AddPicture(const QString& path, int code, int index, PictureErrors errors)
+{
+    DAORecordset& images = Table(QStringLiteral("BookImage"));
+    images.AddNew();
+    images.SetCollect("BookID", bookId_);
+    images.SetCollect("Index", index);
+    if (code < kExternalPicture) {
+        try {
+            QByteArray bytes = ReadSourceFile(path, sourceFolder_);
+            QBuffer stream(&bytes);
+            stream.open(QIODevice::ReadWrite);
+            TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("Image"));
+            TLumImage picture;
+            picture.SetImageType(TImageType(code));
+            picture.LoadImageFromStream(stream);
+            picture.MakeThumbnail(stream, 100, 150, true);
+            TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("ImageThumbnail"));
+        } catch (const std::exception& error) {
+            if (errors == PictureErrors::Report)
+                ApplicationMessageBox(ExceptionMessage(error), form_.windowTitle(), MB_OK | MB_ICONERROR);
+        }
+    } else {
+        images.SetCollect("ImageExternal", true);
+        images.SetCollect("ImageFilename", path);
+    }
+    images.SetCollect("ImageType", code);
+    images.Update();
+}

@@ -1,0 +1,73 @@
+// The Readerware 2 export as the import reads it: a text file of one header
+// line and one book per line, fields separated by TAB when the file's text
+// holds a TAB anywhere, else by commas. A field may be enclosed in double
+// quotes, inside which the delimiter does not count (GetField with quote
+// handling); a line with fewer fields gives '' for the missing ones.
+//
+// This unit holds the source format and the rules that turn one field into
+// the value a catalogue column receives; which field goes to which column is
+// the import form's table (F_Readerware2). Nothing here touches a database.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct TReaderwareExport {
+    QStringList Lines;  // Lines[0] is the header
+    QString Delimiter;  // "\t" or ","
+};
+
+// Reads the whole file by the text-file rule (byte-order mark, else UTF-8
+// when valid, else Windows-1252; CR LF, LF and CR end lines). Raises
+// EFOpenError when the file cannot be read.
+TReaderwareExport ReadReaderwareExport(const QString& path);
+
+// "\t" when any line holds a TAB, else ",".
+QString ReaderwareDelimiter(const QStringList& lines);
+
+// The fields of one book line, read once (GetField's rule for every field).
+class TReaderwareLine {
+public:
+    TReaderwareLine(const QString& line, const QString& delimiter);
+    // Field number (1-based); '' for a field the line does not have.
+    QString Field(int number) const;
+
+private:
+    QStringList FFields;
+};
+
+// Publication date, written like "March 5, 2001": year (the last four
+// characters) + month number of the first word + day (between the first blank
+// and the next delimiter, so a TAB file has none), kept only when all digits.
+std::optional<QString> ReaderwarePublishDate(const QString& field, const QString& delimiter);
+
+// Registration date "yyyy-mm-dd" as "yyyymmdd", kept only when all digits.
+std::optional<QString> ReaderwareRegistered(const QString& field);
+
+// Every character but the digits and "." dropped, then read with the locale's
+// decimal separator, else with ".", else 0: "$1,234.50" is 1234.5 everywhere.
+double ReaderwareValue(const QString& field);
+
+// "&newline;" stands for a line break.
+QString ReaderwareNotes(const QString& field);
+
+struct TReaderwareAuthor {
+    QString Name;     // the Person row's key
+    QString SortKey;  // '' lets the lookup make the name sort key
+};
+
+struct TReaderwareAuthors {
+    QList<TReaderwareAuthor> Persons;  // at least one, possibly with an empty name
+    QString AuthorSort;
+};
+
+// A comma file holds one person per field ("Smith, John" is John Smith); a
+// TAB file holds persons separated by ";", each its own sort key.
+TReaderwareAuthors ReaderwareAuthors(const QString& field, const QString& delimiter);
+
+// The keywords of a field: split at the file's delimiter, so only a quoted
+// field of a comma file holds several. An empty field gives one empty keyword.
+QStringList ReaderwareKeywords(const QString& field, const QString& delimiter);

@@ -1,0 +1,97 @@
+// The XML reader: a document loaded whole from a file, and light handles to
+// its elements.
+//
+// Element and attribute names are compared without regard to case. An
+// element's text value is the text of its own text and CDATA children joined,
+// with entities and character references decoded. Node handles stay valid
+// while their document lives; a null handle answers every question with
+// nothing (no name, no text, no children).
+//
+// A file with a byte-order mark is read in the encoding it names (UTF-8,
+// UTF-16, UTF-32). Without one it is Windows-1252 when its declaration names
+// a one-byte Western encoding (ISO-8859-1, Latin-1, Windows-1252) or when its
+// bytes are not valid UTF-8; otherwise UTF-8.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace pugi {
+class xml_document;
+struct xml_node_struct;
+}
+
+// The reader's exception: a file that cannot be read or is not well-formed XML.
+class EXmlError : public std::runtime_error {
+public:
+    explicit EXmlError(const QString& message);
+    QString message() const;
+};
+
+class XmlNode {
+public:
+    XmlNode() = default;
+
+    bool IsNull() const { return FNode == nullptr; }
+    explicit operator bool() const { return FNode != nullptr; }
+
+    QString Name() const;
+    QString Value() const;
+
+    // The first element of that name anywhere below this one, in document
+    // order: each child is tested, and when it does not match its own
+    // subtree is searched before the next child.
+    XmlNode FindNode(const QString& name) const;
+    // The first child element of that name.
+    XmlNode NodeByName(const QString& name) const;
+    // The text value of the first child element of that name; the default
+    // when there is no such child.
+    QString ReadString(const QString& name, const QString& defaultValue = {}) const;
+
+    // Child elements, in document order.
+    std::vector<XmlNode> Elements() const;
+    int ElementCount() const;
+    XmlNode FirstElement() const;
+    XmlNode NextElement() const;
+    XmlNode Parent() const;
+
+    bool HasAttribute(const QString& name) const;
+    QString AttributeByName(const QString& name, const QString& defaultValue = {}) const;
+    QStringList AttributeNames() const;
+
+    bool operator==(const XmlNode& other) const { return FNode == other.FNode; }
+
+private:
+    friend class XmlDocument;
+    explicit XmlNode(pugi::xml_node_struct* node) : FNode(node) {}
+
+    pugi::xml_node_struct* FNode = nullptr;
+};
+
+class XmlDocument {
+public:
+    XmlDocument();
+    ~XmlDocument();
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    // Replaces the content by the file's. Raises EXmlError
+    // ("Cannot open file "<path>". <reason>" or
+    // "Invalid XML in "<path>" at line L, column C: <what is wrong>");
+    // the document is then empty.
+    void LoadFromFile(const QString& path);
+    // The same for XML text in memory (no file name in the messages).
+    void LoadFromBytes(const QByteArray& bytes);
+
+    // The document element (null for an empty document).
+    XmlNode Root() const;
+
+private:
+    void Load(const QByteArray& bytes, const QString& sourceName);
+
+    std::unique_ptr<pugi::xml_document> FDocument;
+};

@@ -1,0 +1,573 @@
+// The Readerware import from end to end: the fixtures through the headless
+// driver with every written row checked, and the form's run over bad input,
+// failures part-way and a second Start.
+#include "foundation/LumCommonBase.h"
+#include "foundation/LumImage.h"
+#include "foundation/OpDAO3x.h"
+#include "importer/F_Main.h"
+#include "importer/F_Readerware2.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/shell/ShellFolders.h"
+#include "platform/ui/ScreenCursor.h"
+#include "support/CatalogueFile.h"
+#include "support/HelpRecorder.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/OpenDialogRecorder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Rows as texts, so that a failure reads plainly: NULL, true/false, numbers
+// as written, byte arrays as "<n bytes>".
+using Rows = std::vector<QStringList>;
+
+QString Text(const Variant& v)
+{
+    switch (v.type()) {
+    case varNull:
+    case varEmpty:
+        return QStringLiteral("NULL");
+    case varBoolean:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case varDouble:
+    case varSingle:
+    case varCurrency:
+        return QString::number(v.toDouble());
+    case varByteArray:
+        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
+    default:
+        return v.toString();
+    }
+}
+
+const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
+const QString kFixtures = QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware");
+
+// Every table an import may write, for comparing a whole catalogue.
+const char* kAllTables[] = {"Book", "BookCustom", "AuthorBookLink", "BookImage", "KeywordBookLink", "GenreLink",
+                            "Person", "Publisher", "Binding", "PersonalRating", "Condition", "Genre", "AcquiredFrom",
+                            "Location", "Series", "Keyword"};
+
+// The rows of a query, every column, read through the engine.
+Rows Query(DAODatabase& db, const QString& sql)
+{
+    Rows rows;
+    auto rs = db.OpenRecordset(sql, Variant(4), MissingParam);
+    const int columns = rs->GetFields()->GetCount();
+    while (!rs->GetEOF()) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row.append(Text(rs->GetCollect(Variant(c))));
+        rows.push_back(std::move(row));
+        rs->MoveNext();
+    }
+    return rows;
+}
+
+QByteArray Bytes(const QString& path, const QString& sql)
+{
+    auto engine = CreateDefaultDAOEngine();
+    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
+    auto rs = db->OpenRecordset(sql, Variant(4), MissingParam);
+    return rs->GetCollect(Variant(0)).toByteArray();
+}
+
+Rows Query(const QString& path, const QString& sql)
+{
+    auto engine = CreateDefaultDAOEngine();
+    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
+    Rows rows = Query(*db, sql);
+    return rows;
+}
+
+std::vector<Rows> WholeCatalogue(const QString& path)
+{
+    std::vector<Rows> all;
+    for (const char* table : kAllTables)
+        all.push_back(Query(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)));
+    return all;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Jpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return EncodeJpeg(image, 85);
+}
+
+// A book line of a comma file with the given fields (1-based).
+QByteArray CommaLine(std::initializer_list<std::pair<int, QString>> fields)
+{
+    QStringList row(52);
+    for (const auto& [k, v] : fields)
+        row[k - 1] = v.contains(u',') ? '"' + v + '"' : v;
+    return row.join(u',').toUtf8();
+}
+
+struct DriverResult {
+    int exitCode = -1;
+    QStringList lines;
+};
+
+DriverResult RunDriver(const QStringList& args)
+{
+    QProcess driver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    driver.setProcessEnvironment(env);
+    driver.start(QStringLiteral(VOLARIX_IMPORT_RUN), args);
+    driver.waitForFinished(-1);
+    DriverResult result;
+    result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
+    result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return result;
+}
+
+// The form on an open catalogue, as the main form shows it.
+class ReaderwareForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        engine = CreateDefaultDAOEngine();
+        Open();
+    }
+    void TearDown() override
+    {
+        Close();
+        engine.reset();
+    }
+    void Open()
+    {
+        database = engine->OpenDatabase(catalogue.path(), Variant(true), Variant(false), MissingParam);
+        TargetDatabase = database.get();
+    }
+    void Close()
+    {
+        TargetDatabase = nullptr;
+        database.reset();
+    }
+    // Runs Start on a fresh form with the source; the form stays for inspection.
+    void Start(const QString& source)
+    {
+        form = std::make_unique<TfrmReaderware2>(nullptr);
+        form->show();
+        form->txtCSV->SetText(source);
+        form->btnStart->click();
+    }
+    QString Source(const QByteArray& bytes, const QString& name = "source.csv")
+    {
+        const QString path = dir.filePath(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+    Rows Rows_(const QString& sql) { return Query(*database, sql); }
+    int Count(const QString& table)
+    {
+        return Rows_(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).at(0).at(0).toInt();
+    }
+
+    QTemporaryDir dir;
+    TempCatalogue catalogue;
+    std::unique_ptr<DAOLocalEngine> engine;
+    std::unique_ptr<DAODatabase> database;
+    std::unique_ptr<TfrmReaderware2> form;
+    MessageBoxRecorder boxes;
+};
+
+const QByteArray kHeader = "Title,Author,ISBN\r\n";
+
+}  // namespace
+
+TEST(ReaderwareImport, CommaFileThroughTheDriver)
+{
+    TempCatalogue catalogue;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath("books.csv");
+    ASSERT_TRUE(QFile::copy(kFixtures + "/books.csv", source));
+    WriteFile(dir.filePath("covers/hobbit.jpg"), Jpeg(300, 600));
+
+    const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{"Readerware v2 (3) | " + QString(kSuccess).replace("\r", "\\r")});
+
+    EXPECT_EQ(Query(catalogue.path(),
+                    "SELECT BookID, Title, TitleSort, ISBN, PublishDate, Value, Registered, LCCN, Dewey, Pages, "
+                    "AuthorSort, Notes_PlainText, Notes FROM Book ORDER BY BookID"),
+              (Rows{{"1", "The Hobbit, or There and Back Again", "Hobbit, or There and Back Again, The", "0261102214",
+                     "19370921", "1234.5", "20090307", "37028010", "823.912", "320", "Tolkien, J. R. R.",
+                     "First edition.\r\nSigned, with a map.", "<35 bytes>"},
+                    {"2", "A Wizard of Earthsea", "Wizard of Earthsea, A", "0553262505", "1968", "0", "NULL", "", "",
+                     "0", "Le Guin, Ursula K.", "NULL", "NULL"},
+                    {"3", "Dune", "Dune", "0441172717", "1965", "0", "NULL", "", "", "412",
+                     "Herbert, Frank; Anderson, Kevin J.", "NULL", "NULL"}}));
+    // The long binary holds the text's Windows-1252 bytes; every book has its time.
+    EXPECT_EQ(Bytes(catalogue.path(), "SELECT Notes FROM Book WHERE BookID = 1"),
+              QByteArray("First edition.\r\nSigned, with a map."));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM Book WHERE LastModified IS NULL"), (Rows{{"0"}}));
+
+    // Lookups: shared across books whatever the case; -1 for an empty value.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Publisher, SortBy FROM Publisher"),
+              (Rows{{"Allen & Unwin", "Allen & Unwin"}}));
+    EXPECT_EQ(Query(catalogue.path(),
+                    "SELECT b.BookID, p.Publisher, bi.Binding, s.Series, l.Location, r.PersonalRating, "
+                    "c.Condition, a.AcquiredFrom FROM Book b LEFT JOIN Publisher p ON p.PublisherID = b.PublisherID "
+                    "LEFT JOIN Binding bi ON bi.BindingID = b.BindingID LEFT JOIN Series s ON s.SeriesID = b.SeriesID "
+                    "LEFT JOIN Location l ON l.LocationID = b.LocationID "
+                    "LEFT JOIN PersonalRating r ON r.PersonalRatingID = b.PersonalRatingID "
+                    "LEFT JOIN Condition c ON c.ConditionID = b.ConditionID "
+                    "LEFT JOIN AcquiredFrom a ON a.AcquiredFromID = b.AcquiredFromID ORDER BY b.BookID"),
+              (Rows{{"1", "Allen & Unwin", "Hardcover", "Middle-earth", "Shelf A", "5", "Fine",
+                     QString::fromUtf8("Antiquariat M\xC3\xBCller")},
+                    {"2", "Allen & Unwin", "Paperback", "NULL", "NULL", "NULL", "NULL", "NULL"},
+                    {"3", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT PublisherID, SeriesID, LocationID, ConditionID FROM Book "
+                                      "WHERE BookID = 3"),
+              (Rows{{"-1", "-1", "-1", "-1"}}));
+
+    // Authors: one person per comma field, the name turned, the sort key made by the name rule.
+    EXPECT_EQ(Query(catalogue.path(),
+                    "SELECT l.BookID, p.Name, p.SortBy, l.RoleID FROM AuthorBookLink l "
+                    "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.BookID"),
+              (Rows{{"1", "J. R. R. Tolkien", "Tolkien, J. R. R.", "NULL"},
+                    {"2", "Ursula K. Le Guin", "Guin, Ursula K. Le", "NULL"},
+                    {"3", "Anderson, Kevin J. Herbert, Frank", "Anderson, Kevin J. Herbert, Frank", "NULL"}}));
+
+    // Genres and keywords.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, g.Genre, g.SortBy FROM GenreLink l "
+                                      "INNER JOIN Genre g ON g.GenreID = l.GenreID ORDER BY l.BookID"),
+              (Rows{{"1", "Fantasy", "Fantasy"}, {"2", "Fantasy", "Fantasy"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM Genre"), (Rows{{"1"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, l.KeywordID, k.Keyword FROM KeywordBookLink l "
+                                      "LEFT JOIN Keyword k ON k.KeywordID = l.KeywordID ORDER BY l.KeywordBookLinkID"),
+              (Rows{{"1", "1", "dragons"}, {"1", "2", "quest"}, {"2", "2", "quest"}, {"3", "-1", "NULL"}}));
+
+    // Every book has its twin.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT BookID FROM BookCustom ORDER BY BookID"), (Rows{{"1"}, {"2"}, {"3"}}));
+
+    // Covers: a stored JPEG with its thumbnail, an external GIF reference, none for book 3.
+    QFile cover(dir.filePath("covers/hobbit.jpg"));
+    ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+    const QByteArray coverBytes = cover.readAll();
+    EXPECT_EQ(Query(catalogue.path(), "SELECT BookID, [Index], ImageType, ImageExternal, ImageFilename, Image, "
+                                      "ImageThumbnail IS NULL FROM BookImage ORDER BY BookID"),
+              (Rows{{"1", "1", "2", "false", "NULL", QStringLiteral("<%1 bytes>").arg(coverBytes.size()), "0"},
+                    {"2", "1", "99", "true", "covers\\earthsea.gif", "NULL", "1"}}));
+    EXPECT_EQ(Bytes(catalogue.path(), "SELECT Image FROM BookImage WHERE BookID = 1"), coverBytes);
+    EXPECT_EQ(ReadJpegSize(Bytes(catalogue.path(), "SELECT ImageThumbnail FROM BookImage WHERE BookID = 1")),
+              QSize(75, 150));
+}
+
+TEST(ReaderwareImport, TabFileThroughTheDriver)
+{
+    TempCatalogue catalogue;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath("books.tab");
+    ASSERT_TRUE(QFile::copy(kFixtures + "/books.tab", source));
+    QImage bitmap(120, 60, QImage::Format_RGB32);
+    bitmap.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(bitmap.save(&buffer, "BMP"));
+    WriteFile(dir.filePath("covers/huis-clos.bmp"), bmp);
+
+    const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{"Readerware v2 (2) | " + QString(kSuccess).replace("\r", "\\r")});
+
+    // The file is Windows-1252; a TAB file's date has no day.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Title, PublishDate, AuthorSort, Notes_PlainText, Pages FROM Book "
+                                      "ORDER BY BookID"),
+              (Rows{{"Huis clos", "194403", "Sartre, Jean-Paul Beauvoir, Simone de",
+                     QString::fromUtf8("Pi\xC3\xA8" "ce en un acte."), "0"},
+                    {"Les Mandarins", "1954", "Beauvoir, Simone de", "NULL", "580"}}));
+    EXPECT_EQ(Bytes(catalogue.path(), "SELECT Notes FROM Book WHERE BookID = 1"),
+              QByteArray("Pi\xE8" "ce en un acte."));
+    // Several persons, each part its own sort key (with the blank after the ";"); the second
+    // book finds the person the first one added.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, p.Name, p.SortBy FROM AuthorBookLink l "
+                                      "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID"),
+              (Rows{{"1", "Jean-Paul Sartre", "Sartre, Jean-Paul"},
+                    {"1", "Simone de Beauvoir", " Beauvoir, Simone de"},
+                    {"2", "Simone de Beauvoir", " Beauvoir, Simone de"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Publisher FROM Publisher"), (Rows{{"Gallimard"}}));
+    // A TAB file's keyword field is one keyword; an empty one links −1.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, l.KeywordID, k.Keyword FROM KeywordBookLink l "
+                                      "LEFT JOIN Keyword k ON k.KeywordID = l.KeywordID ORDER BY l.KeywordBookLinkID"),
+              (Rows{{"1", "1", "philosophy,drama"}, {"2", "-1", "NULL"}}));
+    // A stored bitmap with its thumbnail.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT BookID, ImageType, ImageExternal FROM BookImage"),
+              (Rows{{"1", "0", "false"}}));
+    EXPECT_EQ(Bytes(catalogue.path(), "SELECT Image FROM BookImage"), bmp);
+    EXPECT_EQ(ReadJpegSize(Bytes(catalogue.path(), "SELECT ImageThumbnail FROM BookImage")), QSize(100, 50));
+}
+
+TEST(ReaderwareImport, DriverUsageAndOpenErrors)
+{
+    EXPECT_EQ(RunDriver({}).exitCode, 2);
+    EXPECT_EQ(RunDriver({"--catalogue", "x.mdb", "--source", "nosuchkind", "f.csv"}).exitCode, 2);
+    const DriverResult missing =
+        RunDriver({"--catalogue", "/nonexistent/x.mdb", "--source", "readerware", "f.csv"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.lines, QStringList{"Volarix database | Unable to locate \"/nonexistent/x.mdb\"!"});
+}
+
+TEST_F(ReaderwareForm, EmptyAndHeaderOnlyFilesEndWithSuccessAndNoBook)
+{
+    for (const QByteArray& bytes : {QByteArray(), kHeader, QByteArray("Title\tAuthor")}) {
+        boxes.clear();
+        Start(Source(bytes));
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, kSuccess);
+        EXPECT_EQ(boxes.last().caption, "Readerware v2");
+        EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(Count("Book"), 0);
+    }
+}
+
+TEST_F(ReaderwareForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
+{
+    for (const QString& path : {dir.filePath("none.csv"), dir.path(), QString()}) {
+        boxes.clear();
+        Start(path);
+        ASSERT_EQ(boxes.count(), 1u) << path.toStdString();
+        EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\rCannot open file \"" + path + "\"."))
+            << boxes.last().text.toStdString();
+        EXPECT_EQ(boxes.last().caption, "Readerware v2");
+        EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(Count("Book"), 0);
+    }
+}
+
+// A value longer than an uncut column at book k rolls the whole import back:
+// the catalogue (with an earlier import in it) is exactly as before, and the
+// caption names the failing line.
+TEST_F(ReaderwareForm, AValueTooLongForAnUncutColumnRollsEverythingBack)
+{
+    Start(Source(kHeader + CommaLine({{1, "Earlier book"}, {4, "Old Press"}}) + "\r\n"));
+    ASSERT_EQ(boxes.last().text, kSuccess);
+    Close();
+    const std::vector<Rows> before = WholeCatalogue(catalogue.path());
+    Open();
+
+    const QString tooLong(26, u'9');
+    for (int field : {3, 24, 25}) {
+        boxes.clear();
+        const QByteArray lines = kHeader + CommaLine({{1, "First"}, {2, "New, Author"}, {4, "New Press"}, {12, "Genre"},
+                                                      {35, "a,b"}}) + "\r\n"
+            + CommaLine({{1, "Second"}, {4, "Other Press"}}) + "\r\n"
+            + CommaLine({{1, "Failing"}, {4, "Third Press"}, {field, tooLong}}) + "\r\n"
+            + CommaLine({{1, "Never reached"}}) + "\r\n";
+        Start(Source(lines));
+        ASSERT_EQ(boxes.count(), 1u) << field;
+        EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\r")) << field;
+        EXPECT_EQ(boxes.last().caption, "Readerware v2 (3)") << field;
+        EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
+        EXPECT_TRUE(form->isVisible());
+        Close();
+        EXPECT_EQ(WholeCatalogue(catalogue.path()), before) << field;
+        Open();
+    }
+}
+
+TEST_F(ReaderwareForm, StartAgainAfterAFailureRunsTheWholeImportAfresh)
+{
+    const QString path = dir.filePath("source.csv");
+    WriteFile(path, kHeader + CommaLine({{1, "One"}, {4, "Press"}}) + "\r\n"
+                        + CommaLine({{1, "Two"}, {3, QString(40, u'1')}}) + "\r\n");
+    Start(path);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().caption, "Readerware v2 (2)");
+    EXPECT_EQ(Count("Book"), 0);
+    EXPECT_EQ(Count("Publisher"), 0);
+
+    // Pressed again on the same file: the same failure, nothing left behind.
+    form->btnStart->click();
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\r"));
+    EXPECT_EQ(Count("Book"), 0);
+
+    // Mended, pressed again: one run's rows, counted from 1.
+    WriteFile(path, kHeader + CommaLine({{1, "One"}, {4, "Press"}}) + "\r\n" + CommaLine({{1, "Two"}}) + "\r\n");
+    form->btnStart->click();
+    ASSERT_EQ(boxes.count(), 3u);
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(boxes.last().caption, "Readerware v2 (2)");
+    EXPECT_EQ(Rows_("SELECT Title FROM Book ORDER BY BookID"), (Rows{{"One"}, {"Two"}}));
+    EXPECT_EQ(Count("BookCustom"), 2);
+    EXPECT_EQ(Count("Publisher"), 1);
+    EXPECT_FALSE(form->isVisible());
+}
+
+// A cover that is missing, damaged or not a picture shows its message under
+// the running caption; the book keeps a picture row without the data that
+// could not be made, and the import goes on.
+TEST_F(ReaderwareForm, CoverProblemsAreShownAndTheImportGoesOn)
+{
+    WriteFile(dir.filePath("covers/cut.jpg"), Jpeg(200, 300).left(300));
+    WriteFile(dir.filePath("covers/text.JPG"), "this is not a picture");
+    WriteFile(dir.filePath("covers/empty.bmp"), "");
+    WriteFile(dir.filePath("covers/good.jpeg"), Jpeg(40, 30));
+    const QByteArray lines = kHeader + CommaLine({{1, "Missing"}, {52, "C:\\covers\\missing.jpg"}}) + "\r\n"
+        + CommaLine({{1, "Cut"}, {52, "C:\\covers\\cut.jpg"}}) + "\r\n"
+        + CommaLine({{1, "Text"}, {52, "C:\\covers\\text.JPG"}}) + "\r\n"
+        + CommaLine({{1, "Empty"}, {52, "covers\\empty.bmp"}}) + "\r\n"
+        + CommaLine({{1, "Good"}, {52, "covers\\good.jpeg"}}) + "\r\n";
+    Start(Source(lines));
+
+    ASSERT_EQ(boxes.count(), 5u);
+    const char* captions[] = {"Readerware v2 (1)", "Readerware v2 (2)", "Readerware v2 (3)", "Readerware v2 (4)"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(boxes.calls()[i].caption, captions[i]);
+        EXPECT_EQ(boxes.calls()[i].icon(), MB_ICONERROR);
+        EXPECT_FALSE(boxes.calls()[i].text.startsWith("An error occurred")) << boxes.calls()[i].text.toStdString();
+    }
+    EXPECT_EQ(boxes.calls()[0].text, "Cannot open file \"C:\\covers\\missing.jpg\". No such file or directory");
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(boxes.last().caption, "Readerware v2 (5)");
+
+    EXPECT_EQ(Rows_("SELECT BookID, ImageType, Image IS NULL, ImageThumbnail IS NULL FROM BookImage "
+                    "ORDER BY BookID"),
+              (Rows{{"1", "2", "1", "1"}, {"2", "2", "0", "1"}, {"3", "2", "0", "1"}, {"4", "0", "0", "1"},
+                    {"5", "2", "0", "0"}}));
+    EXPECT_EQ(Count("Book"), 5);
+}
+
+TEST_F(ReaderwareForm, BinaryGarbageNeverHangsOrLeavesHalfAnImport)
+{
+    std::mt19937 random(7);
+    QByteArray garbage;
+    for (int i = 0; i < 200000; ++i)
+        garbage.append(char(random() & 0xFF));
+    Start(Source(garbage, "garbage.csv"));
+    ASSERT_EQ(boxes.calls().empty(), false);
+    const MessageBoxRequest& closing = boxes.last();
+    if (closing.text == kSuccess) {
+        EXPECT_GT(Count("Book"), 0);
+    } else {
+        EXPECT_TRUE(closing.text.startsWith("An error occurred\r\r"));
+        EXPECT_EQ(Count("Book"), 0);
+        EXPECT_EQ(Count("Person"), 0);
+    }
+}
+
+TEST_F(ReaderwareForm, AVeryLongLineIsCutWhereColumnsAreCut)
+{
+    const QString longText(1 << 20, u'x');
+    Start(Source(kHeader + CommaLine({{1, longText}, {18, longText}, {4, longText}}) + "\r\n"));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT Len(Title), Len(TitleSort), Len(Notes_PlainText) FROM Book"),
+              (Rows{{"150", "152", QString::number(1 << 20)}}));
+    EXPECT_EQ(Rows_("SELECT Len(Publisher), Len(SortBy) FROM Publisher"), (Rows{{"50", "50"}}));
+}
+
+TEST_F(ReaderwareForm, ALineWithFewFieldsImportsTheRestAsEmpty)
+{
+    Start(Source(kHeader + "Only a title\r\n"));
+    ASSERT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT Title, ISBN, PublisherID, Value, Pages, AuthorSort, PublishDate FROM Book"),
+              (Rows{{"Only a title", "", "-1", "0", "0", "NULL", "NULL"}}));
+    EXPECT_EQ(Rows_("SELECT PersonID FROM AuthorBookLink"), (Rows{{"-1"}}));
+    EXPECT_EQ(Rows_("SELECT KeywordID FROM KeywordBookLink"), (Rows{{"-1"}}));
+    EXPECT_EQ(Count("BookImage"), 0);
+    EXPECT_EQ(Count("GenreLink"), 0);
+}
+
+TEST_F(ReaderwareForm, CancelBeforeStartTouchesNothing)
+{
+    form = std::make_unique<TfrmReaderware2>(nullptr);
+    form->show();
+    form->btnCancel->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(Count("Book"), 0);
+}
+
+TEST_F(ReaderwareForm, AnEmptyLineHoldsNoBookButKeepsTheLineCount)
+{
+    Start(Source(kHeader + CommaLine({{1, "One"}}) + "\r\n\r\n" + CommaLine({{1, "Three"}, {3, QString(30, u'3')}})
+                 + "\r\n"));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().caption, "Readerware v2 (3)");  // the failing line is the third
+    Start(Source(kHeader + CommaLine({{1, "One"}}) + "\r\n\r\n" + CommaLine({{1, "Three"}}) + "\r\n"));
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT Title FROM Book ORDER BY BookID"), (Rows{{"One"}, {"Three"}}));
+    EXPECT_EQ(Count("AuthorBookLink"), 2);
+}
+
+TEST_F(ReaderwareForm, TheHourglassShowsDuringTheRunAndGoesOnEveryWayOut)
+{
+    std::vector<TCursor> cursors;
+    Screen.SetCursorObserver([&](TCursor cursor) { cursors.push_back(cursor); });
+    Start(Source(kHeader + CommaLine({{1, "One"}}) + "\r\n"));
+    Start(dir.filePath("missing.csv"));
+    Screen.SetCursorObserver({});
+    EXPECT_EQ(cursors, (std::vector<TCursor>{crHourGlass, crDefault, crHourGlass, crDefault}));
+    EXPECT_EQ(Screen.Cursor(), crDefault);
+}
+
+TEST_F(ReaderwareForm, LayoutHelpAndBrowse)
+{
+    form = std::make_unique<TfrmReaderware2>(nullptr);
+    EXPECT_EQ(form->windowTitle(), "Readerware v2");
+    EXPECT_EQ(form->lblCSV->text(), "CSV data file");
+    EXPECT_EQ(form->txtCSV->objectName(), "txtCSV");
+    EXPECT_EQ(form->txtCSV->ButtonWidth(), 15);
+    EXPECT_EQ(form->Label5->text(), "3. Click the Start button.");
+    EXPECT_EQ(form->btnStart->text(), "&Start");
+    EXPECT_EQ(form->btnHelp->text(), "&Help");
+    EXPECT_EQ(form->btnCancel->text(), "&Cancel");
+
+    HelpRecorder help;
+    form->btnHelp->click();
+    ASSERT_EQ(help.count(), 1u);
+    EXPECT_EQ(help.last().Context, 1100);
+
+    // Browsing starts in the documents folder while the edit is empty, then
+    // in the folder of its path; a cancelled dialog changes nothing.
+    setDocumentsFolder(dir.filePath("documents"));
+    OpenDialogRecorder dialogs;
+    dialogs.queueAnswer(dir.filePath("exports/books.csv"));
+    dialogs.queueAnswer(std::nullopt);
+    form->txtCSV->ButtonClick();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().InitialDir, MyDocumentsFolder());
+    EXPECT_EQ(dialogs.last().DefaultExt, "csv");
+    EXPECT_EQ(dialogs.last().Filter, "CSV File|*.csv;*.tab|All Files|*.*");
+    EXPECT_EQ(dialogs.last().Title, "CSV Data File");
+    EXPECT_EQ(dialogs.last().FileName, "");
+    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
+    form->txtCSV->ButtonClick();
+    EXPECT_EQ(dialogs.last().InitialDir, dir.filePath("exports") + "/");
+    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
+    setDocumentsFolder(QString());
+}

@@ -1,0 +1,70 @@
+#include "platform/shell/WindowsPath.h"
+
+#include "platform/rtl/AnsiCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+TEST(WindowsPath, TriesTheGivenPathThenSlashesThenTailsBelowTheSourceFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath("export");
+    writeFile(src + "/Covers/a.jpg", "deep");
+    writeFile(src + "/b.jpg", "flat");
+    writeFile(dir.filePath("abs/c.jpg"), "absolute");
+    QDir().mkpath(src + "/Data/folder.jpg");  // a folder never counts
+
+    struct Case {
+        const char* what;
+        QString path;
+        QString want;
+    } cases[] = {
+        {"as given", dir.filePath("abs/c.jpg"), dir.filePath("abs/c.jpg")},
+        {"backslashes", QString(dir.filePath("abs/c.jpg")).replace('/', '\\'), dir.filePath("abs/c.jpg")},
+        {"longest tail first", "C:\\Data\\Covers\\a.jpg", src + "/Covers/a.jpg"},
+        {"file name alone", "D:\\Pictures\\b.jpg", src + "/b.jpg"},
+        {"relative", "Covers\\a.jpg", src + "/Covers/a.jpg"},
+        {"share", "\\\\server\\share\\b.jpg", src + "/b.jpg"},
+        {"folder is no file", "C:\\Data\\folder.jpg", ""},
+        {"missing", "C:\\Data\\none.jpg", ""},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocateWindowsPath(c.path, src), c.want) << c.what;
+
+    EXPECT_EQ(ReadSourceFile("C:\\x\\Covers\\a.jpg", src), QByteArray("deep"));
+}
+
+TEST(WindowsPath, ReadingFailsWithTheSourcesPathInTheMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    try {
+        ReadSourceFile("C:\\Covers\\none.jpg", dir.path());
+        FAIL() << "no exception";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.message(), "Cannot open file \"C:\\Covers\\none.jpg\". No such file or directory");
+    }
+    const QString big = dir.filePath("big.jpg");
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMaxSourceFileSize + 1));  // sparse
+    f.close();
+    EXPECT_THROW(ReadSourceFile("big.jpg", dir.path()), EFOpenError);
+}

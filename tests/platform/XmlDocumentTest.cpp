@@ -1,0 +1,124 @@
+#include "platform/rtl/AnsiCodec.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+const char* const sample = R"(<?xml version="1.0" encoding="UTF-8"?>
+<bookinfo>
+  <bookList>
+    <book id="1" Kind="hard">
+      <mainsection><Title>First &amp; Best</Title></mainsection>
+      <plot><![CDATA[<b>bold</b> plot]]></plot>
+      <title>outer</title>
+    </book>
+    <book id="2"><MainSection><title>Second</title></MainSection></book>
+  </bookList>
+</bookinfo>)";
+}
+
+TEST(XmlDocument, FindsTheFirstElementBelowDepthFirstWithoutRegardToCase)
+{
+    XmlDocument doc;
+    doc.LoadFromBytes(sample);
+    const XmlNode root = doc.Root();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root.Name(), QStringLiteral("bookinfo"));
+
+    // The first "title" in document order is inside mainsection, not the later direct child.
+    const XmlNode book = root.FindNode(QStringLiteral("BOOK"));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book.FindNode(QStringLiteral("title")).Value(), QStringLiteral("First & Best"));
+    EXPECT_EQ(book.NodeByName(QStringLiteral("TITLE")).Value(), QStringLiteral("outer"));
+    EXPECT_EQ(book.ReadString(QStringLiteral("plot")), QStringLiteral("<b>bold</b> plot"));
+    EXPECT_EQ(book.ReadString(QStringLiteral("missing"), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_FALSE(book.FindNode(QStringLiteral("book")));
+    EXPECT_FALSE(root.FindNode(QStringLiteral("bookinfo")));
+
+    EXPECT_EQ(book.AttributeByName(QStringLiteral("ID")), QStringLiteral("1"));
+    EXPECT_TRUE(book.HasAttribute(QStringLiteral("kind")));
+    EXPECT_EQ(book.AttributeNames(), (QStringList{QStringLiteral("id"), QStringLiteral("Kind")}));
+
+    const XmlNode list = root.NodeByName(QStringLiteral("booklist"));
+    ASSERT_EQ(list.ElementCount(), 2);
+    const std::vector<XmlNode> books = list.Elements();
+    EXPECT_EQ(books[1].AttributeByName(QStringLiteral("id")), QStringLiteral("2"));
+    EXPECT_EQ(books[0].NextElement(), books[1]);
+    EXPECT_EQ(books[1].Parent(), list);
+    EXPECT_EQ(books[1].FindNode(QStringLiteral("title")).Value(), QStringLiteral("Second"));
+
+    // A null handle answers with nothing.
+    const XmlNode none;
+    EXPECT_TRUE(none.IsNull());
+    EXPECT_TRUE(none.Value().isEmpty());
+    EXPECT_FALSE(none.FindNode(QStringLiteral("x")));
+    EXPECT_TRUE(none.Elements().empty());
+}
+
+TEST(XmlDocument, NonAsciiNamesCompareWithoutRegardToCase)
+{
+    XmlDocument doc;
+    doc.LoadFromBytes(QStringLiteral("<r><a><\u00C9t\u00E9>x</\u00C9t\u00E9></a></r>").toUtf8());
+    EXPECT_EQ(doc.Root().FindNode(QStringLiteral("\u00E9T\u00C9")).Value(), QStringLiteral("x"));
+}
+
+TEST(XmlDocument, ReadsTheEncodingsAFileMayCome)
+{
+    const QString text = QStringLiteral("<r><t>Caf\u00E9 \u20AC</t></r>");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"utf8", text.toUtf8()},
+        {"utf8 bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"utf16le bom", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)},
+        {"declared latin1 but really 1252",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + toAnsi(text)},
+        {"undeclared 1252", toAnsi(text)},
+    };
+    for (const Case& c : cases) {
+        XmlDocument doc;
+        doc.LoadFromBytes(c.bytes);
+        EXPECT_EQ(doc.Root().FindNode(QStringLiteral("t")).Value(), QStringLiteral("Caf\u00E9 \u20AC")) << c.name;
+    }
+}
+
+TEST(XmlDocument, LoadErrorsSayWhatAndWhere)
+{
+    QTemporaryDir dir;
+    XmlDocument doc;
+    const QString missing = dir.filePath(QStringLiteral("missing.xml"));
+    try {
+        doc.LoadFromFile(missing);
+        FAIL() << "no exception";
+    } catch (const EXmlError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open file \"") + missing + "\"."));
+    }
+
+    const QString bad = dir.filePath(QStringLiteral("bad.xml"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<r>\n  <a></b>\n</r>");
+    file.close();
+    try {
+        doc.LoadFromFile(bad);
+        FAIL() << "no exception";
+    } catch (const EXmlError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Invalid XML in \"") + bad + "\" at line 2, column "))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(doc.Root());
+
+    EXPECT_THROW(doc.LoadFromBytes(QByteArray()), EXmlError);
+
+    // A good file after a bad one.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<r><a>1</a></r>");
+    file.close();
+    doc.LoadFromFile(bad);
+    EXPECT_EQ(doc.Root().ReadString(QStringLiteral("a")), QStringLiteral("1"));
+}
