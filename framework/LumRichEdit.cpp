@@ -4,11 +4,11 @@
 #include "foundation/TomeApp.h"
 #include "foundation/TomeConfig.h"
 #include "foundation/TomeUtils.h"
-#include "framework/OpenPictureDialog.h"
 #include "platform/registry/RegIniFile.h"
 #include "platform/rtl/AnsiCodec.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/OpenDialog.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -21,7 +21,7 @@ namespace {
 // The shared picture dialog: made on first use, kept to the end of the
 // program, its folder and filter saved by the unit's exit code under the
 // product name it was made for.
-std::unique_ptr<TOpenPictureDialog> PictureDialog;
+std::unique_ptr<TOpenDialog> PictureDialog;
 bool PictureDialogCreated = false;
 QString PictureDialogProductKeyName;
 // The dialog was made while an application object existed, so its settings
@@ -697,7 +697,7 @@ void TLumRichEdit::PasteHtml()
 void TLumRichEdit::InsertPictureFromFile()
 {
     if (!PictureDialogCreated) {
-        PictureDialog = std::make_unique<TOpenPictureDialog>();
+        PictureDialog = std::make_unique<TOpenDialog>();
         PictureDialog->Filter = QStringLiteral(
             "BMP Files|*.bmp|GIF Files|*.gif|JPEG Files|*.jpg;*.jpeg|PNG Files|*.png|All Files|*.*");
         PictureDialog->Title = QStringLiteral("Insert Picture");

@@ -3,13 +3,13 @@
 #include "foundation/LumCommonBase.h"
 #include "foundation/TomeApp.h"
 #include "foundation/TomeConfig.h"
-#include "framework/OpenPictureDialog.h"
 #include "platform/registry/RegIniFile.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/FontDialog.h"
 
 #include "support/MessageBoxRecorder.h"
+#include "support/OpenDialogRecorder.h"
 #include "support/ShellExecuteRecorder.h"
 
 #include <QAction>
@@ -27,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <optional>
 
 namespace {
@@ -627,14 +626,10 @@ TEST_F(RichEditTest, InsertPictureFromFileKeepsFolderAndFilter)
         settings.WriteInteger("Settings", "PictureFilterIndex", 2);
     }
 
-    std::vector<TOpenPictureDialog> seen;
-    std::deque<std::optional<QString>> answers{pictures + "/red.png", std::nullopt};
-    OpenPictureDialogResponder previous = setOpenPictureDialogResponder([&](TOpenPictureDialog& dialog) {
-        seen.push_back(dialog);
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    });
+    OpenDialogRecorder dialogs;
+    dialogs.queueAnswer(pictures + "/red.png");
+    dialogs.queueAnswer(std::nullopt);
+    const auto& seen = dialogs.calls();
 
     TLumRichEdit edit;
     RunCommand(edit, 17);
@@ -662,7 +657,6 @@ TEST_F(RichEditTest, InsertPictureFromFileKeepsFolderAndFilter)
     EXPECT_EQ(edit.ItemCount(), 1);
 
     // The last use was cancelled: no folder is kept.
-    setOpenPictureDialogResponder(previous);
     LumRichEditFinalization();
     const TRegIniFile settings("Software\\Lum\\Volarix\\RichEdit");
     EXPECT_EQ(settings.ReadString("Settings", "PictureFolder", "x"), "");
@@ -686,12 +680,11 @@ TEST_F(RichEditTest, APictureThatCannotBeReadIsReported)
         file.write("text");
     }
     for (const QString& path : {bad, unknown}) {
-        OpenPictureDialogResponder previous =
-            setOpenPictureDialogResponder([&path](TOpenPictureDialog&) { return std::optional<QString>(path); });
+        OpenDialogRecorder dialogs;
+        dialogs.queueAnswer(path);
         TLumRichEdit edit;
         QTest::keyClicks(&edit, "kept");
         RunCommand(edit, 17);
-        setOpenPictureDialogResponder(previous);
         EXPECT_EQ(edit.toPlainText(), "kept");
         ASSERT_FALSE(boxes.calls().empty());
         EXPECT_EQ(boxes.last().caption, "Insert Picture");
