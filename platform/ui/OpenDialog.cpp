@@ -11,11 +11,12 @@ OpenDialogResponder& responder()
     return r;
 }
 
-std::optional<QString> runFileDialog(const OpenDialogRequest& request, QWidget* owner)
+// The request's FilterIndex becomes the filter chosen in the dialog.
+std::optional<QString> runFileDialog(OpenDialogRequest& request, QWidget* owner)
 {
     QFileDialog dialog(owner, request.Title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFileMode((request.Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     const QStringList filters = openDialogNameFilters(request.Filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -31,6 +32,8 @@ std::optional<QString> runFileDialog(const OpenDialogRequest& request, QWidget* 
         dialog.selectFile(request.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    if (!filters.isEmpty())
+        request.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().constFirst();
 }
 
@@ -61,10 +64,12 @@ QStringList openDialogNameFilters(const QString& filter)
 
 bool TOpenDialog::Execute()
 {
-    const OpenDialogRequest request{DefaultExt, Filter, FilterIndex, Title, InitialDir, FileName};
+    OpenDialogRequest request{DefaultExt, Filter, FilterIndex, Title, InitialDir, FileName, Options};
     const std::optional<QString> chosen = responder() ? responder()(request) : runFileDialog(request, FOwner);
     if (!chosen)
         return false;
     FileName = *chosen;
+    if (request.FilterIndex >= 1)
+        FilterIndex = request.FilterIndex;
     return true;
 }

@@ -19,6 +19,17 @@
 
 class QWidget;
 
+// Options of the dialog. Without ofFileMustExist any name may be typed; with
+// it only an existing file can be chosen. The others are kept as given (the
+// Qt dialog always behaves as they ask).
+enum TOpenOption : unsigned {
+    ofHideReadOnly = 1u << 0,
+    ofPathMustExist = 1u << 1,
+    ofFileMustExist = 1u << 2,
+    ofShareAware = 1u << 3,
+    ofEnableSizing = 1u << 4,
+};
+
 struct OpenDialogRequest {
     QString DefaultExt;
     QString Filter;
@@ -26,6 +37,7 @@ struct OpenDialogRequest {
     QString Title;
     QString InitialDir;
     QString FileName;
+    unsigned Options = 0;
 };
 
 // The chosen path, or no value for a cancelled dialog.
@@ -47,10 +59,11 @@ public:
     QString Title;
     QString InitialDir;
     QString FileName;
+    unsigned Options = 0;
 
     // True when the user chose a file; FileName is then its full path (with
-    // DefaultExt added when the typed name had no extension). On a cancel
-    // nothing changes.
+    // DefaultExt added when the typed name had no extension) and FilterIndex
+    // the filter the user left the dialog with. On a cancel nothing changes.
     bool Execute();
 
 private:

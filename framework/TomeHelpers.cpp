@@ -1,0 +1,282 @@
+#include "framework/TomeHelpers.h"
+
+#include "foundation/LumCommonBase.h"
+#include "foundation/OpDAO3x.h"
+#include "foundation/TomeApp.h"
+#include "foundation/TomeUtils.h"
+#include "framework/LumXSLParser.h"
+#include "framework/RuntimeClasses.h"
+#include "framework/TomeDB.h"
+#include "framework/TomeSearch.h"
+#include "framework/TomeSort.h"
+#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+
+const QString StyleOpen = QStringLiteral("<style type=\"text/css\">");
+
+QString Lower(const QString& text)
+{
+    return text.toLower();
+}
+
+}  // namespace
+
+// --- explorer settings -----------------------------------------------------------
+
+QString TExplorerSettings::GetTemplateFolder() const
+{
+    QString folder = TemplateFolder;
+    if (folder.isEmpty())
+        folder = ExpandBasePath(TomeApplication ? TomeApplication->ExplorerTemplatesName : QString(), 5, QString(),
+                                false);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+// --- rich-text placeholders ------------------------------------------------------
+
+void THtmlHelper::ReadPlaceholder(const QString& specification, QBuffer& stream)
+{
+    const QString kind = GetField(specification, 2, QStringLiteral(":"));
+    if (kind == QLatin1String("dbinfo")) {
+        const std::unique_ptr<DAORecordset> information =
+            FDatabase.Database->OpenRecordset(QStringLiteral("DatabaseInformation"), Variant(1), MissingParam);
+        FDatabase.ReadBinaryField(stream, *information, QStringLiteral("Notes"));
+        DecompressStream(stream);
+        return;
+    }
+
+    const QString fieldName = GetField(specification, 3, QStringLiteral(":"));
+    const std::int32_t recordId = StrToInt(GetField(specification, 4, QStringLiteral(":")));
+    if (kind.endsWith(QLatin1String("Image"))) {
+        // A picture table: one row per record and picture number.
+        const TDBTable& table = FDatabase.TableByKey(Variant(kind));
+        const int pictureNo = StrToIntDef(RightText(fieldName, 1), 1);
+        if (!table.Recordset)
+            throw Exception(QStringLiteral("Table %1 is not open.").arg(kind));
+        table.Recordset->Seek(QStringLiteral("="), {Variant(recordId), Variant(pictureNo)});
+        if (!table.Recordset->GetNoMatch()) {
+            FDatabase.ReadBinaryField(stream, *table.Recordset, LeftText(fieldName, int(fieldName.size()) - 1));
+            DecompressStream(stream);
+        }
+        return;
+    }
+
+    const TDBTable& table = FDatabase.TableByKey(Variant(kind));
+    const TDBField& field = table.FieldByKey(Variant(fieldName));
+    if (!FDatabase.GotoRecord(recordId, table.Name()))
+        return;
+    DAORecordset* recordset = field.GetValueRecordset();
+    if (!recordset)
+        throw Exception(QStringLiteral("Table %1 is not open.").arg(kind));
+    FDatabase.ReadBinaryField(stream, *recordset, field.Name());
+    DecompressStream(stream);
+    if (stream.size() == 0) {
+        const QString plain =
+            VariantToText(recordset->GetCollect(Variant(fieldName + QStringLiteral("_PlainText"))));
+        stream.write(toAnsi(plain));
+        stream.seek(0);
+    }
+}
+
+QString THtmlHelper::MergeStyleSheets(const QString& output)
+{
+    const bool hadStyle = Lower(output).contains(Lower(StyleOpen));
+    QString block = hadStyle ? QString() : StyleOpen;
+    for (const QString& cssFile : Converter.CssFiles) {
+        QStringList lines = textToLines(readTextFile(cssFile));
+        if (!lines.isEmpty())
+            lines.removeFirst();
+        for (const QString& line : lines)
+            block += QStringLiteral("\r\n") + line;
+        if (block.endsWith(QLatin1String("\r\n")))
+            block.chop(2);
+    }
+    if (!hadStyle)
+        block += QStringLiteral("\r\n</style>");
+
+    QStringList lines = textToLines(output);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString lower = Lower(lines[i]);
+        if (lower.contains(QLatin1String("</head>"))) {
+            lines.insert(i, block);
+            break;
+        }
+        if (lower.contains(QLatin1String("</style>"))) {
+            if (lower.contains(QLatin1String("<style"))) {
+                lines[i] = Trim(lines[i].left(lower.indexOf(QLatin1String("</style>"))));
+                lines.insert(i + 1, block + QStringLiteral("\r\n</style>"));
+            } else {
+                lines.insert(i, block);
+            }
+            break;
+        }
+    }
+    QString merged = lines.join(QStringLiteral("\r\n"));
+    if (output.endsWith(u'\n') || output.endsWith(u'\r'))
+        merged += QStringLiteral("\r\n");
+
+    for (qsizetype i = Converter.CssFiles.size(); i-- > 0;)
+        QFile::remove(Converter.CssFiles[i]);
+    Converter.CssFiles.clear();
+    return merged;
+}
+
+QString THtmlHelper::ExpandRichTextPlaceholders(const QString& text, bool removeTemplateLinks,
+                                                QStringList* historyFiles)
+{
+    try {
+        QString output;
+        QString rest = text;
+        Converter.Reset();
+        Converter.RemoveTemplateLinks = removeTemplateLinks;
+        while (!rest.isEmpty()) {
+            const qsizetype at = Lower(rest).indexOf(QLatin1String("*rtf:"));
+            if (at < 0) {
+                output += rest;
+                break;
+            }
+            output += rest.left(at);
+            rest = rest.mid(at + 1);
+            // Without its closing "*" a placeholder has no specification, so
+            // its record ID is no number and the page stays as it was.
+            const qsizetype close = rest.indexOf(u'*');
+            const QString specification = close < 0 ? QString() : rest.left(close);
+            rest = close < 0 ? QString() : rest.mid(close + 1);
+
+            QBuffer stream;
+            stream.open(QIODevice::ReadWrite);
+            ReadPlaceholder(specification, stream);
+            output += ConvertRichTextToHtml(Converter, stream);
+            if (historyFiles)
+                *historyFiles += Converter.PictureFiles;
+        }
+        if (!Converter.CssFiles.isEmpty())
+            output = MergeStyleSheets(output);
+        return output;
+    } catch (...) {
+        // A page whose placeholders cannot be filled is shown as it is.
+        return text;
+    }
+}
+
+QString THtmlHelper::ReplaceCriteriaPlaceholders(const QString& text, const TSearchCriteria& criteria) const
+{
+    QString result = text;
+    if (!result.contains(QLatin1String("|operator")) && !result.contains(QLatin1String("|filter")))
+        return result;
+    int n = 1;
+    for (int i = 0; i < criteria.Count(); ++i) {
+        const TSearchItem& item = criteria.Items(i);
+        if (item.Kind() != 0)
+            continue;
+        const QString operatorMark = QStringLiteral("|operator%1|").arg(n);
+        const QString filterMark = QStringLiteral("|filter%1|").arg(n);
+        const QString value = VariantToText(item.Value1());
+        if ((item.Operator() == 4 || item.Operator() == 1) && value.isEmpty()) {
+            result.replace(operatorMark, QString());
+            result.replace(filterMark, QStringLiteral("*"));
+        } else {
+            result.replace(operatorMark, SearchOperatorName(item.Operator()).toLower());
+            result.replace(filterMark, value);
+        }
+        ++n;
+    }
+    result.remove(QChar(u'\b'));
+    result.remove(QChar(u'\t'));
+    return result;
+}
+
+// --- query helper ----------------------------------------------------------------
+
+TDBTable* TQueryHelper::FindTableByName(const QString& name, bool useAltNames, bool useCaptions) const
+{
+    const QString sought = Lower(name);
+    for (int i = 0; i < FDatabase.Tables.Count(); ++i) {
+        TDBTable& table = FDatabase.Tables.Items(i);
+        if (Lower(table.TagName()) == sought || Lower(table.Name()) == sought ||
+            (useCaptions && Lower(table.Caption()) == sought))
+            return &table;
+    }
+    if (!useAltNames)
+        return nullptr;
+    for (int i = 0; i < FDatabase.Tables.Count(); ++i) {
+        TDBTable& table = FDatabase.Tables.Items(i);
+        if (table.AltName().isEmpty())
+            continue;
+        const QString names = table.AltName() + QStringLiteral("|");
+        const int parts = CountOccurrences(QStringLiteral("|"), table.AltName()) + 1;
+        for (int k = 1; k <= parts; ++k)
+            if (Lower(GetField(names, k, QStringLiteral("|"))) == sought)
+                return &table;
+    }
+    return nullptr;
+}
+
+TDBField* TQueryHelper::FindFieldByName(const QString& tableName, const QString& fieldName, bool useAltNames,
+                                        bool useCaptions) const
+{
+    TDBTable* table = FindTableByName(tableName, useAltNames, useCaptions);
+    if (!table)
+        return nullptr;
+    const QString sought = Lower(fieldName);
+    const QString suffix = QStringLiteral("_") + sought;
+    for (int i = 0; i < table->Fields().Count(); ++i) {
+        TDBField& field = table->Fields().Items(i);
+        const QString name = Lower(field.Name());
+        if (Lower(field.TagName()) == sought || Lower(field.ListTagName()) == sought || name == sought ||
+            (useCaptions && Lower(field.Caption()) == sought) || RightText(name, int(suffix.size())) == suffix)
+            return &field;
+    }
+    if (!useAltNames)
+        return nullptr;
+    try {
+        return &table->FieldByKey(Variant(fieldName));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void TQueryHelper::ParseOrderByList(TSortOrder& sortOrder, const QString& text) const
+{
+    const int count = CountOccurrences(QStringLiteral(","), text) + 1;
+    for (int k = 1; k <= count; ++k) {
+        QString item = Trim(GetField(text, k, QStringLiteral(",")));
+        bool descending = false;
+        if (Lower(RightText(item, 2)) == QLatin1String("-d")) {
+            item.chop(2);
+            descending = true;
+        }
+        const qsizetype dot = item.indexOf(u'.');
+        const QString tableName =
+            dot >= 0 ? item.left(dot) : (TemplateHeader ? TemplateHeader->TableName : QString());
+        const QString fieldName = dot >= 0 ? item.mid(dot + 1) : item;
+        try {
+            const TDBField* field = FindFieldByName(tableName, fieldName, true, false);
+            if (!field)
+                continue;
+            TSortField& sortField = sortOrder.Fields().Add();
+            sortField.TableName = field->FieldTable() ? field->FieldTable()->Name() : QString();
+            sortField.FieldName = field->Name();
+            sortField.Descending = descending;
+        } catch (const std::exception&) {
+            // An item whose lookup fails is left out.
+        }
+    }
+}
+
+void TQueryHelper::SetActive(bool value)
+{
+    if (FActive == value)
+        return;
+    FActive = value;
+    if (!value)
+        for (QString& text : QueryTexts)
+            text.clear();
+}
