@@ -35,6 +35,7 @@ struct TSourceKind {
 
 const TSourceKind kSources[] = {
     {"readerware", 2},
+    {"librarything", 5},
 };
 
 const QString kSuccessMessage =

@@ -1,5 +1,6 @@
 #include "importer/F_Main.h"
 
+#include "importer/F_LibraryThing.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -361,7 +362,7 @@ void TfrmMain::ShowBookLibrary1_3Form()
 
 void TfrmMain::ShowLibraryThingForm()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("LibraryThing.com")));
+    ShowAndFree(std::make_unique<TfrmLibraryThing>(nullptr));
 }
 
 void TfrmMain::ShowBookCollectorForm()
