@@ -36,6 +36,7 @@ struct TSourceKind {
 const TSourceKind kSources[] = {
     {"readerware", 2},
     {"homebase", 7},
+    {"librarything", 5},
 };
 
 const QString kSuccessMessage =

@@ -1,6 +1,7 @@
 #include "importer/F_Main.h"
 
 #include "importer/F_HomeBase.h"
+#include "importer/F_LibraryThing.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -362,7 +363,7 @@ void TfrmMain::ShowBookLibrary1_3Form()
 
 void TfrmMain::ShowLibraryThingForm()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("LibraryThing.com")));
+    ShowAndFree(std::make_unique<TfrmLibraryThing>(nullptr));
 }
 
 void TfrmMain::ShowBookCollectorForm()

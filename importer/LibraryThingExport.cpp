@@ -1,0 +1,136 @@
+#include "importer/LibraryThingExport.h"
+
+#include "foundation/LumCommonBase.h"
+#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+const QString kLineBreakMark = QStringLiteral("<br>");
+const QString kApostropheReference = QStringLiteral("&#039;");
+
+QString WithApostrophes(QString text)
+{
+    return text.replace(kApostropheReference, QStringLiteral("'"));
+}
+
+QString WithLineBreaks(QString text)
+{
+    return text.replace(kLineBreakMark, QStringLiteral("\r\n"));
+}
+
+}  // namespace
+
+QStringList ReadLibraryThingExport(const QString& path)
+{
+    return JoinContinuationLines(readTextFileLines(path));
+}
+
+QStringList JoinContinuationLines(const QStringList& lines)
+{
+    // Each line from the third on either starts a record or continues the
+    // record before it; joining front to back makes every record once, where
+    // joining from the back would copy a long record once per line it has.
+    if (lines.size() < 3)
+        return lines;
+    QStringList records;
+    records.reserve(lines.size());
+    records.append(lines[0]);
+    records.append(lines[1]);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.startsWith(u'"'))
+            records.append(line);
+        else
+            records.last().append(kLineBreakMark).append(line);
+    }
+    return records;
+}
+
+bool IsBlankRecord(const QString& record)
+{
+    QString rest = record;
+    return rest.remove(kLineBreakMark).isEmpty();
+}
+
+TLibraryThingLine::TLibraryThingLine(const QString& line)
+    : FFields(GetFields(line, QStringLiteral(",")))
+{
+}
+
+QString TLibraryThingLine::Field(int number) const
+{
+    return number >= 1 && number <= FFields.size() ? FFields[number - 1] : QString();
+}
+
+QString LibraryThingIsbn(const QString& field)
+{
+    QString isbn = field;
+    if (isbn.startsWith(u'['))
+        isbn.remove(0, 1);
+    if (isbn.endsWith(u']'))
+        isbn.chop(1);
+    return LeftText(isbn, 15);
+}
+
+TLibraryThingTitle LibraryThingTitle(const QString& field)
+{
+    const QString text = WithApostrophes(field);
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0)
+        return {text, QString()};
+    return {Trim(text.left(colon)), Trim(text.mid(colon + 1))};
+}
+
+std::optional<QString> LibraryThingPublishDate(const QString& field)
+{
+    const QString year = LeftText(field, 4);
+    if (!IsAllDigits(year))
+        return std::nullopt;
+    return year;
+}
+
+QString LibraryThingNotes(const QString& comments, const QString& moreComments)
+{
+    QString notes = comments;
+    if (comments.isEmpty())
+        notes = moreComments;
+    else if (!moreComments.isEmpty())
+        notes += QStringLiteral("\r\n\r\n") + moreComments;
+    return WithLineBreaks(notes);
+}
+
+QString LibraryThingReview(const QString& field)
+{
+    return WithLineBreaks(field);
+}
+
+std::optional<QString> LibraryThingRegistered(const QString& field)
+{
+    const QString date = field.mid(0, 4) + field.mid(5, 2) + field.mid(8, 2);
+    if (!IsAllDigits(date))
+        return std::nullopt;
+    return date;
+}
+
+TLibraryThingAuthors LibraryThingAuthors(const QString& field)
+{
+    TLibraryThingAuthors authors;
+    // GetField's reading of every part at once; a part it does not find is
+    // empty, and an empty part adds nothing.
+    for (const QString& part : GetFields(WithApostrophes(field), QStringLiteral(";"))) {
+        authors.AuthorSort += part;
+        const qsizetype comma = part.indexOf(u',');
+        const QString name = comma < 0 ? part : Trim(part.mid(comma + 1)) + u' ' + Trim(part.left(comma));
+        if (!name.isEmpty())
+            authors.Persons.append({name, part});
+    }
+    return authors;
+}
+
+QStringList LibraryThingKeywords(const QString& field)
+{
+    QStringList keywords = GetFields(field, kLineBreakMark);
+    keywords.removeAll(QString());
+    return keywords;
+}

@@ -1,0 +1,89 @@
+// The LibraryThing export as the import reads it: a comma-separated text file
+// whose first line is a header. A record may span several lines of the file
+// (a line break inside a quoted field); the lines are joined before reading,
+// so that every line but the first is one record. Fields are read with
+// GetField's rule: a double quote toggles a quoted state in which commas do
+// not separate, and one enclosing double quote at each end is removed. A
+// record with fewer fields gives '' for the missing ones.
+//
+// This unit holds the source format and the rules that turn fields into the
+// values catalogue columns receive; which field goes to which column is the
+// import form's table (F_LibraryThing). Nothing here touches a database.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Reads the whole file by the text-file rule (byte-order mark, else UTF-8
+// when valid, else Windows-1252; CR LF, LF and CR end lines) and joins the
+// continuation lines. Raises EFOpenError when the file cannot be read.
+QStringList ReadLibraryThingExport(const QString& path);
+
+// Joins every line from the third on whose first character is not a double
+// quote (an empty line included) to the line before it, with "<br>" between
+// them; so a record of several lines becomes one line with "<br>" at each
+// former line break. The second line is never joined to the header.
+QStringList JoinContinuationLines(const QStringList& lines);
+
+// Whether a record is made of blank lines only (a blank second line and the
+// blank lines joined to it): it holds no book.
+bool IsBlankRecord(const QString& record);
+
+// The fields of one record, read once.
+class TLibraryThingLine {
+public:
+    explicit TLibraryThingLine(const QString& line);
+    // Field number (1-based); '' for a field the record does not have.
+    QString Field(int number) const;
+
+private:
+    QStringList FFields;
+};
+
+// The ISBN without one leading "[" and one trailing "]", cut to 15 characters.
+QString LibraryThingIsbn(const QString& field);
+
+struct TLibraryThingTitle {
+    QString Title;     // uncut
+    QString Subtitle;  // uncut; '' when the field has no colon
+};
+
+// "&#039;" read as "'"; a colon separates the title from the subtitle, both
+// then trimmed. Without a colon the whole text is the title, unchanged.
+TLibraryThingTitle LibraryThingTitle(const QString& field);
+
+// The year the publication date begins with: its first four characters when
+// they are digits; nothing otherwise, so that a date column never receives
+// the start of a month name.
+std::optional<QString> LibraryThingPublishDate(const QString& field);
+
+// Field 8, then CR LF CR LF and field 9 when both are there (else the one
+// that is), with every "<br>" a line break.
+QString LibraryThingNotes(const QString& comments, const QString& moreComments);
+
+// Every "<br>" a line break.
+QString LibraryThingReview(const QString& field);
+
+// "yyyy-mm-dd" as "yyyymmdd" (characters 1-4, 6-7 and 9-10), kept only when
+// all digits.
+std::optional<QString> LibraryThingRegistered(const QString& field);
+
+struct TLibraryThingAuthor {
+    QString Name;     // the Person row's key: "Terry Pratchett"
+    QString SortKey;  // the part as exported: "Pratchett, Terry"
+};
+
+struct TLibraryThingAuthors {
+    QList<TLibraryThingAuthor> Persons;  // only those with a name
+    QString AuthorSort;                  // every part joined unchanged
+};
+
+// Persons separated by ";", each "last name, first names" ("&#039;" read as
+// "'"); a part without a comma is the name as it stands.
+TLibraryThingAuthors LibraryThingAuthors(const QString& field);
+
+// The parts of the field between "<br>" separators, empty parts left out.
+QStringList LibraryThingKeywords(const QString& field);

@@ -1,0 +1,206 @@
+#include "importer/LibraryThingExport.h"
+
+#include "platform/rtl/AnsiCodec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(LibraryThingExport, ContinuationLinesJoinTheRecordBeforeThem)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QStringList want;
+    } cases[] = {
+        {"a notes field over three lines",
+         {"\"TITLE\",\"NOTES\"", "\"Dune\",\"one", "two", "three\"", "\"Emma\",\"\""},
+         {"\"TITLE\",\"NOTES\"", "\"Dune\",\"one<br>two<br>three\"", "\"Emma\",\"\""}},
+        {"an empty line continues the record",
+         {"H", "\"a\",\"x", "", "y\"", "\"b\""},
+         {"H", "\"a\",\"x<br><br>y\"", "\"b\""}},
+        {"the second line is never joined to the header",
+         {"H", "no quote", "neither"},
+         {"H", "no quote<br>neither"}},
+        {"fewer than three lines stay as they are",
+         {"H", "unquoted"},
+         {"H", "unquoted"}},
+        {"a record starts at every leading quote, even inside a field",
+         {"H", "\"a\",\"x", "\"quoted line\"", "z\""},
+         {"H", "\"a\",\"x", "\"quoted line\"<br>z\""}},
+        {"trailing blank line", {"H", "\"a\"", ""}, {"H", "\"a\"<br>"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JoinContinuationLines(c.lines), c.want) << c.name;
+    EXPECT_EQ(JoinContinuationLines({}), QStringList());
+}
+
+TEST(LibraryThingExport, ARecordOfBlankLinesOnlyIsBlank)
+{
+    EXPECT_TRUE(IsBlankRecord(""));
+    EXPECT_TRUE(IsBlankRecord("<br><br>"));
+    EXPECT_FALSE(IsBlankRecord("<br>\"a\""));
+    EXPECT_FALSE(IsBlankRecord(" "));
+    EXPECT_FALSE(IsBlankRecord("\"\""));
+}
+
+TEST(LibraryThingExport, ALongRecordOfManyLinesJoinsInOnePass)
+{
+    QStringList lines{"H", "\"start"};
+    for (int i = 0; i < 200000; ++i)
+        lines.append(QString(50, u'x'));
+    const QStringList joined = JoinContinuationLines(lines);
+    ASSERT_EQ(joined.size(), 2);
+    EXPECT_EQ(joined[1].size(), 6 + 200000 * (4 + 50));
+}
+
+TEST(LibraryThingExport, ReadingTheFileJoinsItsRecordsAndAMissingFileRaises)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("export.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\"TITLE\"\r\n\"Caf\xE9\",\"a\r\nb\"\n\"Two\"\r\n");
+    file.close();
+    EXPECT_EQ(ReadLibraryThingExport(path),
+              (QStringList{"\"TITLE\"", QString::fromUtf8("\"Caf\xC3\xA9\",\"a<br>b\""), "\"Two\""}));
+    EXPECT_THROW(ReadLibraryThingExport(dir.filePath("missing.csv")), EFOpenError);
+}
+
+TEST(LibraryThingExport, FieldsHonourQuotesAndMissingFieldsAreEmpty)
+{
+    const TLibraryThingLine record("\"Good Omens, The\",,\"Pratchett, Terry;Gaiman, Neil\",1990");
+    EXPECT_EQ(record.Field(1), "Good Omens, The");
+    EXPECT_EQ(record.Field(2), "");
+    EXPECT_EQ(record.Field(3), "Pratchett, Terry;Gaiman, Neil");
+    EXPECT_EQ(record.Field(4), "1990");
+    EXPECT_EQ(record.Field(5), "");
+    EXPECT_EQ(record.Field(14), "");
+    EXPECT_EQ(record.Field(0), "");
+}
+
+TEST(LibraryThingExport, Isbn)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"[0123456789]", "0123456789"},
+        {"0123456789", "0123456789"},
+        {"[9780261102217", "9780261102217"},
+        {"9780261102217]", "9780261102217"},
+        {"[[0123456789]]", "[0123456789]"},
+        {"[9780261102217, 0261102214]", "9780261102217, "},
+        {"", ""},
+        {"[]", ""},
+    };
+    for (const auto& [field, want] : cases)
+        EXPECT_EQ(LibraryThingIsbn(field), want) << field.toStdString();
+}
+
+TEST(LibraryThingExport, TitleAndSubtitle)
+{
+    struct Case {
+        QString field, title, subtitle;
+    } cases[] = {
+        {"Dune: Deluxe Edition", "Dune", "Deluxe Edition"},
+        {"The Hobbit", "The Hobbit", ""},
+        {"Ender&#039;s Game", "Ender's Game", ""},
+        {"  Spaced  ", "  Spaced  ", ""},
+        {"  A : B : C ", "A", "B : C"},
+        {":Only subtitle", "", "Only subtitle"},
+        {"Ender&#039;s Shadow: Ender&#039;s", "Ender's Shadow", "Ender's"},
+        {"&#39; not this one", "&#39; not this one", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const TLibraryThingTitle t = LibraryThingTitle(c.field);
+        EXPECT_EQ(t.Title, c.title) << c.field.toStdString();
+        EXPECT_EQ(t.Subtitle, c.subtitle) << c.field.toStdString();
+    }
+}
+
+TEST(LibraryThingExport, DatesOfPublicationAndRegistration)
+{
+    const std::pair<QString, std::optional<QString>> published[] = {
+        {"1999", "1999"},
+        {"1999-03-07", "1999"},
+        {"1999?", "1999"},
+        {"March 1999", std::nullopt},  // the start of a month name is no year
+        {"c1999", std::nullopt},
+        {"99", "99"},
+        {"", std::nullopt},
+    };
+    for (const auto& [field, want] : published)
+        EXPECT_EQ(LibraryThingPublishDate(field), want) << field.toStdString();
+
+    const std::pair<QString, std::optional<QString>> registered[] = {
+        {"2009-03-07", "20090307"},
+        {"2009/03/07", "20090307"},
+        {"2009-03-07 10:15:00", "20090307"},
+        {"2009-03", "200903"},
+        {"2009", "2009"},
+        {"n/a", std::nullopt},
+        {"2009-3-7", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [field, want] : registered)
+        EXPECT_EQ(LibraryThingRegistered(field), want) << field.toStdString();
+}
+
+TEST(LibraryThingExport, NotesAndReview)
+{
+    struct Case {
+        QString comments, more, want;
+    } cases[] = {
+        {"Signed.", "Bought in Oxford.", "Signed.\r\n\r\nBought in Oxford."},
+        {"Signed.", "", "Signed."},
+        {"", "Bought in Oxford.", "Bought in Oxford."},
+        {"", "", ""},
+        {"one<br>two<br>three", "", "one\r\ntwo\r\nthree"},
+        {"a<BR>b", "c<br>d", "a<BR>b\r\n\r\nc\r\nd"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LibraryThingNotes(c.comments, c.more), c.want) << c.comments.toStdString();
+    EXPECT_EQ(LibraryThingReview("Good.<br><br>Very."), "Good.\r\n\r\nVery.");
+    EXPECT_EQ(LibraryThingReview(""), "");
+}
+
+TEST(LibraryThingExport, Authors)
+{
+    const TLibraryThingAuthors two = LibraryThingAuthors("Pratchett, Terry;Gaiman, Neil");
+    ASSERT_EQ(two.Persons.size(), 2);
+    EXPECT_EQ(two.Persons[0].Name, "Terry Pratchett");
+    EXPECT_EQ(two.Persons[0].SortKey, "Pratchett, Terry");
+    EXPECT_EQ(two.Persons[1].Name, "Neil Gaiman");
+    EXPECT_EQ(two.Persons[1].SortKey, "Gaiman, Neil");
+    EXPECT_EQ(two.AuthorSort, "Pratchett, TerryGaiman, Neil");
+
+    // Parts keep their blanks as sort keys; the name is trimmed around the comma.
+    const TLibraryThingAuthors spaced = LibraryThingAuthors("Tolkien ,  J. R. R. ; O&#039;Brian, Patrick");
+    ASSERT_EQ(spaced.Persons.size(), 2);
+    EXPECT_EQ(spaced.Persons[0].Name, "J. R. R. Tolkien");
+    EXPECT_EQ(spaced.Persons[0].SortKey, "Tolkien ,  J. R. R. ");
+    EXPECT_EQ(spaced.Persons[1].Name, "Patrick O'Brian");
+    EXPECT_EQ(spaced.Persons[1].SortKey, " O'Brian, Patrick");
+    EXPECT_EQ(spaced.AuthorSort, "Tolkien ,  J. R. R.  O'Brian, Patrick");
+
+    // A part without a comma is the name as it stands; empty parts add nobody.
+    const TLibraryThingAuthors odd = LibraryThingAuthors("Plato;;Homer;");
+    ASSERT_EQ(odd.Persons.size(), 2);
+    EXPECT_EQ(odd.Persons[0].Name, "Plato");
+    EXPECT_EQ(odd.Persons[0].SortKey, "Plato");
+    EXPECT_EQ(odd.Persons[1].Name, "Homer");
+    EXPECT_EQ(odd.AuthorSort, "PlatoHomer");
+
+    const TLibraryThingAuthors none = LibraryThingAuthors("");
+    EXPECT_TRUE(none.Persons.isEmpty());
+    EXPECT_EQ(none.AuthorSort, "");
+}
+
+TEST(LibraryThingExport, Keywords)
+{
+    EXPECT_EQ(LibraryThingKeywords("fantasy<br>dragons"), (QStringList{"fantasy", "dragons"}));
+    EXPECT_EQ(LibraryThingKeywords("<br>fantasy<br><br>dragons<br>"), (QStringList{"fantasy", "dragons"}));
+    EXPECT_EQ(LibraryThingKeywords("to read, fantasy"), (QStringList{"to read, fantasy"}));
+    EXPECT_EQ(LibraryThingKeywords(""), QStringList());
+}

@@ -1,0 +1,565 @@
+// The LibraryThing import from end to end: the fixture through the headless
+// driver with every written row checked (with and without skipping known
+// ISBNs), and the form's run over bad input, failures part-way and its layout.
+#include "foundation/LumCheckBox.h"
+#include "foundation/LumCommonBase.h"
+#include "foundation/OpDAO3x.h"
+#include "importer/F_LibraryThing.h"
+#include "importer/F_Main.h"
+#include "platform/shell/ShellFolders.h"
+#include "platform/ui/ButtonEdit.h"
+#include "support/CatalogueFile.h"
+#include "support/HelpRecorder.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/OpenDialogRecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Rows as texts, so that a failure reads plainly: NULL, numbers as written,
+// byte arrays as "<n bytes>".
+using Rows = std::vector<QStringList>;
+
+QString Text(const Variant& v)
+{
+    switch (v.type()) {
+    case varNull:
+    case varEmpty:
+        return QStringLiteral("NULL");
+    case varByteArray:
+        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
+    default:
+        return v.toString();
+    }
+}
+
+const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
+const QString kFixtures = QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything");
+const QByteArray kHeader = "\"TITLE\",\"AUTHOR\",\"AUTHOR (last, first)\",\"DATE\",\"LCCN\",\"DDC\",\"ISBN\"\r\n";
+
+// Every table of the catalogue this import reads or writes.
+const char* kAllTables[] = {"Book", "BookCustom", "AuthorBookLink", "KeywordBookLink", "Person", "PersonalRating",
+                            "Keyword"};
+
+Rows Query(DAODatabase& db, const QString& sql)
+{
+    Rows rows;
+    auto rs = db.OpenRecordset(sql, Variant(4), MissingParam);
+    const int columns = rs->GetFields()->GetCount();
+    while (!rs->GetEOF()) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row.append(Text(rs->GetCollect(Variant(c))));
+        rows.push_back(std::move(row));
+        rs->MoveNext();
+    }
+    return rows;
+}
+
+Rows Query(const QString& path, const QString& sql)
+{
+    auto engine = CreateDefaultDAOEngine();
+    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
+    return Query(*db, sql);
+}
+
+QByteArray Bytes(const QString& path, const QString& sql)
+{
+    auto engine = CreateDefaultDAOEngine();
+    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
+    auto rs = db->OpenRecordset(sql, Variant(4), MissingParam);
+    return rs->GetCollect(Variant(0)).toByteArray();
+}
+
+std::vector<Rows> WholeCatalogue(const QString& path)
+{
+    std::vector<Rows> all;
+    for (const char* table : kAllTables)
+        all.push_back(Query(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)));
+    return all;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A record with the given fields (1-based), every field quoted.
+QByteArray Record(std::initializer_list<std::pair<int, QString>> fields)
+{
+    QStringList row(14);
+    for (const auto& [k, v] : fields)
+        row[k - 1] = v;
+    for (QString& field : row)
+        field = '"' + field + '"';
+    return row.join(u',').toUtf8() + "\r\n";
+}
+
+// A catalogue like the one the catalogue program makes, but whose Dewey
+// column holds only ten characters: the engine then refuses a longer number,
+// which no other column of a book allows this import to provoke.
+void MakeNarrowDeweyCatalogue(const QString& path)
+{
+    QFile schemaFile(QStringLiteral(VOLARIX_SOURCE_DIR "/resources/catalogue.sql"));
+    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly));
+    QByteArray schema = schemaFile.readAll();
+    ASSERT_TRUE(schema.contains("Dewey TEXT(25)"));
+    schema.replace("Dewey TEXT(25)", "Dewey TEXT(10)");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr),
+              SQLITE_OK);
+    const int made = sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(made, SQLITE_OK);
+}
+
+struct DriverResult {
+    int exitCode = -1;
+    QStringList lines;
+};
+
+DriverResult RunDriver(const QStringList& args)
+{
+    QProcess driver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    driver.setProcessEnvironment(env);
+    driver.start(QStringLiteral(VOLARIX_IMPORT_RUN), args);
+    driver.waitForFinished(-1);
+    DriverResult result;
+    result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
+    result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return result;
+}
+
+QString Shown(const QString& caption)
+{
+    return caption + " | " + QString(kSuccess).replace("\r", "\\r");
+}
+
+// The catalogue after the fixture held.csv: one book "Dune", ISBN 0441172717,
+// by Frank Herbert (PersonID 1).
+void ImportHeldBook(const QString& catalogue)
+{
+    const DriverResult held = RunDriver({"--catalogue", catalogue, "--source", "librarything", kFixtures + "/held.csv"});
+    ASSERT_EQ(held.exitCode, 0);
+    ASSERT_EQ(held.lines, QStringList{Shown("LibraryThing.com (1)")});
+}
+
+const QString kBookColumns =
+    "SELECT BookID, ISBN, Title, TitleSort, Subtitle, PublishDate, LCCN, Dewey, PersonalRatingID, Registered, "
+    "AuthorSort, Notes_PlainText, Reviews_PlainText FROM Book ORDER BY BookID";
+const QString kAuthors = "SELECT l.BookID, l.PersonID, p.Name, p.SortBy, l.RoleID FROM AuthorBookLink l "
+                         "LEFT JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID";
+const QString kKeywords = "SELECT l.BookID, l.KeywordID, k.Keyword, k.SortBy FROM KeywordBookLink l "
+                          "LEFT JOIN Keyword k ON k.KeywordID = l.KeywordID ORDER BY l.KeywordBookLinkID";
+
+const QStringList kHeldDune = {"1",    "0441172717", "Dune", "Dune", "", "1965", "", "813.54", "-1", "20080808",
+                               "Herbert, Frank", "NULL", "NULL"};
+const QStringList kHobbit = {"2", "0261102214", "The Hobbit", "Hobbit, The", "or There and Back Again", "1937",
+                             "PZ8.T57 Ho 1937", "823.912", "1", "20090307", "Tolkien, J. R. R.",
+                             QString::fromUtf8("First edition, signed.\r\n\r\nBought in Oxford \xE2\x80\x94 \xC2\xA3" "5"),
+                             "A classic.\r\nRead twice."};
+const QStringList kGoodOmens = {"3", "0575048530", "Good Omens", "Good Omens", "", "1990", "", "823.914", "NULL",
+                                "NULL", "Pratchett, TerryGaiman, Neil", "Line one\r\nline two\r\nline three", "NULL"};
+const QStringList kEnder = {"4", "0812550706", "Ender's Game", "Ender's Game", "", "NULL", "", "", "-1", "NULL",
+                            "Card, Orson Scott", "NULL", "NULL"};
+
+}  // namespace
+
+TEST(LibraryThingImport, FixtureThroughTheDriverSkipsKnownIsbnsAndCountsOnlyTheBooksAdded)
+{
+    TempCatalogue catalogue;
+    ImportHeldBook(catalogue.path());
+
+    const DriverResult run =
+        RunDriver({"--catalogue", catalogue.path(), "--source", "librarything", kFixtures + "/books.csv"});
+    EXPECT_EQ(run.exitCode, 0);
+    // Six records: the Dune the catalogue holds and the second Hobbit (its ISBN
+    // came in earlier in the same run) are skipped and not counted.
+    EXPECT_EQ(run.lines, QStringList{Shown("LibraryThing.com (4)")});
+
+    const QStringList notebook = {"5", "", "Notebook, untitled", "Notebook, untitled", "", "2001", "", "", "1",
+                                  "20101201", "NULL", "NULL", "NULL"};
+    EXPECT_EQ(Query(catalogue.path(), kBookColumns), (Rows{kHeldDune, kHobbit, kGoodOmens, kEnder, notebook}));
+    // Long texts: the Windows-1252 bytes in the long binary column; every book has its time.
+    EXPECT_EQ(Bytes(catalogue.path(), "SELECT Notes FROM Book WHERE BookID = 2"),
+              QByteArray("First edition, signed.\r\n\r\nBought in Oxford \x97 \xA3" "5"));
+    EXPECT_EQ(Bytes(catalogue.path(), "SELECT Reviews FROM Book WHERE BookID = 2"),
+              QByteArray("A classic.\r\nRead twice."));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Notes IS NULL, Reviews IS NULL FROM Book WHERE BookID = 5"),
+              (Rows{{"1", "1"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM Book WHERE LastModified IS NULL"), (Rows{{"0"}}));
+
+    // No twin rows.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM BookCustom"), (Rows{{"0"}}));
+
+    // Persons: the name turned, the part as exported its sort key; none for the notebook.
+    EXPECT_EQ(Query(catalogue.path(), kAuthors),
+              (Rows{{"1", "1", "Frank Herbert", "Herbert, Frank", "NULL"},
+                    {"2", "2", "J. R. R. Tolkien", "Tolkien, J. R. R.", "NULL"},
+                    {"3", "3", "Terry Pratchett", "Pratchett, Terry", "NULL"},
+                    {"3", "4", "Neil Gaiman", "Gaiman, Neil", "NULL"},
+                    {"4", "5", "Orson Scott Card", "Card, Orson Scott", "NULL"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM Person"), (Rows{{"5"}}));
+
+    // Ratings: "4" shared by two books, "0" and an empty one add nothing.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT PersonalRatingID, PersonalRating, SortBy FROM PersonalRating ORDER BY 1"),
+              (Rows{{"1", "4", "4"}}));
+
+    // Keywords split at "<br>", shared across books.
+    EXPECT_EQ(Query(catalogue.path(), kKeywords),
+              (Rows{{"2", "1", "fantasy", "fantasy"}, {"2", "2", "dragons", "dragons"},
+                    {"3", "3", "humour", "humour"}, {"3", "1", "fantasy", "fantasy"}}));
+}
+
+TEST(LibraryThingImport, FixtureThroughTheDriverWithExcludeClearedAddsEveryRecord)
+{
+    TempCatalogue catalogue;
+    ImportHeldBook(catalogue.path());
+
+    const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "librarything",
+                                        kFixtures + "/books.csv", "--set", "chkExclude=0"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{Shown("LibraryThing.com (6)")});
+
+    const QStringList deluxe = {"5", "0441172717", "Dune", "Dune", "Deluxe Edition", "2019", "", "813.54", "2",
+                                "20200102", "Herbert, Frank", "NULL", "NULL"};
+    const QStringList readingCopy = {"6", "0261102214", "The Hobbit (reading copy)", "Hobbit (reading copy), The",
+                                     "", "1995", "", "", "3", "20111111", "Tolkien, J. R. R.", "NULL", "NULL"};
+    const QStringList notebook = {"7", "", "Notebook, untitled", "Notebook, untitled", "", "2001", "", "", "1",
+                                  "20101201", "NULL", "NULL", "NULL"};
+    EXPECT_EQ(Query(catalogue.path(), kBookColumns),
+              (Rows{kHeldDune, kHobbit, kGoodOmens, kEnder, deluxe, readingCopy, notebook}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT PersonalRatingID, PersonalRating FROM PersonalRating ORDER BY 1"),
+              (Rows{{"1", "4"}, {"2", "5"}, {"3", "3"}}));
+    // The persons already there are found again.
+    EXPECT_EQ(Query(catalogue.path(), "SELECT BookID, PersonID FROM AuthorBookLink WHERE BookID >= 5 "
+                                      "ORDER BY AuthorBookLinkID"),
+              (Rows{{"5", "1"}, {"6", "2"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM Person"), (Rows{{"5"}}));
+    EXPECT_EQ(Query(catalogue.path(), kKeywords),
+              (Rows{{"2", "1", "fantasy", "fantasy"}, {"2", "2", "dragons", "dragons"},
+                    {"3", "3", "humour", "humour"}, {"3", "1", "fantasy", "fantasy"},
+                    {"5", "4", "classics", "classics"}, {"6", "1", "fantasy", "fantasy"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM BookCustom"), (Rows{{"0"}}));
+}
+
+namespace {
+
+// The form on an open catalogue, as the main form shows it.
+class LibraryThingForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        engine = CreateDefaultDAOEngine();
+        Open();
+    }
+    void TearDown() override
+    {
+        Close();
+        engine.reset();
+    }
+    void Open()
+    {
+        database = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
+        TargetDatabase = database.get();
+    }
+    void Close()
+    {
+        TargetDatabase = nullptr;
+        database.reset();
+    }
+    // An empty catalogue again.
+    void Renew()
+    {
+        Close();
+        QFile::remove(path);
+        MakeCatalogueFile(path);
+        Open();
+    }
+    // Runs Start on a fresh form with the source; the form stays for inspection.
+    void Start(const QString& source, bool exclude = true)
+    {
+        form = std::make_unique<TfrmLibraryThing>(nullptr);
+        form->show();
+        form->txtCSV->SetText(source);
+        form->chkExclude->setChecked(exclude);
+        form->btnStart->click();
+    }
+    QString Source(const QByteArray& bytes, const QString& name = "source.csv")
+    {
+        const QString file = dir.filePath(name);
+        WriteFile(file, bytes);
+        return file;
+    }
+    Rows Rows_(const QString& sql) { return Query(*database, sql); }
+    int Count(const QString& table)
+    {
+        return Rows_(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).at(0).at(0).toInt();
+    }
+    // A book of the catalogue from before the import.
+    void AddBook(const QString& title, const QString& isbn)
+    {
+        auto book = database->OpenRecordset("Book", Variant(1), MissingParam);
+        book->AddNew();
+        book->SetCollect("Title", title);
+        book->SetCollect("ISBN", isbn);
+        book->Update();
+    }
+
+    QTemporaryDir dir;
+    TempCatalogue catalogue;
+    QString path = catalogue.path();
+    std::unique_ptr<DAOLocalEngine> engine;
+    std::unique_ptr<DAODatabase> database;
+    std::unique_ptr<TfrmLibraryThing> form;
+    MessageBoxRecorder boxes;
+};
+
+}  // namespace
+
+TEST_F(LibraryThingForm, FilesWithoutARecordEndWithSuccessUnderTheFormsOwnCaption)
+{
+    // A blank line after the header holds no book either.
+    for (const QByteArray& bytes : {QByteArray(), kHeader, kHeader + "\r\n", kHeader + "\r\n\r\n\r\n"}) {
+        boxes.clear();
+        Start(Source(bytes));
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, kSuccess);
+        EXPECT_EQ(boxes.last().caption, "LibraryThing.com");
+        EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(Count("Book"), 0);
+    }
+}
+
+TEST_F(LibraryThingForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
+{
+    for (const QString& source : {dir.filePath("none.csv"), dir.path(), QString()}) {
+        boxes.clear();
+        Start(source);
+        ASSERT_EQ(boxes.count(), 1u) << source.toStdString();
+        EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\rCannot open file \"" + source + "\"."))
+            << boxes.last().text.toStdString();
+        EXPECT_EQ(boxes.last().caption, "LibraryThing.com");
+        EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(Count("Book"), 0);
+    }
+}
+
+// Which records are skipped: only with the box checked, only for an ISBN that
+// is not empty, found by the index whatever the letter case, and books added
+// earlier in the run count as held.
+TEST_F(LibraryThingForm, KnownIsbnsAreSkippedOnlyWhileExcludeIsChecked)
+{
+    const QByteArray lines = kHeader + Record({{1, "Same ISBN, other case"}, {7, "[043942089x]"}})
+        + Record({{1, "No ISBN"}, {7, ""}}) + Record({{1, "New"}, {7, "[0123456789]"}})
+        + Record({{1, "New again"}, {7, "0123456789"}}) + Record({{1, "Longer than held"}, {7, "043942089X1"}});
+    struct Case {
+        bool exclude;
+        const char* caption;
+        Rows added;
+    } cases[] = {
+        {true, "LibraryThing.com (3)", {{"No ISBN", ""}, {"New", "0123456789"}, {"Longer than held", "043942089X1"}}},
+        {false, "LibraryThing.com (5)",
+         {{"Same ISBN, other case", "043942089x"}, {"No ISBN", ""}, {"New", "0123456789"}, {"New again", "0123456789"},
+          {"Longer than held", "043942089X1"}}},
+    };
+    for (const Case& c : cases) {
+        Renew();
+        AddBook("Held", "043942089X");
+        AddBook("Held without ISBN", "");
+        boxes.clear();
+        Start(Source(lines), c.exclude);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, kSuccess);
+        EXPECT_EQ(boxes.last().caption, c.caption);
+        EXPECT_EQ(Rows_("SELECT Title, ISBN FROM Book WHERE BookID > 2 ORDER BY BookID"), c.added) << c.exclude;
+    }
+}
+
+// A failure at book k (a Dewey number the catalogue's narrower column
+// refuses) rolls the whole import back: the catalogue, with an earlier import
+// in it, is exactly as before, and the caption counts the added books only.
+TEST(LibraryThingFailure, AFailureAtBookKLeavesTheCatalogueAsItWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("narrow.mdb");
+    MakeNarrowDeweyCatalogue(path);
+    const QString earlier = dir.filePath("earlier.csv");
+    WriteFile(earlier, kHeader + Record({{1, "Earlier"}, {3, "Old, Author"}, {7, "1111111111"}, {10, "2"},
+                                         {14, "old"}}));
+    ASSERT_EQ(RunDriver({"--catalogue", path, "--source", "librarything", earlier}).exitCode, 0);
+    const std::vector<Rows> before = WholeCatalogue(path);
+
+    const QString source = dir.filePath("failing.csv");
+    WriteFile(source, kHeader + Record({{1, "First"}, {3, "New, Author"}, {6, "823.9"}, {10, "5"}, {14, "new"}})
+                          + Record({{1, "Held"}, {7, "1111111111"}})
+                          + Record({{1, "Second"}, {6, "823.914 PRA"}}) + Record({{1, "Never reached"}}));
+    const DriverResult run = RunDriver({"--catalogue", path, "--source", "librarything", source});
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.lines.size(), 1);
+    EXPECT_TRUE(run.lines[0].startsWith("LibraryThing.com (2) | An error occurred\\r\\r")) << run.lines[0].toStdString();
+    EXPECT_EQ(WholeCatalogue(path), before);
+}
+
+TEST_F(LibraryThingForm, StartAgainAfterAFailureRunsTheWholeImportAfresh)
+{
+    // First the export is not there yet; then it is, and Start runs again.
+    const QString source = dir.filePath("later.csv");
+    Start(source);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\r"));
+    WriteFile(source, kHeader + Record({{1, "One"}, {7, "1"}}) + Record({{1, "Two"}, {7, "1"}}));
+    form->btnStart->click();
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(boxes.last().caption, "LibraryThing.com (1)");
+    EXPECT_EQ(Rows_("SELECT Title FROM Book"), (Rows{{"One"}}));
+}
+
+TEST_F(LibraryThingForm, ARecordWithFewFieldsImportsTheRestAsEmpty)
+{
+    Start(Source(kHeader + "\"Only a title\"\r\n"));
+    ASSERT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT Title, ISBN, Subtitle, PersonalRatingID, PublishDate, Registered, AuthorSort, "
+                    "Notes IS NULL, Reviews IS NULL FROM Book"),
+              (Rows{{"Only a title", "", "", "-1", "NULL", "NULL", "NULL", "1", "1"}}));
+    EXPECT_EQ(Count("AuthorBookLink"), 0);
+    EXPECT_EQ(Count("KeywordBookLink"), 0);
+    EXPECT_EQ(Count("PersonalRating"), 0);
+}
+
+TEST_F(LibraryThingForm, LongValuesAreCutToTheirColumns)
+{
+    const QString huge(1 << 20, u'x');
+    const QString longName = QString(200, u'a') + ", " + QString(200, u'b');
+    Start(Source(kHeader + Record({{1, huge + ": " + huge}, {3, longName}, {4, huge}, {5, huge}, {6, huge},
+                                   {7, "[" + huge + "]"}, {8, huge}, {10, huge}, {11, huge}, {12, huge},
+                                   {14, huge}})));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT Len(Title), Len(TitleSort), Len(Subtitle), Len(ISBN), Len(LCCN), Len(Dewey), "
+                    "PublishDate, Registered, Len(AuthorSort), Len(Notes_PlainText), Len(Reviews_PlainText) FROM Book"),
+              (Rows{{"150", "152", "150", "15", "15", "15", "NULL", "NULL", "100", QString::number(1 << 20),
+                     QString::number(1 << 20)}}));
+    EXPECT_EQ(Rows_("SELECT Len(Name), Len(SortBy) FROM Person"), (Rows{{"150", "152"}}));
+    EXPECT_EQ(Rows_("SELECT Len(PersonalRating) FROM PersonalRating"), (Rows{{"50"}}));
+    EXPECT_EQ(Rows_("SELECT Len(Keyword), Len(SortBy) FROM Keyword"), (Rows{{"50", "50"}}));
+}
+
+// Input that is no export of the service: never a hang, and either every
+// record in or nothing.
+TEST_F(LibraryThingForm, MalformedInputNeverHangsOrLeavesHalfAnImport)
+{
+    std::mt19937 random(11);
+    QByteArray garbage;
+    for (int i = 0; i < 200000; ++i)
+        garbage.append(char(random() & 0xFF));
+    QByteArray unquoted = kHeader;  // every line a continuation of the first record
+    for (int i = 0; i < 100000; ++i)
+        unquoted += "plain,line;with<br>separators\r\n";
+    const QByteArray unbalanced = kHeader + "\"Title,\"\"\"\"\r\n\"Next\",\"\r\n\"Last";
+    for (const QByteArray& bytes : {garbage, unquoted, unbalanced}) {
+        boxes.clear();
+        Start(Source(bytes));
+        ASSERT_EQ(boxes.count(), 1u);
+        const MessageBoxRequest& closing = boxes.last();
+        if (closing.text == kSuccess) {
+            EXPECT_GT(Count("Book"), 0);
+        } else {
+            EXPECT_TRUE(closing.text.startsWith("An error occurred\r\r"));
+            EXPECT_EQ(Count("Book"), 0);
+        }
+        Renew();
+    }
+}
+
+TEST_F(LibraryThingForm, CancelBeforeStartTouchesNothing)
+{
+    form = std::make_unique<TfrmLibraryThing>(nullptr);
+    form->show();
+    form->btnCancel->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(Count("Book"), 0);
+}
+
+TEST_F(LibraryThingForm, LayoutTabOrderHelpAndBrowse)
+{
+    form = std::make_unique<TfrmLibraryThing>(nullptr);
+    EXPECT_EQ(form->windowTitle(), "LibraryThing.com");
+    EXPECT_EQ(form->size(), QSize(418, 211));
+    EXPECT_EQ(form->Label2->text(), "1. Export the data to a CSV file (click Help button for more information).");
+    EXPECT_EQ(form->Label4->text(), "2. Click the Open button and select this CSV file.");
+    EXPECT_EQ(form->Label5->text(), "3. Click the Start button.");
+    EXPECT_EQ(form->lblCSV->text(), "CSV data file");
+    EXPECT_EQ(form->txtCSV->objectName(), "txtCSV");
+    EXPECT_EQ(form->txtCSV->size(), QSize(402, 21));
+    EXPECT_EQ(form->txtCSV->ButtonWidth(), 15);
+
+    // The check box: checked, its size, below the edit and above the buttons.
+    EXPECT_EQ(form->chkExclude->objectName(), "chkExclude");
+    EXPECT_EQ(form->chkExclude->Caption(), "Exclude ISBN already in db");
+    EXPECT_TRUE(form->chkExclude->isChecked());
+    EXPECT_EQ(form->chkExclude->size(), QSize(158, 17));
+    EXPECT_GE(form->chkExclude->y(), form->txtCSV->geometry().bottom());
+    EXPECT_LE(form->chkExclude->geometry().bottom(), form->btnStart->y());
+    EXPECT_LE(form->btnStart->geometry().bottom(), 211);
+
+    // Tab order: the edit, the check box, Start, Cancel, Help.
+    std::vector<QWidget*> order;
+    QWidget* w = form->txtCSV;
+    do {
+        if (w == form->txtCSV || w == form->chkExclude || w == form->btnStart || w == form->btnCancel
+            || w == form->btnHelp)
+            order.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != form->txtCSV);
+    EXPECT_EQ(order, (std::vector<QWidget*>{form->txtCSV, form->chkExclude, form->btnStart, form->btnCancel,
+                                            form->btnHelp}));
+
+    HelpRecorder help;
+    form->btnHelp->click();
+    ASSERT_EQ(help.count(), 1u);
+    EXPECT_EQ(help.last().Context, 1400);
+
+    // Browsing starts in the documents folder while the edit is empty, then
+    // in the folder of its path.
+    setDocumentsFolder(dir.filePath("documents"));
+    OpenDialogRecorder dialogs;
+    dialogs.queueAnswer(dir.filePath("exports/books.csv"));
+    dialogs.queueAnswer(std::nullopt);
+    form->txtCSV->ButtonClick();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().InitialDir, MyDocumentsFolder());
+    EXPECT_EQ(dialogs.last().DefaultExt, "csv");
+    EXPECT_EQ(dialogs.last().Filter, "CSV File|*.csv");
+    EXPECT_EQ(dialogs.last().Title, "CSV Data File");
+    EXPECT_EQ(dialogs.last().FileName, "");
+    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
+    form->txtCSV->ButtonClick();
+    EXPECT_EQ(dialogs.last().InitialDir, dir.filePath("exports") + "/");
+    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
+    setDocumentsFolder(QString());
+}
