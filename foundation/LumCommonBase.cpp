@@ -461,6 +461,8 @@ double LenientStrToFloat(const QString& text, const QString& decimalSeparator)
     return ok && std::isfinite(value) ? value : 0;
 }
 
+QString HtmlReferencesToText(const QString& text) { return htmlReferencesToText(text); }
+
 QString DecodeURLValue(const QString& text)
 {
     const QString plain = htmlReferencesToText(text);

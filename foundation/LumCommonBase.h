@@ -98,6 +98,10 @@ double LenientStrToFloat(const QString& text, const QString& decimalSeparator);
 // that starts no escape come out as themselves. Escaped bytes are UTF-8 when
 // they form UTF-8, else Windows-1252.
 QString DecodeURLValue(const QString& text);
+// HTML character references ("&amp;", "&nbsp;", "&#233;", "&#xE9;") turned
+// into their characters; anything else, an unknown name included, stays as
+// written.
+QString HtmlReferencesToText(const QString& text);
 
 // --- System, file and folder -------------------------------------------------
 

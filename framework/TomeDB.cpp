@@ -1,8 +1,17 @@
 #include "framework/TomeDB.h"
 
 #include "foundation/LumCommonBase.h"
+#include "foundation/TomeApp.h"
+#include "framework/LumExplorer.h"
+#include "framework/LumXSLParser.h"
+#include "framework/StatisticsBase.h"
+#include "framework/TomeHelpers.h"
 #include "framework/TomeSql.h"
 #include "platform/rtl/FormatSettings.h"
+
+#include <QLayout>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -405,6 +414,328 @@ TDBFieldRoleOwner* TTomeDatabase::FindRoleOwner(const QString& tableName, const 
             if (!owner->RolePrefix.isEmpty() && name.startsWith(localeLower(owner->RolePrefix)))
                 return owner;
     return nullptr;
+}
+
+// --- Explorer page passes ----------------------------------------------------------
+
+namespace {
+
+const QString CountMarker = QStringLiteral("##cmd:count:");
+const QString SumMarker = QStringLiteral("##cmd:sum:");
+const QString ChartMarker = QStringLiteral("##cmd:chart:");
+
+// "#,##0": rounded to a whole number, the locale's thousands separator.
+QString formatWholeNumber(double value)
+{
+    const long long number = std::llround(value);
+    QString digits = QString::number(number < 0 ? -number : number);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, formatSettings().thousandSeparator);
+    return number < 0 ? u'-' + digits : digits;
+}
+
+// The frame of the command passes: every command of the marker, from the
+// marker up to the second "##" counted from its start, is replaced by what
+// replace makes of its text. A command without its closing "##" stays, with
+// everything after it.
+template <class Replace>
+void expandCommands(QStringList& lines, const QString& marker, Replace replace)
+{
+    const QString text = PageText(lines);
+    QString result;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        const qsizetype start = rest.indexOf(marker, 0, Qt::CaseInsensitive);
+        if (start < 0) {
+            result += rest;
+            break;
+        }
+        result += rest.left(start);
+        rest = rest.mid(start);
+        const qsizetype close = rest.indexOf(QLatin1String("##"), 2);
+        if (close < 0) {
+            result += rest;
+            break;
+        }
+        const QString command = rest.left(close);
+        rest = rest.mid(close + 2);
+        result += replace(command);
+    }
+    if (result != text)
+        SetPageText(lines, result);
+}
+
+TQueryHelper& pageQueryHelper(const TTomeDatabase& database)
+{
+    if (!database.QueryHelper())
+        throw Exception(QStringLiteral("The catalogue has no query helper."));
+    return *database.QueryHelper();
+}
+
+int chartParameter(const QString& text, int defaultValue)
+{
+    return StrToIntDef(text.trimmed(), defaultValue);
+}
+
+}  // namespace
+
+bool TTomeDatabase::IsLinkRestricted(const QString& /*openingTag*/, int /*code*/) { return false; }
+
+void TTomeDatabase::AdjustCriteria(TSearchCriteria& /*criteria*/, std::int32_t /*validateFlags*/) {}
+
+void TTomeDatabase::ExpandCountCommands(QStringList& lines)
+{
+    expandCommands(lines, CountMarker, [this](const QString& command) {
+        const QString text = HtmlReferencesToText(localeLower(command));
+        const qsizetype comma = text.indexOf(u',');
+        const QString tableText = comma >= 0 ? text.mid(CountMarker.size(), comma - CountMarker.size())
+                                             : text.mid(CountMarker.size());
+        const QString search = comma >= 0 ? text.mid(comma + 1) : QString();
+
+        TDBTable* table = pageQueryHelper(*this).FindTableByName(tableText, true, false);
+        if (!table)
+            throw Exception(QStringLiteral("Unknown table: \"%1\".").arg(tableText));
+        TParseSRC parser(nullptr);
+        parser.Parse(search, QString(), false, false, QString(), table->Name());
+        SqlBuilder->Reset(table->Name());
+        SqlBuilder->BuildSqlWhere(&parser.Criteria, true);
+
+        const QString& t = table->TableName;
+        QString sql = "SELECT " + t + "." + t + "ID FROM " + SqlBuilder->GetFrom() + SqlBuilder->GetJoins();
+        if (!SqlBuilder->GetWhere().isEmpty())
+            sql += " WHERE " + SqlBuilder->GetWhere();
+        sql += " GROUP BY " + t + "." + t + "ID";
+        const std::unique_ptr<DAORecordset> records = Database->OpenRecordset(sql, Variant(4), MissingParam);
+        SafeMoveLast(*records);
+        return formatWholeNumber(records->GetRecordCount());
+    });
+}
+
+void TTomeDatabase::ExpandSumCommands(QStringList& lines)
+{
+    expandCommands(lines, SumMarker, [this](const QString& command) {
+        const QString text = HtmlReferencesToText(localeLower(command));
+        const qsizetype first = text.indexOf(u',');
+        const qsizetype second = first >= 0 ? text.indexOf(u',', first + 1) : -1;
+        const QString tableText =
+            first >= 0 ? text.mid(SumMarker.size(), first - SumMarker.size()) : text.mid(SumMarker.size());
+        const QString fieldText = GetField(text, 2, QStringLiteral(","));
+        const QString search = second >= 0 ? text.mid(second + 1) : QString();
+
+        TDBField* field = pageQueryHelper(*this).FindFieldByName(tableText, fieldText, true, true);
+        if (!field || !field->FieldTable())
+            throw Exception(QStringLiteral("Unknown field: \"%1\".").arg(fieldText));
+        const QString tableName = field->FieldTable()->Name();
+        TParseSRC parser(nullptr);
+        parser.Parse(search, QString(), false, false, QString(), tableName);
+        SqlBuilder->Reset(tableName);
+        SqlBuilder->AddField(tableName, field->Name(), false);
+        SqlBuilder->BuildSqlWhere(&parser.Criteria, true);
+
+        const QString expression = GetField(SqlBuilder->GetSelect(), 1, QStringLiteral(", "));
+        QString sql = "SELECT SUM(" + expression + ") FROM " + SqlBuilder->GetFrom() + SqlBuilder->GetJoins();
+        if (!SqlBuilder->GetWhere().isEmpty())
+            sql += " WHERE " + SqlBuilder->GetWhere();
+        const std::unique_ptr<DAORecordset> records = Database->OpenRecordset(sql, Variant(4), MissingParam);
+        const Variant value = records->GetCollect(Variant(0));
+        const double sum = value.isNullOrEmpty() ? 0 : value.toDouble();
+
+        const auto* numeric = dynamic_cast<const TDBFieldNumeric*>(field);
+        if (numeric && TomeApplication)
+            return TomeApplication->FormatNumber(true, 0, sum, numeric->Decimals);
+        return formatWholeNumber(sum);
+    });
+}
+
+void TTomeDatabase::ExpandChartCommands(QStringList& lines)
+{
+    PageImages.clear();
+    expandCommands(lines, ChartMarker, [this](const QString& command) -> QString {
+        try {
+            const QString text = HtmlReferencesToText(command);
+            const qsizetype chartAt = text.indexOf(QLatin1String("chart:"), 0, Qt::CaseInsensitive);
+            const qsizetype comma = text.indexOf(u',', chartAt);
+            const QString p1 = comma >= 0 ? text.mid(chartAt + 6, comma - chartAt - 6) : text.mid(chartAt + 6);
+            auto p = [&text](int index) { return GetField(text, index, QStringLiteral(",")); };
+
+            int width = chartParameter(p1, 400);
+            if (width == 0)
+                width = 400;
+            int height = chartParameter(p(2), 200);
+            if (height == 0)
+                height = 200;
+            const int chartType = chartParameter(p(3), 1);
+            const int theme = chartParameter(p(4), 1);
+            const QString tableText = p(6);
+            const QString fieldText = p(7);
+            const QString sumFieldText = p(8);
+            int options = chartParameter(p(9), 0);
+            if (options == -1)
+                options = 22;
+            int sortOrder = chartParameter(p(10), 1);
+            if (sortOrder < 1 || sortOrder > 4)
+                sortOrder = 4;
+            int grouping = chartParameter(p(11), 1);
+            if (grouping < 1 || grouping > 3)
+                grouping = 1;
+            const int topCount = chartParameter(p(12), 32);
+            const QString search = p(13);
+            const QString title = p(14);
+
+            // The product's statistics form when it names one, else the plain one.
+            std::unique_ptr<QWidget> owner;
+            TfrmStatisticsBase* form = nullptr;
+            if (TomeApplication && TomeApplication->StatisticsFormClass) {
+                owner.reset(TomeApplication->StatisticsFormClass());
+                form = dynamic_cast<TfrmStatisticsBase*>(owner.get());
+            } else {
+                auto plain = std::make_unique<TfrmStatisticsBase>();
+                form = plain.get();
+                owner = std::move(plain);
+            }
+            if (!form)
+                return QString();
+            form->Definition = std::make_unique<TStatisticsDefinitionItem>();
+            form->Data = std::make_unique<TStatisticsData>();
+            if (form->layout())
+                form->layout()->removeWidget(form->teeChart);
+            form->teeChart->resize(width, height);
+
+            TQueryHelper& helper = pageQueryHelper(*this);
+            TStatisticsDefinitionItem& definition = *form->Definition;
+            definition.Field = helper.FindFieldByName(tableText, fieldText, true, true);
+            if (!sumFieldText.isEmpty())
+                definition.SumField = helper.FindFieldByName(tableText, sumFieldText, true, true);
+            if (!definition.Field || !definition.Field->FieldTable())
+                return QString();
+            definition.ChartType = chartType;
+            definition.SortOrder = std::uint8_t(sortOrder - 1);
+            definition.PointsPerPage = 0;
+            definition.TopCount = topCount;
+            definition.DateGrouping = std::uint8_t(grouping - 1);
+            definition.View3D = options & 1;
+            definition.ShowLegend = options & 2;
+            definition.ShowMarks = options & 4;
+            definition.ShowAxisLabels = options & 8;
+            definition.LookupFlag = options & 16;
+            definition.AddMissingDates = options & 32;
+
+            form->teeChart->ApplyTheme(form->GetThemeClass(theme - 1));
+            if (!title.isEmpty()) {
+                form->teeChart->TitleVisible = true;
+                if (form->teeChart->TitleText.isEmpty())
+                    form->teeChart->TitleText.append(title);
+                else
+                    form->teeChart->TitleText[0] = title;
+            }
+
+            TParseSRC parser(nullptr);
+            parser.Parse(search, QString(), false, false, QString(), definition.Field->FieldTable()->Name());
+            definition.Criteria->Assign(parser.Criteria);
+
+            form->RunStatisticsQuery();
+            if (form->Data->Count() == 0)
+                return QString();
+            form->FillSeries();
+            auto picture = std::make_unique<QBuffer>();
+            picture->setData(form->teeChart->ExportJpeg());
+            picture->open(QIODevice::ReadWrite);
+            PageImages.push_back(std::move(picture));
+            const int index = int(PageImages.size()) - 1;
+            return QStringLiteral("<img src=\"*IMAGELIST:%1\" width=\"%2\" height=\"%3\" border=\"0\"/>")
+                .arg(index)
+                .arg(width)
+                .arg(height);
+        } catch (...) {
+            // A chart that cannot be drawn leaves no trace on the page.
+            return QString();
+        }
+    });
+}
+
+void TTomeDatabase::ValidatePageLinks(QStringList& lines)
+{
+    static const QLatin1String linkStart("<a href=\"");
+    static const QLatin1String tagEnd("\">");
+    static const QLatin1String linkEnd("</a>");
+    static const QLatin1String blankTarget("\" target=\"_blank\">");
+
+    const QString text = PageText(lines);
+    QString result;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        qsizetype start = asciiLower(rest).indexOf(linkStart);
+        if (start < 0) {
+            result += rest;
+            break;
+        }
+        result += rest.left(start);
+        rest = rest.mid(start);
+
+        const qsizetype end = asciiLower(rest).indexOf(tagEnd);
+        const QString tag = end >= 0 ? rest.left(end + tagEnd.size()) : rest.left(1);
+        auto keepTag = [&] {
+            result += tag;
+            rest = rest.mid(tag.size());
+        };
+        if (!localeLower(tag).contains(QLatin1String("validate="))) {
+            keepTag();
+            continue;
+        }
+
+        QString target = tag.mid(linkStart.size());
+        if (localeLower(target).endsWith(blankTarget))
+            target.chop(blankTarget.size());
+        else if (target.endsWith(tagEnd))
+            target.chop(tagEnd.size());
+        target = DecodeURLValue(target);
+        bool templateLink = asciiLower(target).contains(QLatin1String(".xsl"));
+        if (!templateLink)
+            target = target.mid(target.indexOf(u':') + 1);
+
+        TParseSRC parser(nullptr);
+        parser.Parse(target, QString(), false, false, QString(), QString());
+        if (parser.ValidateFlags & 2)
+            templateLink = false;
+        if (!parser.Validate || (templateLink && parser.TemplateType != 2) || parser.Criteria.Count() == 0) {
+            keepTag();
+            continue;
+        }
+
+        TSearchCriteria criteria;
+        criteria.Assign(parser.Criteria);
+        SqlBuilder->Reset(TableNameFromCaption(TemplateHeader ? TemplateHeader->TableName : QString()));
+        AdjustCriteria(criteria, parser.ValidateFlags);
+        SqlBuilder->BuildSqlWhere(&criteria, true);
+        std::int32_t count = 0;
+        try {
+            const QString sql = "SELECT COUNT(*) FROM " + SqlBuilder->GetFrom() + SqlBuilder->GetJoins() + " WHERE "
+                                + SqlBuilder->GetWhere();
+            const std::unique_ptr<DAORecordset> records = Database->OpenRecordset(sql, Variant(4), MissingParam);
+            const Variant value = records->GetCollect(Variant(0));
+            count = value.isNullOrEmpty() ? 0 : value.toInt();
+        } catch (...) {
+            // A search that cannot be counted finds nothing.
+            count = 0;
+        }
+        if (count >= parser.MinCount) {
+            keepTag();
+            continue;
+        }
+
+        // Too few records: the link goes; a template link leaves its text.
+        rest = rest.mid(tag.size());
+        const qsizetype close = asciiLower(rest).indexOf(linkEnd);
+        if (close < 0) {
+            result += rest;
+            break;
+        }
+        if (templateLink)
+            result += rest.left(close);
+        rest = rest.mid(close + linkEnd.size());
+    }
+    if (result != text)
+        SetPageText(lines, result);
 }
 
 TTomeDatabase& TomeDatabase()

@@ -22,6 +22,7 @@
 
 #include <QBuffer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,7 @@ class TSqlBuilder;
 class TQueryHelper;
 class THtmlHelper;
 class TSearchHelper;
+class TSearchCriteria;
 
 // DAO field-type numbers as the descriptors carry them.
 enum : std::int32_t {
@@ -309,6 +311,14 @@ private:
     TTomeDatabase& database_;
 };
 
+// Rewrites the value of an explorer link's condition for its field (a
+// product's own rules for its fields' values).
+class TSearchHelper {
+public:
+    virtual ~TSearchHelper() = default;
+    virtual void AdjustLinkValue(TDBField& field, QString& value) = 0;
+};
+
 class TTomeDatabase : public TObject, public TCatalogueDatabaseServices {
 public:
     // Holds the open database (and the engine that opened it, when given) and
@@ -368,7 +378,32 @@ public:
     // the ID; True when it exists.
     virtual bool GotoRecord(std::int32_t id, const QString& tableName);
 
+    // The passes over an explorer page before it is shown. Each reads the
+    // page's lines as one text and writes the new text back when it has
+    // finished; a pass that raises leaves the lines as they were.
+    //
+    // Links whose tag holds "validate=" and whose search finds fewer records
+    // than the link asks for are removed (a template link keeps its text).
+    void ValidatePageLinks(QStringList& lines);
+    // "##cmd:count:table[,search]##" becomes the number of records of the
+    // table that the search finds. Exception 'Unknown table: "%s".'.
+    void ExpandCountCommands(QStringList& lines);
+    // "##cmd:sum:table,field[,search]##" becomes the sum of the field over
+    // the records that the search finds. Exception 'Unknown field: "%s".'.
+    void ExpandSumCommands(QStringList& lines);
+    // "##cmd:chart:p1,...,p14##" becomes a picture of a statistics chart,
+    // "<img src="*IMAGELIST:n" ...>", n its index in PageImages (emptied
+    // first); a chart without values, or one that fails, is removed.
+    void ExpandChartCommands(QStringList& lines);
+    // Whether a link (the lower-cased text of its opening tag, without the
+    // tag's end) must not be offered under the restriction code. No link is
+    // restricted here; a product decides.
+    virtual bool IsLinkRestricted(const QString& openingTag, int code);
+
 protected:
+    // Sees the criteria of a validated link (and the link's validate flags)
+    // before their WHERE text is built; changes nothing here.
+    virtual void AdjustCriteria(TSearchCriteria& criteria, std::int32_t validateFlags);
     // Called after a role field has been made.
     virtual void RoleFieldAdded(TDBFieldRoleOwner& owner, TDBFieldLookupRole& field);
     // The field of the table that owns role fields named like roleFieldName:

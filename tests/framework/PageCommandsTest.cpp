@@ -1,0 +1,281 @@
+// The passes over an explorer page on a small catalogue with rows: count and
+// sum commands expanded, chart commands drawn as JPEG pictures, and links
+// validated against the number of records their searches find.
+#include "framework/LumExplorer.h"
+
+#include "framework/LumXSLParser.h"
+#include "framework/StatisticsBase.h"
+#include "framework/TomeDB.h"
+#include "platform/rtl/FormatSettings.h"
+#include "support/ExplorerCatalogue.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PageCommandsTest : public ::testing::Test {
+protected:
+    ExplorerCatalogue cat;
+
+    QString expandCounts(const QString& page)
+    {
+        QStringList lines = page.split('\n');
+        cat.db->ExpandCountCommands(lines);
+        return lines.join('\n');
+    }
+    QString expandSums(const QString& page)
+    {
+        QStringList lines = page.split('\n');
+        cat.db->ExpandSumCommands(lines);
+        return lines.join('\n');
+    }
+    QString expandCharts(const QString& page)
+    {
+        QStringList lines = page.split('\n');
+        cat.db->ExpandChartCommands(lines);
+        return lines.join('\n');
+    }
+    QString validate(const QString& page)
+    {
+        QStringList lines = page.split('\n');
+        cat.db->ValidatePageLinks(lines);
+        return lines.join('\n');
+    }
+};
+
+TEST_F(PageCommandsTest, PageWithoutCommandsStaysAsItIs)
+{
+    const QStringList page = {"<html><head><title>x</title></head>", "", "<body>## not a command ##cmd:</body>",
+                              "<a href=\"Books.xsl?Title==zzz\">x</a></html>"};
+    QStringList lines = page;
+    cat.db->ValidatePageLinks(lines);
+    cat.db->ExpandCountCommands(lines);
+    cat.db->ExpandSumCommands(lines);
+    cat.db->ExpandChartCommands(lines);
+    EXPECT_EQ(lines, page);
+    EXPECT_TRUE(cat.db->PageImages.empty());
+}
+
+TEST_F(PageCommandsTest, CountCommands)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<b>##cmd:count:book##</b> books", "<b>4</b> books"},
+        {"##CMD:COUNT:Book##", "4"},
+        {"##cmd:count:book,Title==war##", "2"},
+        {"##cmd:count:book,title==WAR@pages>300##", "1"},
+        {"##cmd:count:book,pages>=350##", "3"},
+        {"##cmd:count:book,publisher=penguin##", "2"},
+        {"##cmd:count:book,title==&#87;ar##", "2"},
+        {"a ##cmd:count:book## b ##cmd:count:publisher## c", "a 4 b 2 c"},
+        // A value cannot change what the statement does.
+        {"##cmd:count:book,title=x' or 'a'='a##", "0"},
+        {"##cmd:count:book,pages=1 or 1=1##", "0"},
+        {"##cmd:count:book,title=x\") or (\"a\"=\"a##", "0"},
+        // Without its closing "##" a command stays, with all after it.
+        {"##cmd:count:book## then ##cmd:count:book", "4 then ##cmd:count:book"},
+        {"a ##cmd:count:book", "a ##cmd:count:book"},
+    };
+    for (const auto& [page, expected] : cases)
+        EXPECT_EQ(expandCounts(page), QString(expected)) << page;
+}
+
+TEST_F(PageCommandsTest, UnknownTablesAndFieldsLeaveThePageAsItWas)
+{
+    const QStringList page = {"##cmd:count:book##", "##cmd:count:shelf,title=x##"};
+    QStringList lines = page;
+    try {
+        cat.db->ExpandCountCommands(lines);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(), "Unknown table: \"shelf\".");
+    }
+    EXPECT_EQ(lines, page);
+
+    // Captions do not name tables here.
+    EXPECT_THROW(expandCounts("##cmd:count:books##"), Exception);
+
+    lines = QStringList{"##cmd:sum:book,weight##"};
+    try {
+        cat.db->ExpandSumCommands(lines);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(), "Unknown field: \"weight\".");
+    }
+    EXPECT_EQ(lines, QStringList{"##cmd:sum:book,weight##"});
+}
+
+TEST_F(PageCommandsTest, SumCommands)
+{
+    cat.Exec("INSERT INTO Book (Title, Pages) VALUES ('Big', 1234567)");
+    const std::pair<const char*, const char*> cases[] = {
+        {"##cmd:sum:book,pages,title==war##", "1,417"},
+        {"##cmd:sum:book,pages,title=big##", "1,234,567"},
+        {"##cmd:sum:book,pages,title==zzz##", "0"},
+        {"##cmd:sum:book,pages,title=x' or 'a'='a##", "0"},
+        // A numeric field with decimals is written with them.
+        {"##cmd:sum:book,price##", "39.75"},
+        {"##cmd:sum:book,price,pages<1000##", "27.25"},
+    };
+    for (const auto& [page, expected] : cases)
+        EXPECT_EQ(expandSums(page), QString(expected)) << page;
+
+    FormatSettings german;
+    german.thousandSeparator = '.';
+    german.decimalSeparator = ',';
+    setFormatSettings(german);
+    EXPECT_EQ(expandSums("##cmd:sum:book,pages,title=big##"), "1.234.567");
+    setFormatSettings(FormatSettings());
+}
+
+// A statistics form that keeps what the chart command set before it runs.
+struct SeenChart {
+    int width = 0;
+    int height = 0;
+    int chartType = 0;
+    int sortOrder = 0;
+    int dateGrouping = 0;
+    int topCount = 0;
+    bool legend = false;
+    bool marks = false;
+    bool lookup = false;
+    bool view3D = false;
+    int criteria = 0;
+    QStringList title;
+};
+
+class RecordingStatisticsForm : public TfrmStatisticsBase {
+public:
+    explicit RecordingStatisticsForm(std::vector<SeenChart>& seen) : seen_(seen) {}
+
+protected:
+    void QueryDone() override
+    {
+        SeenChart chart;
+        chart.width = teeChart->width();
+        chart.height = teeChart->height();
+        chart.chartType = Definition->ChartType;
+        chart.sortOrder = Definition->SortOrder;
+        chart.dateGrouping = Definition->DateGrouping;
+        chart.topCount = Definition->TopCount;
+        chart.legend = Definition->ShowLegend;
+        chart.marks = Definition->ShowMarks;
+        chart.lookup = Definition->LookupFlag;
+        chart.view3D = Definition->View3D;
+        chart.criteria = Definition->Criteria->Count();
+        chart.title = teeChart->TitleVisible ? teeChart->TitleText : QStringList();
+        seen_.push_back(chart);
+    }
+
+private:
+    std::vector<SeenChart>& seen_;
+};
+
+TEST_F(PageCommandsTest, ChartCommandsBecomePictures)
+{
+    const QString page = "<p>##cmd:chart:300,150,1,1,0,book,publisherid,,22,1,1,32,,Publishers##</p>"
+                         "<p>##cmd:chart:200,100,4,1,0,book,publisherid,,22,1,1,32,title==war,##</p>";
+    const QString expanded = expandCharts(page);
+    EXPECT_EQ(expanded,
+              "<p><img src=\"*IMAGELIST:0\" width=\"300\" height=\"150\" border=\"0\"/></p>"
+              "<p><img src=\"*IMAGELIST:1\" width=\"200\" height=\"100\" border=\"0\"/></p>");
+    ASSERT_EQ(cat.db->PageImages.size(), 2u);
+
+    // The first picture, written as a file, is a JPEG of the asked size.
+    const QString file = cat.dir.filePath("chart.jpg");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(cat.db->PageImages[0]->data());
+    }
+    QImage picture;
+    ASSERT_TRUE(picture.load(file, "JPEG"));
+    EXPECT_EQ(picture.size(), QSize(300, 150));
+    EXPECT_TRUE(cat.db->PageImages[1]->data().startsWith("\xFF\xD8"));
+
+    // The next pass starts with no pictures.
+    EXPECT_EQ(expandCharts("none"), "none");
+    EXPECT_TRUE(cat.db->PageImages.empty());
+}
+
+TEST_F(PageCommandsTest, ChartParametersOutOfRange)
+{
+    std::vector<SeenChart> seen;
+    cat.app.StatisticsFormClass = [&seen]() -> QWidget* { return new RecordingStatisticsForm(seen); };
+    expandCharts("##cmd:chart:0,x,3,1,0,book,publisherid,,-1,7,0,5,pages>100,A Title##"
+                 "##cmd:chart:wide,0,2,99,0,book,publisherid,,9,2,3,x,,##");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].width, 400);
+    EXPECT_EQ(seen[0].height, 200);
+    EXPECT_EQ(seen[0].chartType, 3);
+    EXPECT_EQ(seen[0].sortOrder, 3);
+    EXPECT_EQ(seen[0].dateGrouping, 0);
+    EXPECT_EQ(seen[0].topCount, 5);
+    EXPECT_TRUE(seen[0].legend);
+    EXPECT_TRUE(seen[0].marks);
+    EXPECT_TRUE(seen[0].lookup);
+    EXPECT_FALSE(seen[0].view3D);
+    EXPECT_EQ(seen[0].criteria, 1);
+    EXPECT_EQ(seen[0].title, QStringList{"A Title"});
+
+    EXPECT_EQ(seen[1].width, 400);
+    EXPECT_EQ(seen[1].height, 200);
+    EXPECT_EQ(seen[1].sortOrder, 1);
+    EXPECT_EQ(seen[1].dateGrouping, 2);
+    EXPECT_EQ(seen[1].topCount, 32);
+    EXPECT_TRUE(seen[1].view3D);
+    EXPECT_FALSE(seen[1].legend);
+    EXPECT_TRUE(seen[1].title.isEmpty());
+}
+
+TEST_F(PageCommandsTest, ChartsWithoutValuesOrThatFailLeaveNothing)
+{
+    const QString page = "a##cmd:chart:300,150,1,1,0,book,publisherid,,22,1,1,32,title==zzz,##"
+                         "b##cmd:chart:300,150,1,1,0,book,nosuchfield,,22,1,1,32,,##"
+                         "c##cmd:chart:300,150,1,1,0,book,publisherid,,22,1,1,32,,##d";
+    EXPECT_EQ(expandCharts(page), "abc<img src=\"*IMAGELIST:0\" width=\"300\" height=\"150\" border=\"0\"/>d");
+    EXPECT_EQ(cat.db->PageImages.size(), 1u);
+}
+
+TEST_F(PageCommandsTest, ValidatedLinks)
+{
+    // The page's own template names the table of command links.
+    TemplateHeader->LoadTemplate(cat.templateFolder + "Book.xsl");
+    struct Case {
+        const char* page;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Template links to list pages keep their text when too few records are found.
+        {"<a href=\"Books.xsl?Title==war@validate=yes,3\">Wars</a>!", "Wars!"},
+        {"<a href=\"Books.xsl?Title==war@validate=yes,2\">Wars</a>", "<a href=\"Books.xsl?Title==war@validate=yes,2\">Wars</a>"},
+        {"<A HREF=\"Books.xsl?Title==war@validate=yes,3\" target=\"_blank\">Wars</A>.", "Wars."},
+        {"<a href=\"Books.xsl?Title%3D%3Dwar@validate=yes,3\">Wars</a>", "Wars"},
+        // Command links go with their text.
+        {"x<a href=\"search:Title==war@validate=yes,5\">Find</a>y", "xy"},
+        {"<a href=\"search:Title==war@validate=yes,2\">Find</a>", "<a href=\"search:Title==war@validate=yes,2\">Find</a>"},
+        // Flag 2 makes a template link a command link.
+        {"<a href=\"Books.xsl?Title==war@validate=yes,5,2\">Wars</a>", ""},
+        // Not validated: no "validate=", validate=no, a record page, no search.
+        {"<a href=\"Books.xsl?Title==zzz\">None</a>", "<a href=\"Books.xsl?Title==zzz\">None</a>"},
+        {"<a href=\"Books.xsl?Title==zzz@validate=no,5\">N</a>", "<a href=\"Books.xsl?Title==zzz@validate=no,5\">N</a>"},
+        {"<a href=\"Book.xsl?Title==zzz@validate=yes,5\">R</a>", "<a href=\"Book.xsl?Title==zzz@validate=yes,5\">R</a>"},
+        {"<a href=\"Books.xsl?validate=yes,5\">All</a>", "<a href=\"Books.xsl?validate=yes,5\">All</a>"},
+        // A value cannot change what the count does.
+        {"<a href=\"Books.xsl?Title=x' or 'a'='a@validate=yes,1\">Q</a>", "Q"},
+        // A removed link without its end keeps the rest.
+        {"<a href=\"Books.xsl?Title==zzz@validate=yes,1\">open", "open"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(validate(c.page), QString(c.expected)) << c.page;
+
+    // The hook sees the criteria and the flags of every link it counts.
+    cat.db->adjusted.clear();
+    validate("<a href=\"Books.xsl?Title==war@Pages>1@validate=yes,1,4\">W</a>");
+    ASSERT_EQ(cat.db->adjusted.size(), 1u);
+    EXPECT_EQ(cat.db->adjusted[0], std::make_pair(2, 4));
+}
+
+}  // namespace
