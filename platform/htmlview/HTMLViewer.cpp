@@ -30,7 +30,7 @@ public:
     QVariant loadResource(int type, const QUrl& name) override
     {
         if (type == QTextDocument::ImageResource) {
-            const QByteArray data = viewer_.ImageData(name.toString());
+            const QByteArray data = viewer_.ImageData(viewer_.ImageSource(name));
             QImage image;
             if (!data.isEmpty() && image.loadFromData(data))
                 return image;
@@ -94,16 +94,16 @@ void THTMLViewer::LoadFromFile(const QString& fileName)
     const QString text = decodePageBytes(file.readAll());
     currentFile_ = fileName;
     source_ = text;
-    browser_->document()->setBaseUrl(QUrl::fromLocalFile(serverRoot_));
-    browser_->setHtml(text);
+    browser_->setHtml(WithImageTokens(text));
     BuildFormControls();
 }
 
 void THTMLViewer::SetServerRoot(const QString& folder)
 {
     serverRoot_ = folder;
+    // Relative references are resolved here (see ImageData), not by the
+    // document, so that sources such as "*IMAGELIST:0" reach the owner as written.
     browser_->setSearchPaths(folder.isEmpty() ? QStringList() : QStringList{folder});
-    browser_->document()->setBaseUrl(QUrl::fromLocalFile(folder));
 }
 
 int THTMLViewer::Position() const { return browser_->verticalScrollBar()->value(); }
@@ -182,6 +182,36 @@ QWidget* THTMLViewer::FindFormControl(const QString& name) const
 }
 
 bool THTMLViewer::CanFocus() const { return isVisible() && isEnabled(); }
+
+QString THTMLViewer::WithImageTokens(const QString& text)
+{
+    static const QRegularExpression imageSource(QStringLiteral("(<img\\b[^>]*?\\bsrc\\s*=\\s*)(\"([^\"]*)\"|'([^']*)')"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    imageSources_.clear();
+    QString result;
+    qsizetype done = 0;
+    for (auto it = imageSource.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        const QString source = match.captured(3).isEmpty() ? match.captured(4) : match.captured(3);
+        result += QStringView(text).mid(done, match.capturedStart(0) - done);
+        result += match.captured(1) + QStringLiteral("\"image:%1\"").arg(imageSources_.size());
+        imageSources_.append(QTextDocumentFragment::fromHtml(source).toPlainText());
+        done = match.capturedEnd(0);
+    }
+    result += QStringView(text).mid(done);
+    return result;
+}
+
+QString THTMLViewer::ImageSource(const QUrl& name) const
+{
+    if (name.scheme() == QLatin1String("image")) {
+        bool ok = false;
+        const int index = name.path().toInt(&ok);
+        if (ok && index >= 0 && index < imageSources_.size())
+            return imageSources_.at(index);
+    }
+    return name.toString();
+}
 
 QByteArray THTMLViewer::ImageData(const QString& source) const
 {

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QLineEdit;
+class QUrl;
 class QTextBrowser;
 class QWidget;
 
@@ -68,12 +69,17 @@ private:
     };
 
     void BuildFormControls();
+    // The page with every picture source replaced by "image:<n>": a source
+    // such as "*IMAGELIST:0" is no valid URL, and the document would lose it.
+    QString WithImageTokens(const QString& text);
+    QString ImageSource(const QUrl& name) const;
     QByteArray ImageData(const QString& source) const;
 
     class PageBrowser;
     QTextBrowser* browser_;
     QWidget* formPanel_;
     std::vector<FormControl> controls_;
+    QStringList imageSources_;
     QString currentFile_;
     QString source_;
     QString serverRoot_;
