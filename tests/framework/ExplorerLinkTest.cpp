@@ -3,6 +3,7 @@
 // recordset checks of an executed parse, and the recordset lists.
 #include "framework/LumExplorer.h"
 
+#include "foundation/OpDAO3x.h"
 #include "framework/LumXSLParser.h"
 #include "framework/TomeSearch.h"
 #include "platform/rtl/FormatSettings.h"
@@ -357,6 +358,35 @@ TEST_F(ExplorerRecordsetTest, RecordPagesTakeTheCurrentRecord)
     explorer.History.SetCurrent(-1);
     withExplorer.Parse("Book.xsl", QString(), false, false, QString(), QString());
     EXPECT_EQ(withExplorer.RecordId, -1);
+}
+
+TEST(MarkedRecordsetTest, ContinuedMarkedRecordsetMarksItsRecordsAgain)
+{
+    ExplorerCatalogue cat("ALTER TABLE Book ADD COLUMN MarkedQS BIT;");
+    cat.Exec("UPDATE Book SET MarkedQS = True WHERE BookID IN (1, 4)");
+    TLumExplorer explorer;
+    TRecordsetListItem& recordset = RecordsetList->Add();
+    recordset.MarkedRecords = true;
+    recordset.Title = "Marked";
+    recordset.RecordIds.Add(2);
+    recordset.RecordIds.Add(99);  // gone since: skipped
+    recordset.RecordIds.Add(3);
+    TExplorerHistoryEntry& entry = explorer.History.Add();
+    entry.TemplateType = 2;
+    entry.RecordsetId = recordset.Id;
+    entry.TableName = "Book";
+    explorer.History.SetCurrent(0);
+
+    TParseSRC parser(&explorer);
+    parser.Parse("Books.xsl?pg=1", QString(), true, false, QString(), QString());
+    EXPECT_TRUE(parser.MarkedRecords);
+    EXPECT_EQ(parser.XmlTitle, "Marked");
+    const auto marked = cat.db->Database->OpenRecordset("SELECT BookID FROM Book WHERE MarkedQS = True ORDER BY BookID",
+                                                        Variant(4), MissingParam);
+    QList<int> ids;
+    for (; !marked->GetEOF(); marked->MoveNext())
+        ids << marked->GetCollect(Variant("BookID")).toInt();
+    EXPECT_EQ(ids, (QList<int>{2, 3}));
 }
 
 TEST(RecordsetListTest, FindByIdSearchesFromTheLast)

@@ -10,6 +10,10 @@
 // std::runtime_error with SQLite's message when that fails.
 void MakeCatalogueFile(const QString& path);
 
+// Runs SQL on a catalogue file that no engine has open (a column a product
+// adds, say); raises std::runtime_error with SQLite's message when it fails.
+void ExecuteOnCatalogueFile(const QString& path, const QString& sql);
+
 // A catalogue in a private temporary folder, removed with the object.
 class TempCatalogue {
 public:

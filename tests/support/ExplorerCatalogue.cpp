@@ -16,7 +16,7 @@ void ExplorerTestDatabase::AdjustCriteria(TSearchCriteria& criteria, std::int32_
     adjusted.emplace_back(criteria.Count(), validateFlags);
 }
 
-ExplorerCatalogue::ExplorerCatalogue()
+ExplorerCatalogue::ExplorerCatalogue(const QString& extraSchema)
 {
     setFormatSettings(FormatSettings());
     OpDAO3xTesting::reset();
@@ -25,6 +25,8 @@ ExplorerCatalogue::ExplorerCatalogue()
         throw std::runtime_error("cannot make a temporary folder");
     const QString path = dir.filePath("MyBooks.mdb");
     MakeCatalogueFile(path);
+    if (!extraSchema.isEmpty())
+        ExecuteOnCatalogueFile(path, extraSchema);
     auto engine = CreateDefaultDAOEngine();
     auto database = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
     db = std::make_unique<ExplorerTestDatabase>(std::move(database), std::move(engine));

@@ -48,7 +48,8 @@ protected:
 
 class ExplorerCatalogue {
 public:
-    ExplorerCatalogue();
+    // extraSchema runs on the new catalogue file before it is opened.
+    explicit ExplorerCatalogue(const QString& extraSchema = QString());
     ~ExplorerCatalogue();
     ExplorerCatalogue(const ExplorerCatalogue&) = delete;
     ExplorerCatalogue& operator=(const ExplorerCatalogue&) = delete;
