@@ -35,6 +35,7 @@ struct TSourceKind {
 
 const TSourceKind kSources[] = {
     {"readerware", 2},
+    {"booklibrary", 3},
 };
 
 const QString kSuccessMessage =

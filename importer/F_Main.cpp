@@ -1,5 +1,6 @@
 #include "importer/F_Main.h"
 
+#include "importer/F_BookLibrary1_3.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -356,7 +357,7 @@ void TfrmMain::ShowReaderware2Form()
 
 void TfrmMain::ShowBookLibrary1_3Form()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("Book Library v1")));
+    ShowAndFree(std::make_unique<TfrmBookLibrary1_3>(nullptr));
 }
 
 void TfrmMain::ShowLibraryThingForm()
