@@ -216,8 +216,10 @@ void AddKeywords(TImportRun& run, const QString& keywords)
     const int count = CountOccurrences(delimiter, keywords) + 1;
     for (int i = 1; i <= count; ++i) {
         const QString keyword = GetField(keywords, i, delimiter);
-        if (!keyword.isEmpty())
-            run.AddLinkRow(QStringLiteral("KeywordBookLink"), {{"KeywordID", run.Lookup(QStringLiteral("Keyword"), Trim(keyword))}});
+        if (keyword.isEmpty())
+            continue;
+        const int id = run.Lookup(QStringLiteral("Keyword"), Trim(keyword));
+        run.AddLinkRow(QStringLiteral("KeywordBookLink"), {{"KeywordID", id}});
     }
 }
 
