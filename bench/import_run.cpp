@@ -37,6 +37,7 @@ const TSourceKind kSources[] = {
     {"readerware", 2},
     {"homebase", 7},
     {"librarything", 5},
+    {"booklibrary", 3},
 };
 
 const QString kSuccessMessage =

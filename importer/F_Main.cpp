@@ -2,6 +2,7 @@
 
 #include "importer/F_HomeBase.h"
 #include "importer/F_LibraryThing.h"
+#include "importer/F_BookLibrary1_3.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -358,7 +359,7 @@ void TfrmMain::ShowReaderware2Form()
 
 void TfrmMain::ShowBookLibrary1_3Form()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("Book Library v1")));
+    ShowAndFree(std::make_unique<TfrmBookLibrary1_3>(nullptr));
 }
 
 void TfrmMain::ShowLibraryThingForm()

@@ -61,6 +61,10 @@ public:
     DAORecordset& Table(const QString& name) const;
     DAORecordset& Book() const { return *book_; }
 
+    // The folder of the source file, where pictures named by a relative or
+    // Windows path are looked for (LocateWindowsPath).
+    const QString& SourceFolder() const { return sourceFolder_; }
+
     int Count() const { return count_; }
     // One more record: the caption shows the new count.
     void CountRecord();
