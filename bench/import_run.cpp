@@ -35,6 +35,7 @@ struct TSourceKind {
 
 const TSourceKind kSources[] = {
     {"readerware", 2},
+    {"allmybooks", 8},
 };
 
 const QString kSuccessMessage =

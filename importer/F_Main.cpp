@@ -1,5 +1,6 @@
 #include "importer/F_Main.h"
 
+#include "importer/F_AllMyBooks.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -376,7 +377,7 @@ void TfrmMain::ShowHomeBaseForm()
 
 void TfrmMain::ShowAllMyBooksForm()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("All My Books")));
+    ShowAndFree(std::make_unique<TfrmAllMyBooks>(nullptr));
 }
 
 // --- Shared import helpers ---------------------------------------------------
