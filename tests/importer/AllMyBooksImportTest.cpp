@@ -670,6 +670,8 @@ TEST_F(AllMyBooksForm, DamagedSourcesAndTooLongValuesRollEverythingBack)
         {"UPDATE Books SET loc = '" + QString(26, u'l') + "' WHERE BookID = 3;", "All My Books (3)", ""},
         {"UPDATE Books SET dewey = '" + QString(26, u'd') + "' WHERE BookID = 3;", "All My Books (3)", ""},
         {"UPDATE Books SET url = '" + QString(256, u'u') + "' WHERE BookID = 3;", "All My Books (3)", ""},
+        // AuthorSort (100) takes the first author's sort key as it is.
+        {"UPDATE Authors SET Name = '" + QString(101, u'a') + "' WHERE AuthorID = 3;", "All My Books (2)", ""},
     };
     for (const auto& c : cases) {
         boxes.clear();
