@@ -38,6 +38,7 @@ const TSourceKind kSources[] = {
     {"homebase", 7},
     {"librarything", 5},
     {"booklibrary", 3},
+    {"allmybooks", 8},
 };
 
 const QString kSuccessMessage =

@@ -3,6 +3,7 @@
 #include "importer/F_HomeBase.h"
 #include "importer/F_LibraryThing.h"
 #include "importer/F_BookLibrary1_3.h"
+#include "importer/F_AllMyBooks.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -379,7 +380,7 @@ void TfrmMain::ShowHomeBaseForm()
 
 void TfrmMain::ShowAllMyBooksForm()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("All My Books")));
+    ShowAndFree(std::make_unique<TfrmAllMyBooks>(nullptr));
 }
 
 // --- Shared import helpers ---------------------------------------------------

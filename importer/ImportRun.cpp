@@ -184,3 +184,26 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
     images.SetCollect("ImageType", code);
     images.Update();
 }
+
+void TImportRun::AddStoredPicture(const QByteArray& bytes, int code, int index)
+{
+    QByteArray pictureBytes = bytes;
+    QBuffer picture(&pictureBytes);
+    picture.open(QIODevice::ReadWrite);
+    QBuffer thumbnail;
+    thumbnail.setData(bytes);
+    thumbnail.open(QIODevice::ReadWrite);
+    TLumImage image;
+    image.SetImageType(TImageType(code));
+    image.LoadImageFromStream(thumbnail);
+    image.MakeThumbnail(thumbnail, 100, 150, true);
+
+    DAORecordset& images = Table(QStringLiteral("BookImage"));
+    images.AddNew();
+    images.SetCollect("BookID", bookId_);
+    images.SetCollect("Index", index);
+    images.SetCollect("ImageType", code);
+    TfrmMain::SaveStreamToBlob(picture, images, QStringLiteral("Image"));
+    TfrmMain::SaveStreamToBlob(thumbnail, images, QStringLiteral("ImageThumbnail"));
+    images.Update();
+}

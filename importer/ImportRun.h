@@ -103,6 +103,11 @@ public:
     // ignored, and the row is written with whatever was saved. Code 99 keeps
     // the path as an external reference.
     void AddPicture(const QString& path, int code, int index, PictureErrors errors);
+    // A stored picture whose bytes the source holds itself (a long-binary
+    // column): the picture and its thumbnail are made first, and the
+    // BookImage row is written only when both could be; otherwise the
+    // failure is raised and no row is added.
+    void AddStoredPicture(const QByteArray& bytes, int code, int index);
 
 private:
     QWidget& form_;
