@@ -35,6 +35,7 @@ struct TSourceKind {
 
 const TSourceKind kSources[] = {
     {"readerware", 2},
+    {"bookcollector", 6},
 };
 
 const QString kSuccessMessage =

@@ -1,5 +1,6 @@
 #include "importer/F_Main.h"
 
+#include "importer/F_BookCollector.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -366,7 +367,7 @@ void TfrmMain::ShowLibraryThingForm()
 
 void TfrmMain::ShowBookCollectorForm()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("Book Collector")));
+    ShowAndFree(std::make_unique<TfrmBookCollector>(nullptr));
 }
 
 void TfrmMain::ShowHomeBaseForm()
