@@ -44,8 +44,9 @@ TImportFormShape BookCollectorShape()
 
 // Where a single value is read from the book element.
 enum class TFrom {
-    Path,   // TfrmMain::GetXmlPathValue: each step at any depth
-    Child,  // the direct child's text
+    Path,       // TfrmMain::GetXmlPathValue: each step at any depth
+    Child,      // the direct child's text
+    Container,  // the first element of the name at any depth (read by its rule)
 };
 
 // How a value becomes what its column receives.
@@ -125,7 +126,7 @@ const TBookColumn kBookColumns[] = {
     {TFrom::Child, "issuenr", B, "ReleaseNo", TRule::WholeNumber},
     {TFrom::Path, "publicationdate", B, "PublishDate", TRule::Date},
     {TFrom::Path, "location/displayname", B, "LocationID", TRule::Lookup, 0, "Location"},
-    {TFrom::Path, "genres", B, "PrimaryGenreID", TRule::Genres},
+    {TFrom::Container, "genres", B, "PrimaryGenreID", TRule::Genres},
     {TFrom::Child, "lccn", B, "LCCN", TRule::Utf8Cut, 25},
     {TFrom::Child, "dewey", B, "Dewey", TRule::Utf8Cut, 25},
     {TFrom::Child, "dedication", C, "Custom03", TRule::Uncut},
@@ -137,8 +138,8 @@ const TBookColumn kBookColumns[] = {
     {TFrom::Path, "readingdate", B, "LastRead", TRule::Reading},
     {TFrom::Child, "readtimes", B, "ReadCount", TRule::ReadTimes},
     {TFrom::Path, "volume/displayname", C, "Custom08ID", TRule::Lookup, 0, "BookCustom08"},
-    {TFrom::Path, "rare", C, "Custom11", TRule::Flag},
-    {TFrom::Path, "firstedition", C, "Custom12", TRule::Flag},
+    {TFrom::Container, "rare", C, "Custom11", TRule::Flag},
+    {TFrom::Container, "firstedition", C, "Custom12", TRule::Flag},
 };
 
 QString PathValue(const XmlNode& node, const QString& path)
