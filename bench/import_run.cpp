@@ -39,6 +39,7 @@ const TSourceKind kSources[] = {
     {"librarything", 5},
     {"booklibrary", 3},
     {"allmybooks", 8},
+    {"bookcollector", 6},
 };
 
 const QString kSuccessMessage =

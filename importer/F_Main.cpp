@@ -4,6 +4,7 @@
 #include "importer/F_LibraryThing.h"
 #include "importer/F_BookLibrary1_3.h"
 #include "importer/F_AllMyBooks.h"
+#include "importer/F_BookCollector.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -370,7 +371,7 @@ void TfrmMain::ShowLibraryThingForm()
 
 void TfrmMain::ShowBookCollectorForm()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("Book Collector")));
+    ShowAndFree(std::make_unique<TfrmBookCollector>(nullptr));
 }
 
 void TfrmMain::ShowHomeBaseForm()

@@ -156,7 +156,8 @@ void TImportRun::AddLinkRow(const QString& table, std::initializer_list<std::pai
     link.Update();
 }
 
-void TImportRun::AddPicture(const QString& path, int code, int index, PictureErrors errors)
+void TImportRun::AddPicture(const QString& path, int code, int index, PictureErrors errors,
+                            PictureThumbnail thumbnail)
 {
     DAORecordset& images = Table(QStringLiteral("BookImage"));
     images.AddNew();
@@ -168,11 +169,13 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
             QBuffer stream(&bytes);
             stream.open(QIODevice::ReadWrite);
             TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("Image"));
-            TLumImage picture;
-            picture.SetImageType(TImageType(code));
-            picture.LoadImageFromStream(stream);
-            picture.MakeThumbnail(stream, 100, 150, true);
-            TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("ImageThumbnail"));
+            if (thumbnail == PictureThumbnail::Make) {
+                TLumImage picture;
+                picture.SetImageType(TImageType(code));
+                picture.LoadImageFromStream(stream);
+                picture.MakeThumbnail(stream, 100, 150, true);
+                TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("ImageThumbnail"));
+            }
         } catch (const std::exception& error) {
             if (errors == PictureErrors::Report)
                 ApplicationMessageBox(ExceptionMessage(error), form_.windowTitle(), MB_OK | MB_ICONERROR);
