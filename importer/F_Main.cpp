@@ -99,19 +99,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int t
     return button;
 }
 
-// Stands in for a source whose import form is not part of the program yet:
-// a plain form with the source's name and a button that closes it.
-std::unique_ptr<QDialog> MakePlaceholderImportForm(const QString& caption)
-{
-    auto form = std::make_unique<TForm>();
-    form->SetBorderStyle(TFormBorderStyle::bsDialog);
-    form->setWindowTitle(caption);
-    form->setFixedSize(300, 80);
-    QPushButton* close = MakeButton(form.get(), QStringLiteral("&Close"), 113, 28);
-    QObject::connect(close, &QPushButton::clicked, form.get(), &QDialog::reject);
-    return form;
-}
-
 // Reads exactly count bytes or raises, as a stream's ReadBuffer does.
 QByteArray ReadExactly(QIODevice& stream, qint64 count)
 {
