@@ -37,6 +37,9 @@ const TSourceKind kSources[] = {
     {"readerware", 2},
     {"homebase", 7},
     {"librarything", 5},
+    {"booklibrary", 3},
+    {"allmybooks", 8},
+    {"bookcollector", 6},
 };
 
 const QString kSuccessMessage =

@@ -2,6 +2,9 @@
 
 #include "importer/F_HomeBase.h"
 #include "importer/F_LibraryThing.h"
+#include "importer/F_BookLibrary1_3.h"
+#include "importer/F_AllMyBooks.h"
+#include "importer/F_BookCollector.h"
 #include "importer/F_Readerware2.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/LumFormEnh.h"
@@ -94,19 +97,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int t
     // As on the forms this program came from, Enter presses no button by itself.
     button->setAutoDefault(false);
     return button;
-}
-
-// Stands in for a source whose import form is not part of the program yet:
-// a plain form with the source's name and a button that closes it.
-std::unique_ptr<QDialog> MakePlaceholderImportForm(const QString& caption)
-{
-    auto form = std::make_unique<TForm>();
-    form->SetBorderStyle(TFormBorderStyle::bsDialog);
-    form->setWindowTitle(caption);
-    form->setFixedSize(300, 80);
-    QPushButton* close = MakeButton(form.get(), QStringLiteral("&Close"), 113, 28);
-    QObject::connect(close, &QPushButton::clicked, form.get(), &QDialog::reject);
-    return form;
 }
 
 // Reads exactly count bytes or raises, as a stream's ReadBuffer does.
@@ -358,7 +348,7 @@ void TfrmMain::ShowReaderware2Form()
 
 void TfrmMain::ShowBookLibrary1_3Form()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("Book Library v1")));
+    ShowAndFree(std::make_unique<TfrmBookLibrary1_3>(nullptr));
 }
 
 void TfrmMain::ShowLibraryThingForm()
@@ -368,7 +358,7 @@ void TfrmMain::ShowLibraryThingForm()
 
 void TfrmMain::ShowBookCollectorForm()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("Book Collector")));
+    ShowAndFree(std::make_unique<TfrmBookCollector>(nullptr));
 }
 
 void TfrmMain::ShowHomeBaseForm()
@@ -378,7 +368,7 @@ void TfrmMain::ShowHomeBaseForm()
 
 void TfrmMain::ShowAllMyBooksForm()
 {
-    ShowAndFree(MakePlaceholderImportForm(QStringLiteral("All My Books")));
+    ShowAndFree(std::make_unique<TfrmAllMyBooks>(nullptr));
 }
 
 // --- Shared import helpers ---------------------------------------------------

@@ -156,7 +156,8 @@ void TImportRun::AddLinkRow(const QString& table, std::initializer_list<std::pai
     link.Update();
 }
 
-void TImportRun::AddPicture(const QString& path, int code, int index, PictureErrors errors)
+void TImportRun::AddPicture(const QString& path, int code, int index, PictureErrors errors,
+                            PictureThumbnail thumbnail)
 {
     DAORecordset& images = Table(QStringLiteral("BookImage"));
     images.AddNew();
@@ -168,11 +169,13 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
             QBuffer stream(&bytes);
             stream.open(QIODevice::ReadWrite);
             TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("Image"));
-            TLumImage picture;
-            picture.SetImageType(TImageType(code));
-            picture.LoadImageFromStream(stream);
-            picture.MakeThumbnail(stream, 100, 150, true);
-            TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("ImageThumbnail"));
+            if (thumbnail == PictureThumbnail::Make) {
+                TLumImage picture;
+                picture.SetImageType(TImageType(code));
+                picture.LoadImageFromStream(stream);
+                picture.MakeThumbnail(stream, 100, 150, true);
+                TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("ImageThumbnail"));
+            }
         } catch (const std::exception& error) {
             if (errors == PictureErrors::Report)
                 ApplicationMessageBox(ExceptionMessage(error), form_.windowTitle(), MB_OK | MB_ICONERROR);
@@ -182,5 +185,28 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
         images.SetCollect("ImageFilename", path);
     }
     images.SetCollect("ImageType", code);
+    images.Update();
+}
+
+void TImportRun::AddStoredPicture(const QByteArray& bytes, int code, int index)
+{
+    QByteArray pictureBytes = bytes;
+    QBuffer picture(&pictureBytes);
+    picture.open(QIODevice::ReadWrite);
+    QBuffer thumbnail;
+    thumbnail.setData(bytes);
+    thumbnail.open(QIODevice::ReadWrite);
+    TLumImage image;
+    image.SetImageType(TImageType(code));
+    image.LoadImageFromStream(thumbnail);
+    image.MakeThumbnail(thumbnail, 100, 150, true);
+
+    DAORecordset& images = Table(QStringLiteral("BookImage"));
+    images.AddNew();
+    images.SetCollect("BookID", bookId_);
+    images.SetCollect("Index", index);
+    images.SetCollect("ImageType", code);
+    TfrmMain::SaveStreamToBlob(picture, images, QStringLiteral("Image"));
+    TfrmMain::SaveStreamToBlob(thumbnail, images, QStringLiteral("ImageThumbnail"));
     images.Update();
 }

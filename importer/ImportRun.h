@@ -61,6 +61,10 @@ public:
     DAORecordset& Table(const QString& name) const;
     DAORecordset& Book() const { return *book_; }
 
+    // The folder of the source file, where pictures named by a relative or
+    // Windows path are looked for (LocateWindowsPath).
+    const QString& SourceFolder() const { return sourceFolder_; }
+
     int Count() const { return count_; }
     // One more record: the caption shows the new count.
     void CountRecord();
@@ -92,13 +96,20 @@ public:
     void AddLinkRow(const QString& table, std::initializer_list<std::pair<const char*, Variant>> columns);
 
     enum class PictureErrors { Report, Ignore };
+    enum class PictureThumbnail { Make, None };
     // The cover-picture procedure. A stored kind (code below 99) is read from
-    // the file the path names, saved into Image, and made into a JPEG
-    // thumbnail fitted into 100 x 150 in ImageThumbnail; any failure there is
-    // shown (Report: the exception's message under the form's caption) or
-    // ignored, and the row is written with whatever was saved. Code 99 keeps
-    // the path as an external reference.
-    void AddPicture(const QString& path, int code, int index, PictureErrors errors);
+    // the file the path names, saved into Image, and (unless thumbnail is
+    // None) made into a JPEG thumbnail fitted into 100 x 150 in
+    // ImageThumbnail; any failure there is shown (Report: the exception's
+    // message under the form's caption) or ignored, and the row is written
+    // with whatever was saved. Code 99 keeps the path as an external reference.
+    void AddPicture(const QString& path, int code, int index, PictureErrors errors,
+                    PictureThumbnail thumbnail = PictureThumbnail::Make);
+    // A stored picture whose bytes the source holds itself (a long-binary
+    // column): the picture and its thumbnail are made first, and the
+    // BookImage row is written only when both could be; otherwise the
+    // failure is raised and no row is added.
+    void AddStoredPicture(const QByteArray& bytes, int code, int index);
 
 private:
     QWidget& form_;

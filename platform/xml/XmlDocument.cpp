@@ -145,28 +145,47 @@ QString XmlNode::Value() const
     return QString::fromUtf8(value);
 }
 
+namespace {
+
+// The node after node in document order below start (down first, then along,
+// then up and along); null after the last one. No recursion, so a deeply
+// nested document cannot exhaust the stack.
+pugi::xml_node nextBelow(pugi::xml_node node, pugi::xml_node start)
+{
+    if (node.first_child())
+        return node.first_child();
+    while (node && node != start && !node.next_sibling())
+        node = node.parent();
+    if (!node || node == start)
+        return {};
+    return node.next_sibling();
+}
+
+}  // namespace
+
 XmlNode XmlNode::FindNode(const QString& name) const
 {
     const pugi::xml_node start = nodeOf(FNode);
     if (!start)
         return {};
     const NameMatcher matcher(name);
-    // Document order below start: down first, then along, then up and along.
-    pugi::xml_node node = start.first_child();
-    while (node) {
+    for (pugi::xml_node node = start.first_child(); node; node = nextBelow(node, start))
         if (node.type() == pugi::node_element && matcher.matches(node.name()))
             return XmlNode(node.internal_object());
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node && node != start && !node.next_sibling())
-            node = node.parent();
-        if (!node || node == start)
-            break;
-        node = node.next_sibling();
-    }
     return {};
+}
+
+std::vector<XmlNode> XmlNode::FindNodes(const QString& name) const
+{
+    std::vector<XmlNode> found;
+    const pugi::xml_node start = nodeOf(FNode);
+    if (!start)
+        return found;
+    const NameMatcher matcher(name);
+    for (pugi::xml_node node = start.first_child(); node; node = nextBelow(node, start))
+        if (node.type() == pugi::node_element && matcher.matches(node.name()))
+            found.push_back(XmlNode(node.internal_object()));
+    return found;
 }
 
 XmlNode XmlNode::NodeByName(const QString& name) const

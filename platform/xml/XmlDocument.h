@@ -46,6 +46,9 @@ public:
     // order: each child is tested, and when it does not match its own
     // subtree is searched before the next child.
     XmlNode FindNode(const QString& name) const;
+    // Every element of that name anywhere below this one, in the same order
+    // (an element before the elements inside it).
+    std::vector<XmlNode> FindNodes(const QString& name) const;
     // The first child element of that name.
     XmlNode NodeByName(const QString& name) const;
     // The text value of the first child element of that name; the default

@@ -58,6 +58,37 @@ TEST(XmlDocument, FindsTheFirstElementBelowDepthFirstWithoutRegardToCase)
     EXPECT_TRUE(none.Elements().empty());
 }
 
+TEST(XmlDocument, FindsEveryElementOfANameBelowInDocumentOrder)
+{
+    XmlDocument doc;
+    doc.LoadFromBytes(R"(<r><genre id="1"><Genre id="2"/><x><genre id="3"/></x></genre><y/><GENRE id="4"/></r>)");
+    const XmlNode root = doc.Root();
+    QStringList ids;
+    for (const XmlNode& node : root.FindNodes(QStringLiteral("genre")))
+        ids << node.AttributeByName(QStringLiteral("id"));
+    // An element comes before the elements inside it; the start itself is never found.
+    EXPECT_EQ(ids, (QStringList{"1", "2", "3", "4"}));
+    EXPECT_TRUE(root.FindNodes(QStringLiteral("r")).empty());
+    EXPECT_TRUE(root.FindNodes(QStringLiteral("none")).empty());
+    EXPECT_TRUE(XmlNode().FindNodes(QStringLiteral("genre")).empty());
+    EXPECT_EQ(root.FindNode(QStringLiteral("x")).FindNodes(QStringLiteral("genre")).size(), 1u);
+}
+
+TEST(XmlDocument, DeepNestingIsSearchedWithoutRecursion)
+{
+    QByteArray deep;
+    const int depth = 200000;
+    for (int i = 0; i < depth; ++i)
+        deep += "<a>";
+    deep += "<b>x</b>";
+    for (int i = 0; i < depth; ++i)
+        deep += "</a>";
+    XmlDocument doc;
+    doc.LoadFromBytes(deep);
+    EXPECT_EQ(doc.Root().FindNode(QStringLiteral("b")).Value(), QStringLiteral("x"));
+    EXPECT_EQ(doc.Root().FindNodes(QStringLiteral("a")).size(), std::size_t(depth - 1));
+}
+
 TEST(XmlDocument, NonAsciiNamesCompareWithoutRegardToCase)
 {
     XmlDocument doc;
