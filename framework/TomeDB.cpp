@@ -566,6 +566,7 @@ void TTomeDatabase::ExpandChartCommands(QStringList& lines)
                 height = 200;
             const int chartType = chartParameter(p(3), 1);
             const int theme = chartParameter(p(4), 1);
+            const int palette = chartParameter(p(5), 1);
             const QString tableText = p(6);
             const QString fieldText = p(7);
             const QString sumFieldText = p(8);
@@ -621,6 +622,8 @@ void TTomeDatabase::ExpandChartCommands(QStringList& lines)
             definition.AddMissingDates = options & 32;
 
             form->teeChart->ApplyTheme(form->GetThemeClass(theme - 1));
+            if (palette != 0)
+                form->teeChart->ApplyPalette(palette);
             if (!title.isEmpty()) {
                 form->teeChart->TitleVisible = true;
                 if (form->teeChart->TitleText.isEmpty())

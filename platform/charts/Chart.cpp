@@ -192,6 +192,64 @@ void TChart::ApplyTheme(const TChartTheme& theme)
 {
     chart()->setTheme(theme.QtTheme);
     themeName_ = theme.Name;
+    palette_.clear();
+}
+
+namespace {
+
+// Our own colour palettes, numbered from 1: each colours the series (and the
+// slices of a pie) in turn.
+const std::vector<QList<QColor>>& palettes()
+{
+    static const std::vector<QList<QColor>> all = {
+        {QColor(0xE6, 0x3B, 0x2E), QColor(0x2E, 0x7D, 0xD1), QColor(0xF2, 0xB1, 0x34), QColor(0x3C, 0xA5, 0x5C),
+         QColor(0x8E, 0x44, 0xAD), QColor(0x16, 0xA0, 0x85), QColor(0xD3, 0x54, 0x00), QColor(0x7F, 0x8C, 0x8D)},
+        {QColor(0x1F, 0x3A, 0x5F), QColor(0x3D, 0x5A, 0x80), QColor(0x5B, 0x7D, 0xA3), QColor(0x98, 0xC1, 0xD9),
+         QColor(0xE0, 0xFB, 0xFC), QColor(0xEE, 0x6C, 0x4D)},
+        {QColor(0x6A, 0x99, 0x4E), QColor(0xA7, 0xC9, 0x57), QColor(0xF2, 0xE8, 0xCF), QColor(0xBC, 0x47, 0x49),
+         QColor(0x38, 0x66, 0x41)},
+        {QColor(0x30, 0x30, 0x30), QColor(0x60, 0x60, 0x60), QColor(0x90, 0x90, 0x90), QColor(0xB8, 0xB8, 0xB8),
+         QColor(0xDC, 0xDC, 0xDC)},
+        {QColor(0xFF, 0x59, 0x5E), QColor(0xFF, 0xCA, 0x3A), QColor(0x8A, 0xC9, 0x26), QColor(0x19, 0x82, 0xC4),
+         QColor(0x6A, 0x4C, 0x93)},
+    };
+    return all;
+}
+
+}  // namespace
+
+int TChart::PaletteCount() { return int(palettes().size()); }
+
+void TChart::ApplyPalette(int number)
+{
+    if (number >= 1 && number <= PaletteCount())
+        palette_ = palettes()[std::size_t(number - 1)];
+}
+
+void TChart::applyPaletteColors()
+{
+    if (palette_.isEmpty())
+        return;
+    int next = 0;
+    auto colour = [&] { return palette_[next++ % palette_.size()]; };
+    for (const auto& series : series_) {
+        QAbstractSeries* qt = series->QtSeries();
+        switch (series->Kind()) {
+        case TSeriesKind::Bar:
+        case TSeriesKind::HorizBar:
+            for (QBarSet* set : static_cast<QAbstractBarSeries*>(qt)->barSets())
+                set->setColor(colour());
+            break;
+        case TSeriesKind::Line:
+            static_cast<QLineSeries*>(qt)->setColor(colour());
+            break;
+        case TSeriesKind::Pie:
+        case TSeriesKind::Donut:
+            for (QPieSlice* slice : static_cast<QPieSeries*>(qt)->slices())
+                slice->setBrush(colour());
+            break;
+        }
+    }
 }
 
 void TChart::Refresh()
@@ -237,6 +295,7 @@ void TChart::Refresh()
     }
     if (active && active->Kind() != TSeriesKind::Pie && active->Kind() != TSeriesKind::Donut)
         layoutAxes(*active);
+    applyPaletteColors();
 }
 
 void TChart::layoutAxes(const TChartSeries& series)

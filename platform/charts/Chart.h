@@ -121,6 +121,12 @@ public:
     bool Zoomed() const;
     void ApplyTheme(const TChartTheme& theme);
     QString ThemeName() const { return themeName_; }
+    // Colours the series from palette number (1 to PaletteCount()) instead of
+    // the theme's own colours; any other number keeps the theme's.
+    void ApplyPalette(int number);
+    static int PaletteCount();
+    // The colours in use: empty while the theme's own apply.
+    const QList<QColor>& PaletteColors() const { return palette_; }
 
     // Lays the Qt chart out from the settings and the active series: its axes
     // with their ranges and labels, the legend, the title.
@@ -133,6 +139,9 @@ public:
 private:
     void layoutAxes(const TChartSeries& series);
 
+    void applyPaletteColors();
+
     std::vector<std::unique_ptr<TChartSeries>> series_;
     QString themeName_;
+    QList<QColor> palette_;
 };
