@@ -41,9 +41,9 @@ QString TExplorerSettings::GetTemplateFolder() const
 
 // --- rich-text placeholders ------------------------------------------------------
 
-void THtmlHelper::ReadPlaceholder(const QString& specification, QBuffer& stream)
+void THtmlHelper::ReadPlaceholder(const QString& placeholderText, QBuffer& stream)
 {
-    const QString kind = GetField(specification, 2, QStringLiteral(":"));
+    const QString kind = GetField(placeholderText, 2, QStringLiteral(":"));
     if (kind == QLatin1String("dbinfo")) {
         const std::unique_ptr<DAORecordset> information =
             FDatabase.Database->OpenRecordset(QStringLiteral("DatabaseInformation"), Variant(1), MissingParam);
@@ -52,8 +52,8 @@ void THtmlHelper::ReadPlaceholder(const QString& specification, QBuffer& stream)
         return;
     }
 
-    const QString fieldName = GetField(specification, 3, QStringLiteral(":"));
-    const std::int32_t recordId = StrToInt(GetField(specification, 4, QStringLiteral(":")));
+    const QString fieldName = GetField(placeholderText, 3, QStringLiteral(":"));
+    const std::int32_t recordId = StrToInt(GetField(placeholderText, 4, QStringLiteral(":")));
     if (kind.endsWith(QLatin1String("Image"))) {
         // A picture table: one row per record and picture number.
         const TDBTable& table = FDatabase.TableByKey(Variant(kind));
@@ -144,15 +144,15 @@ QString THtmlHelper::ExpandRichTextPlaceholders(const QString& text, bool remove
             }
             output += rest.left(at);
             rest = rest.mid(at + 1);
-            // Without its closing "*" a placeholder has no specification, so
+            // Without its closing "*" a placeholder has no text, so
             // its record ID is no number and the page stays as it was.
             const qsizetype close = rest.indexOf(u'*');
-            const QString specification = close < 0 ? QString() : rest.left(close);
+            const QString placeholderText = close < 0 ? QString() : rest.left(close);
             rest = close < 0 ? QString() : rest.mid(close + 1);
 
             QBuffer stream;
             stream.open(QIODevice::ReadWrite);
-            ReadPlaceholder(specification, stream);
+            ReadPlaceholder(placeholderText, stream);
             output += ConvertRichTextToHtml(Converter, stream);
             if (historyFiles)
                 *historyFiles += Converter.PictureFiles;

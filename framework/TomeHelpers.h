@@ -60,7 +60,7 @@ public:
 
 private:
     TTomeDatabase& FDatabase;
-    void ReadPlaceholder(const QString& specification, QBuffer& stream);
+    void ReadPlaceholder(const QString& placeholderText, QBuffer& stream);
     QString MergeStyleSheets(const QString& output);
 };
 
