@@ -19,16 +19,14 @@
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
 #include "support/HelpRecorder.h"
+#include "support/ImportTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/OpenDialogRecorder.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
-#include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -42,31 +40,6 @@
 
 namespace {
 
-// Rows as texts, so that a failure reads plainly: NULL, true/false, numbers
-// as written, dates as ISO text, byte arrays as "<n bytes>".
-using Rows = std::vector<QStringList>;
-
-QString Text(const Variant& v)
-{
-    switch (v.type()) {
-    case varNull:
-    case varEmpty:
-        return QStringLiteral("NULL");
-    case varBoolean:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case varDouble:
-    case varSingle:
-    case varCurrency:
-        return QString::number(v.toDouble());
-    case varDate:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    case varByteArray:
-        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
-    default:
-        return v.toString();
-    }
-}
-
 const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixture = QStringLiteral(VOLARIX_FIXTURES_DIR "/allmybooks/books.sql");
 
@@ -76,86 +49,14 @@ const char* kAllTables[] = {"Book",     "BookCustom", "AuthorBookLink", "BookIma
                             "Genre",    "Series",     "Location",       "Binding",        "PersonalRating",
                             "Publisher", "Language"};
 
-Rows Query(DAODatabase& db, const QString& sql)
-{
-    Rows rows;
-    auto rs = db.OpenRecordset(sql, Variant(4), MissingParam);
-    const int columns = rs->GetFields()->GetCount();
-    for (; !rs->GetEOF(); rs->MoveNext()) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row.append(Text(rs->GetCollect(Variant(c))));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-Rows Query(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    return Query(*db, sql);
-}
-
-QByteArray Bytes(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    auto rs = db->OpenRecordset(sql, Variant(4), MissingParam);
-    return rs->GetCollect(Variant(0)).toByteArray();
-}
-
-std::vector<Rows> WholeCatalogue(const QString& path)
-{
-    std::vector<Rows> all;
-    for (const char* table : kAllTables)
-        all.push_back(Query(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)));
-    return all;
-}
-
-// Whether another program could open the file for its exclusive use now.
-bool OpenableExclusively(const QString& path)
-{
-    try {
-        auto engine = CreateDefaultDAOEngine();
-        return engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam) != nullptr;
-    } catch (const EDAOError&) {
-        return false;
-    }
-}
-
+// The file's bytes; a file that cannot be read stops the test at once rather
+// than comparing as empty.
 QByteArray FileBytes(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
     return f.readAll();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray Jpeg(int width, int height, Qt::GlobalColor colour = Qt::darkGreen)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return EncodeJpeg(image, 85);
-}
-
-QByteArray Png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 struct Picture {
@@ -267,25 +168,6 @@ QByteArray AccessHeader()
     bytes[1] = 1;
     bytes.replace(4, 15, "Standard Jet DB");
     return bytes;
-}
-
-struct DriverResult {
-    int exitCode = -1;
-    QStringList lines;
-};
-
-DriverResult RunDriver(const QStringList& args)
-{
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(VOLARIX_IMPORT_RUN), args);
-    driver.waitForFinished(-1);
-    DriverResult result;
-    result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
-    result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return result;
 }
 
 // The pictures of the fixture: a back picture and the cover of book 1, two
@@ -434,7 +316,7 @@ protected:
     std::vector<Rows> Snapshot()
     {
         Close();
-        std::vector<Rows> all = WholeCatalogue(catalogue.path());
+        std::vector<Rows> all = WholeCatalogue(catalogue.path(), kAllTables);
         Open();
         return all;
     }
@@ -719,7 +601,7 @@ TEST_F(AllMyBooksForm, CoverProblemsLeaveNoPictureAndNoMessage)
         std::vector<Picture> pictures;
     } cases[] = {
         {"", {{1, true, QByteArray("")}}},                    // no bytes
-        {"", {{1, true, Png(20, 20)}}},                       // not a JPEG
+        {"", {{1, true, Png(20, 20, Qt::blue)}}},             // not a JPEG
         {"", {{1, true, Jpeg(200, 300).left(400)}}},          // cut short
         {"", {{1, true, QByteArray("\xFF\xD8 garbage")}}},    // a JPEG start and nothing else
         {"", {{1, false, good}}},                             // no cover among the pictures

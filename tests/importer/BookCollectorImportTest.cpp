@@ -15,14 +15,13 @@
 #include "support/CatalogueFile.h"
 #include "support/GifFile.h"
 #include "support/HelpRecorder.h"
+#include "support/ImportTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/OpenDialogRecorder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -33,28 +32,6 @@
 #include <vector>
 
 namespace {
-
-// Rows as texts: NULL, true/false, numbers as written, byte arrays as "<n bytes>".
-using Rows = std::vector<QStringList>;
-
-QString Text(const Variant& v)
-{
-    switch (v.type()) {
-    case varNull:
-    case varEmpty:
-        return QStringLiteral("NULL");
-    case varBoolean:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case varDouble:
-    case varSingle:
-    case varCurrency:
-        return QString::number(v.toDouble());
-    case varByteArray:
-        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
-    default:
-        return v.toString();
-    }
-}
 
 const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixture = QStringLiteral(VOLARIX_FIXTURES_DIR "/bookcollector/books.xml");
@@ -69,44 +46,14 @@ const char* kAllTables[] = {
     "Owner",        "Location",      "Edition",      "Printing",       "BookCustom05",     "BookCustom06",
     "BookCustom07", "BookCustom08",  "ContentsCustom04", "ContentsCustom05"};
 
-Rows Query(DAODatabase& db, const QString& sql)
-{
-    Rows rows;
-    auto rs = db.OpenRecordset(sql, Variant(4), MissingParam);
-    const int columns = rs->GetFields()->GetCount();
-    while (!rs->GetEOF()) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row.append(Text(rs->GetCollect(Variant(c))));
-        rows.push_back(std::move(row));
-        rs->MoveNext();
-    }
-    return rows;
-}
-
 std::unique_ptr<DAODatabase> OpenCatalogue(DAODBEngine& engine, const QString& path)
 {
     return engine.OpenDatabase(path, Variant(true), Variant(false), MissingParam);
 }
 
-Rows Query(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = OpenCatalogue(*engine, path);
-    return Query(*db, sql);
-}
-
-QByteArray Bytes(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = OpenCatalogue(*engine, path);
-    auto rs = db->OpenRecordset(sql, Variant(4), MissingParam);
-    return rs->GetCollect(Variant(0)).toByteArray();
-}
-
 // Every table's rows, each row led by its table's name; the import times
 // and new GUIDs left out (they differ between runs).
-Rows WholeCatalogue(const QString& path)
+Rows LabelledCatalogue(const QString& path)
 {
     Rows all;
     auto engine = CreateDefaultDAOEngine();
@@ -134,27 +81,6 @@ void ExpectSameRows(const Rows& actual, const Rows& expected, const std::string&
         EXPECT_EQ(actual[i].join(" | ").toStdString(), expected[i].join(" | ").toStdString()) << context;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray Jpeg(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    return EncodeJpeg(image, 85);
-}
-
 // The fixture export in a folder of its own with the cover files it names
 // (by Windows paths whose tails lie below that folder).
 struct FixtureExport {
@@ -172,25 +98,6 @@ struct FixtureExport {
     QString path;
     QByteArray front, back;
 };
-
-struct DriverResult {
-    int exitCode = -1;
-    QStringList lines;
-};
-
-DriverResult RunDriver(const QStringList& args)
-{
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(VOLARIX_IMPORT_RUN), args);
-    driver.waitForFinished(-1);
-    DriverResult result;
-    result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
-    result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return result;
-}
 
 QByteArray Export(const QByteArray& books)
 {
@@ -249,7 +156,7 @@ protected:
     Rows Snapshot()
     {
         Close();
-        Rows all = WholeCatalogue(catalogue.path());
+        Rows all = LabelledCatalogue(catalogue.path());
         Open();
         return all;
     }
@@ -438,7 +345,7 @@ TEST_F(BookCollectorForm, FixtureThroughTheFormMatchesTheDriver)
     EXPECT_FALSE(form->isVisible());
     const Rows viaForm = Snapshot();
     EXPECT_GT(viaForm.size(), 60u);
-    ExpectSameRows(viaForm, WholeCatalogue(driverCatalogue.path()), "form and driver");
+    ExpectSameRows(viaForm, LabelledCatalogue(driverCatalogue.path()), "form and driver");
 }
 
 // Small books, one rule each: the value of the newest book after its import.

@@ -17,6 +17,7 @@
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
 #include "support/HelpRecorder.h"
+#include "support/ImportTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/OpenDialogRecorder.h"
 #include "support/SqlDatabaseFile.h"
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -39,29 +39,6 @@
 #include <vector>
 
 namespace {
-
-using Rows = std::vector<QStringList>;
-
-// Values as texts, so that a failure reads plainly: NULL, true/false,
-// numbers as written, byte arrays as "<n bytes>".
-QString Text(const Variant& v)
-{
-    switch (v.type()) {
-    case varNull:
-    case varEmpty:
-        return QStringLiteral("NULL");
-    case varBoolean:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case varDouble:
-    case varSingle:
-    case varCurrency:
-        return QString::number(v.toDouble());
-    case varByteArray:
-        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
-    default:
-        return v.toString();
-    }
-}
 
 const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kError = "An error occurred\r\r";
@@ -75,93 +52,13 @@ const char* kAllTables[] = {
     "Owner", "Status", "AcquiredFrom", "PersonalRating", "BookCustom05", "BookCustom06", "BookCustom07",
     "BookCustom08"};
 
-Rows Query(DAODatabase& db, const QString& sql)
-{
-    Rows rows;
-    auto rs = db.OpenRecordset(sql, Variant(4), MissingParam);
-    const int columns = rs->GetFields()->GetCount();
-    for (; !rs->GetEOF(); rs->MoveNext()) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row.append(Text(rs->GetCollect(Variant(c))));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-Rows Query(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    return Query(*db, sql);
-}
-
-QByteArray Bytes(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    auto rs = db->OpenRecordset(sql, Variant(4), MissingParam);
-    return rs->GetCollect(Variant(0)).toByteArray();
-}
-
-std::vector<Rows> WholeCatalogue(const QString& path)
-{
-    std::vector<Rows> all;
-    for (const char* table : kAllTables)
-        all.push_back(Query(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)));
-    return all;
-}
-
-// Whether another program could open the file for its exclusive use now.
-bool OpenableExclusively(const QString& path)
-{
-    try {
-        auto engine = CreateDefaultDAOEngine();
-        return engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam) != nullptr;
-    } catch (const EDAOError&) {
-        return false;
-    }
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray Jpeg(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    return EncodeJpeg(image, 85);
-}
-
-QByteArray Png()
-{
-    QImage image(20, 30, QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // The fixture's cover files in <folder>/Covers: a JPEG whose name is in
 // capitals, a PNG, a ".jpg" that is no picture and an empty bitmap (the
 // fourth cover the fixture names does not exist).
 void WriteCovers(const QString& folder)
 {
-    WriteFile(folder + "/Covers/HOBBIT.JPG", Jpeg(300, 600));
-    WriteFile(folder + "/Covers/rose.png", Png());
+    WriteFile(folder + "/Covers/HOBBIT.JPG", Jpeg(300, 600, Qt::darkBlue));
+    WriteFile(folder + "/Covers/rose.png", Png(20, 30, Qt::yellow));
     WriteFile(folder + "/Covers/broken.jpg", "not a picture");
     WriteFile(folder + "/Covers/empty.bmp", "");
 }
@@ -188,30 +85,6 @@ QByteArray Row(std::initializer_list<std::pair<const char*, QString>> columns)
 QString Quoted(const QString& text)
 {
     return '\'' + QString(text).replace("'", "''") + '\'';
-}
-
-struct DriverResult {
-    int exitCode = -1;
-    QStringList lines;
-};
-
-DriverResult RunDriver(const QStringList& args)
-{
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(VOLARIX_IMPORT_RUN), args);
-    driver.waitForFinished(-1);
-    DriverResult result;
-    result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
-    result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return result;
-}
-
-QString Shown(QString text)
-{
-    return text.replace("\r", "\\r");
 }
 
 // The value a lookup column of each book refers to (NULL for -1 or unwritten).
@@ -598,7 +471,7 @@ TEST_F(BookLibraryForm, ColumnRules)
 
 TEST_F(BookLibraryForm, PictureKinds)
 {
-    WriteFile(dir.filePath("Covers/a.jpeg"), Jpeg(40, 30));
+    WriteFile(dir.filePath("Covers/a.jpeg"), Jpeg(40, 30, Qt::darkBlue));
     WriteFile(dir.filePath("Covers/b.Bmp"), [] {
         QImage image(120, 60, QImage::Format_RGB32);
         image.fill(Qt::red);
@@ -609,9 +482,9 @@ TEST_F(BookLibraryForm, PictureKinds)
         return bytes;
     }());
     WriteFile(dir.filePath("Covers/c.gif"), "GIF89a");
-    WriteFile(dir.filePath("Covers/d.jpg"), Jpeg(200, 300).left(200));  // cut short
+    WriteFile(dir.filePath("Covers/d.jpg"), Jpeg(200, 300, Qt::darkBlue).left(200));  // cut short
     WriteFile(dir.filePath("Covers/e.jpg"), "");
-    WriteFile(dir.filePath("Covers/f"), Jpeg(10, 10));
+    WriteFile(dir.filePath("Covers/f"), Jpeg(10, 10, Qt::darkBlue));
     QDir().mkpath(dir.filePath("Covers/folder.jpg"));
     struct Case {
         QString Picture;
@@ -727,7 +600,7 @@ TEST_F(BookLibraryForm, AValueTooLongForItsColumnRollsEverythingBack)
     Start(Source(Row({{"Title", "'Earlier'"}, {"Publisher", "'Old Press'"}, {"Author", "'Old Author'"}})));
     ExpectSuccess("Book Library v1 (1)");
     Close();
-    const std::vector<Rows> before = WholeCatalogue(catalogue.path());
+    const std::vector<Rows> before = WholeCatalogue(catalogue.path(), kAllTables);
     Open();
 
     const std::pair<const char*, QString> cases[] = {
@@ -758,7 +631,7 @@ TEST_F(BookLibraryForm, AValueTooLongForItsColumnRollsEverythingBack)
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(OpenableExclusively(source));
         Close();
-        EXPECT_EQ(WholeCatalogue(catalogue.path()), before);
+        EXPECT_EQ(WholeCatalogue(catalogue.path(), kAllTables), before);
         Open();
     }
 }

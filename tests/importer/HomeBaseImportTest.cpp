@@ -9,13 +9,12 @@
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
 #include "support/HelpRecorder.h"
+#include "support/ImportTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/OpenDialogRecorder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,29 +28,6 @@
 
 namespace {
 
-// Rows as texts, so that a failure reads plainly: NULL, numbers as written,
-// byte arrays as "<n bytes>".
-using Rows = std::vector<QStringList>;
-
-QString Text(const Variant& v)
-{
-    switch (v.type()) {
-    case varNull:
-    case varEmpty:
-        return QStringLiteral("NULL");
-    case varBoolean:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case varDouble:
-    case varSingle:
-    case varCurrency:
-        return QString::number(v.toDouble());
-    case varByteArray:
-        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
-    default:
-        return v.toString();
-    }
-}
-
 const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixture = QStringLiteral(VOLARIX_FIXTURES_DIR "/homebase/books.txt");
 
@@ -61,54 +37,13 @@ const char* kTables[] = {"Book", "BookCustom", "AuthorBookLink", "KeywordBookLin
                          "Publisher", "Edition", "Binding", "PublicationPlace", "BookType", "Status", "Location",
                          "Keyword", "Condition", "DustjacketCondition"};
 
-Rows Query(DAODatabase& db, const QString& sql)
-{
-    Rows rows;
-    auto rs = db.OpenRecordset(sql, Variant(4), MissingParam);
-    const int columns = rs->GetFields()->GetCount();
-    while (!rs->GetEOF()) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row.append(Text(rs->GetCollect(Variant(c))));
-        rows.push_back(std::move(row));
-        rs->MoveNext();
-    }
-    return rows;
-}
-
-Rows Query(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    Rows rows = Query(*db, sql);
-    return rows;
-}
-
-QByteArray Bytes(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    auto rs = db->OpenRecordset(sql, Variant(4), MissingParam);
-    return rs->GetCollect(Variant(0)).toByteArray();
-}
-
 // The catalogue's rows, every table the import writes, LastModified included.
-std::vector<Rows> WholeCatalogue(const QString& path, bool withCreditRole = true)
+std::vector<Rows> HomeBaseCatalogue(const QString& path, bool withCreditRole = true)
 {
-    std::vector<Rows> all;
-    for (const char* table : kTables)
-        all.push_back(Query(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)));
+    std::vector<Rows> all = WholeCatalogue(path, kTables);
     if (withCreditRole)
         all.push_back(Query(path, "SELECT * FROM CreditRole ORDER BY 1"));
     return all;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // Runs SQL on a catalogue that no engine holds open (to damage it on purpose).
@@ -118,25 +53,6 @@ void ExecuteOnFile(const QString& path, const char* sql)
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-}
-
-struct DriverResult {
-    int exitCode = -1;
-    QStringList lines;
-};
-
-DriverResult RunDriver(const QStringList& args)
-{
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(VOLARIX_IMPORT_RUN), args);
-    driver.waitForFinished(-1);
-    DriverResult result;
-    result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
-    result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return result;
 }
 
 // What the fixture leaves in a fresh catalogue.
@@ -272,7 +188,7 @@ protected:
     std::vector<Rows> Catalogue(bool withCreditRole = true)
     {
         Close();
-        std::vector<Rows> all = WholeCatalogue(catalogue.path(), withCreditRole);
+        std::vector<Rows> all = HomeBaseCatalogue(catalogue.path(), withCreditRole);
         Open();
         return all;
     }
@@ -380,7 +296,7 @@ TEST_F(HomeBaseForm, AFailureAtBookKLeavesTheCatalogueAsItWas)
     Import("BOOK E-1\r\nTNAM Earlier book\r\nANAM Ann Early\r\nPBLS Old Press\r\nSUB1 old\r\n");
     Close();
     ExecuteOnFile(catalogue.path(), "DROP TABLE CreditRole");
-    const std::vector<Rows> before = WholeCatalogue(catalogue.path(), false);
+    const std::vector<Rows> before = HomeBaseCatalogue(catalogue.path(), false);
     Open();
 
     boxes.clear();
@@ -400,7 +316,7 @@ TEST_F(HomeBaseForm, AFailureAtBookKLeavesTheCatalogueAsItWas)
     EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\r"));
     EXPECT_EQ(form->windowTitle(), "HomeBase v2.3 (3)");
     Close();
-    EXPECT_EQ(WholeCatalogue(catalogue.path(), false), before);
+    EXPECT_EQ(HomeBaseCatalogue(catalogue.path(), false), before);
     Open();
 }
 

@@ -10,41 +10,23 @@
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
 #include "support/HelpRecorder.h"
+#include "support/ImportTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/OpenDialogRecorder.h"
+#include "support/SqlDatabaseFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <random>
 #include <vector>
 
 namespace {
-
-// Rows as texts, so that a failure reads plainly: NULL, numbers as written,
-// byte arrays as "<n bytes>".
-using Rows = std::vector<QStringList>;
-
-QString Text(const Variant& v)
-{
-    switch (v.type()) {
-    case varNull:
-    case varEmpty:
-        return QStringLiteral("NULL");
-    case varByteArray:
-        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
-    default:
-        return v.toString();
-    }
-}
 
 const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixtures = QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything");
@@ -53,51 +35,6 @@ const QByteArray kHeader = "\"TITLE\",\"AUTHOR\",\"AUTHOR (last, first)\",\"DATE
 // Every table of the catalogue this import reads or writes.
 const char* kAllTables[] = {"Book", "BookCustom", "AuthorBookLink", "KeywordBookLink", "Person", "PersonalRating",
                             "Keyword"};
-
-Rows Query(DAODatabase& db, const QString& sql)
-{
-    Rows rows;
-    auto rs = db.OpenRecordset(sql, Variant(4), MissingParam);
-    const int columns = rs->GetFields()->GetCount();
-    while (!rs->GetEOF()) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row.append(Text(rs->GetCollect(Variant(c))));
-        rows.push_back(std::move(row));
-        rs->MoveNext();
-    }
-    return rows;
-}
-
-Rows Query(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    return Query(*db, sql);
-}
-
-QByteArray Bytes(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    auto rs = db->OpenRecordset(sql, Variant(4), MissingParam);
-    return rs->GetCollect(Variant(0)).toByteArray();
-}
-
-std::vector<Rows> WholeCatalogue(const QString& path)
-{
-    std::vector<Rows> all;
-    for (const char* table : kAllTables)
-        all.push_back(Query(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)));
-    return all;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A record with the given fields (1-based), every field quoted.
 QByteArray Record(std::initializer_list<std::pair<int, QString>> fields)
@@ -120,37 +57,13 @@ void MakeNarrowDeweyCatalogue(const QString& path)
     QByteArray schema = schemaFile.readAll();
     ASSERT_TRUE(schema.contains("Dewey TEXT(25)"));
     schema.replace("Dewey TEXT(25)", "Dewey TEXT(10)");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                              nullptr),
-              SQLITE_OK);
-    const int made = sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(made, SQLITE_OK);
+    ASSERT_NO_THROW(MakeDatabaseFromSql(path, schema));
 }
 
-struct DriverResult {
-    int exitCode = -1;
-    QStringList lines;
-};
-
-DriverResult RunDriver(const QStringList& args)
+// The driver's line for a run that ended well under the caption.
+QString ShownSuccess(const QString& caption)
 {
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(VOLARIX_IMPORT_RUN), args);
-    driver.waitForFinished(-1);
-    DriverResult result;
-    result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
-    result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return result;
-}
-
-QString Shown(const QString& caption)
-{
-    return caption + " | " + QString(kSuccess).replace("\r", "\\r");
+    return caption + " | " + Shown(kSuccess);
 }
 
 // The catalogue after the fixture held.csv: one book "Dune", ISBN 0441172717,
@@ -159,7 +72,7 @@ void ImportHeldBook(const QString& catalogue)
 {
     const DriverResult held = RunDriver({"--catalogue", catalogue, "--source", "librarything", kFixtures + "/held.csv"});
     ASSERT_EQ(held.exitCode, 0);
-    ASSERT_EQ(held.lines, QStringList{Shown("LibraryThing.com (1)")});
+    ASSERT_EQ(held.lines, QStringList{ShownSuccess("LibraryThing.com (1)")});
 }
 
 const QString kBookColumns =
@@ -193,7 +106,7 @@ TEST(LibraryThingImport, FixtureThroughTheDriverSkipsKnownIsbnsAndCountsOnlyTheB
     EXPECT_EQ(run.exitCode, 0);
     // Six records: the Dune the catalogue holds and the second Hobbit (its ISBN
     // came in earlier in the same run) are skipped and not counted.
-    EXPECT_EQ(run.lines, QStringList{Shown("LibraryThing.com (4)")});
+    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (4)")});
 
     const QStringList notebook = {"5", "", "Notebook, untitled", "Notebook, untitled", "", "2001", "", "", "1",
                                   "20101201", "NULL", "NULL", "NULL"};
@@ -237,7 +150,7 @@ TEST(LibraryThingImport, FixtureThroughTheDriverWithExcludeClearedAddsEveryRecor
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "librarything",
                                         kFixtures + "/books.csv", "--set", "chkExclude=0"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{Shown("LibraryThing.com (6)")});
+    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (6)")});
 
     const QStringList deluxe = {"5", "0441172717", "Dune", "Dune", "Deluxe Edition", "2019", "", "813.54", "2",
                                 "20200102", "Herbert, Frank", "NULL", "NULL"};
@@ -410,7 +323,7 @@ TEST(LibraryThingFailure, AFailureAtBookKLeavesTheCatalogueAsItWas)
     WriteFile(earlier, kHeader + Record({{1, "Earlier"}, {3, "Old, Author"}, {7, "1111111111"}, {10, "2"},
                                          {14, "old"}}));
     ASSERT_EQ(RunDriver({"--catalogue", path, "--source", "librarything", earlier}).exitCode, 0);
-    const std::vector<Rows> before = WholeCatalogue(path);
+    const std::vector<Rows> before = WholeCatalogue(path, kAllTables);
 
     const QString source = dir.filePath("failing.csv");
     WriteFile(source, kHeader + Record({{1, "First"}, {3, "New, Author"}, {6, "823.9"}, {10, "5"}, {14, "new"}})
@@ -420,7 +333,7 @@ TEST(LibraryThingFailure, AFailureAtBookKLeavesTheCatalogueAsItWas)
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.lines.size(), 1);
     EXPECT_TRUE(run.lines[0].startsWith("LibraryThing.com (2) | An error occurred\\r\\r")) << run.lines[0].toStdString();
-    EXPECT_EQ(WholeCatalogue(path), before);
+    EXPECT_EQ(WholeCatalogue(path, kAllTables), before);
 }
 
 TEST_F(LibraryThingForm, StartAgainAfterAFailureRunsTheWholeImportAfresh)

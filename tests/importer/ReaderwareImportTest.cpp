@@ -12,15 +12,14 @@
 #include "platform/ui/ScreenCursor.h"
 #include "support/CatalogueFile.h"
 #include "support/HelpRecorder.h"
+#include "support/ImportTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/OpenDialogRecorder.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -32,29 +31,6 @@
 
 namespace {
 
-// Rows as texts, so that a failure reads plainly: NULL, true/false, numbers
-// as written, byte arrays as "<n bytes>".
-using Rows = std::vector<QStringList>;
-
-QString Text(const Variant& v)
-{
-    switch (v.type()) {
-    case varNull:
-    case varEmpty:
-        return QStringLiteral("NULL");
-    case varBoolean:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case varDouble:
-    case varSingle:
-    case varCurrency:
-        return QString::number(v.toDouble());
-    case varByteArray:
-        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
-    default:
-        return v.toString();
-    }
-}
-
 const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixtures = QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware");
 
@@ -63,61 +39,6 @@ const char* kAllTables[] = {"Book", "BookCustom", "AuthorBookLink", "BookImage",
                             "Person", "Publisher", "Binding", "PersonalRating", "Condition", "Genre", "AcquiredFrom",
                             "Location", "Series", "Keyword"};
 
-// The rows of a query, every column, read through the engine.
-Rows Query(DAODatabase& db, const QString& sql)
-{
-    Rows rows;
-    auto rs = db.OpenRecordset(sql, Variant(4), MissingParam);
-    const int columns = rs->GetFields()->GetCount();
-    while (!rs->GetEOF()) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row.append(Text(rs->GetCollect(Variant(c))));
-        rows.push_back(std::move(row));
-        rs->MoveNext();
-    }
-    return rows;
-}
-
-QByteArray Bytes(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    auto rs = db->OpenRecordset(sql, Variant(4), MissingParam);
-    return rs->GetCollect(Variant(0)).toByteArray();
-}
-
-Rows Query(const QString& path, const QString& sql)
-{
-    auto engine = CreateDefaultDAOEngine();
-    auto db = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-    Rows rows = Query(*db, sql);
-    return rows;
-}
-
-std::vector<Rows> WholeCatalogue(const QString& path)
-{
-    std::vector<Rows> all;
-    for (const char* table : kAllTables)
-        all.push_back(Query(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)));
-    return all;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray Jpeg(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    return EncodeJpeg(image, 85);
-}
-
 // A book line of a comma file with the given fields (1-based).
 QByteArray CommaLine(std::initializer_list<std::pair<int, QString>> fields)
 {
@@ -125,25 +46,6 @@ QByteArray CommaLine(std::initializer_list<std::pair<int, QString>> fields)
     for (const auto& [k, v] : fields)
         row[k - 1] = v.contains(u',') ? '"' + v + '"' : v;
     return row.join(u',').toUtf8();
-}
-
-struct DriverResult {
-    int exitCode = -1;
-    QStringList lines;
-};
-
-DriverResult RunDriver(const QStringList& args)
-{
-    QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    driver.setProcessEnvironment(env);
-    driver.start(QStringLiteral(VOLARIX_IMPORT_RUN), args);
-    driver.waitForFinished(-1);
-    DriverResult result;
-    result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
-    result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return result;
 }
 
 // The form on an open catalogue, as the main form shows it.
@@ -375,7 +277,7 @@ TEST_F(ReaderwareForm, AValueTooLongForAnUncutColumnRollsEverythingBack)
     Start(Source(kHeader + CommaLine({{1, "Earlier book"}, {4, "Old Press"}}) + "\r\n"));
     ASSERT_EQ(boxes.last().text, kSuccess);
     Close();
-    const std::vector<Rows> before = WholeCatalogue(catalogue.path());
+    const std::vector<Rows> before = WholeCatalogue(catalogue.path(), kAllTables);
     Open();
 
     const QString tooLong(26, u'9');
@@ -393,7 +295,7 @@ TEST_F(ReaderwareForm, AValueTooLongForAnUncutColumnRollsEverythingBack)
         EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
         EXPECT_TRUE(form->isVisible());
         Close();
-        EXPECT_EQ(WholeCatalogue(catalogue.path()), before) << field;
+        EXPECT_EQ(WholeCatalogue(catalogue.path(), kAllTables), before) << field;
         Open();
     }
 }

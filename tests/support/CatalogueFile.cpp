@@ -1,38 +1,17 @@
 #include "support/CatalogueFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "support/SqlDatabaseFile.h"
 
-#include <sqlite3.h>
+#include <QFile>
 
 #include <stdexcept>
 
 void MakeCatalogueFile(const QString& path)
 {
-    if (QFileInfo::exists(path))
-        throw std::runtime_error("catalogue file exists already: " + path.toStdString());
     QFile schemaFile(QStringLiteral(VOLARIX_SOURCE_DIR "/resources/catalogue.sql"));
     if (!schemaFile.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read resources/catalogue.sql");
-    const QByteArray schema = schemaFile.readAll();
-
-    sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::string failure;
-    if (opened != SQLITE_OK) {
-        failure = db ? sqlite3_errmsg(db) : "out of memory";
-    } else {
-        char* message = nullptr;
-        if (sqlite3_exec(db, schema.constData(), nullptr, nullptr, &message) != SQLITE_OK)
-            failure = message ? message : "unknown error";
-        sqlite3_free(message);
-    }
-    sqlite3_close(db);
-    if (!failure.empty()) {
-        QFile::remove(path);
-        throw std::runtime_error("cannot make catalogue " + path.toStdString() + ": " + failure);
-    }
+    MakeDatabaseFromSql(path, schemaFile.readAll());
 }
 
 void ExecuteOnCatalogueFile(const QString& path, const QString& sql)

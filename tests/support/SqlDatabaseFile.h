@@ -1,6 +1,7 @@
-// Database files made from SQL text, as the sqlite3 tool makes them: test
-// sources in the engine's SQLite form (a table declared with Jet types and
-// its rows), for the imports that read a database.
+// Database files made from SQL text, as the sqlite3 tool makes them: the
+// test catalogues (from the schema) and test sources in the engine's SQLite
+// form (a table declared with Jet types and its rows), for the imports that
+// read a database.
 #pragma once
 
 #include <QByteArray>

@@ -1,0 +1,55 @@
+// What the import tests share: catalogue rows read as plain texts, files and
+// pictures made for sources, and the headless import driver run as a
+// separate process.
+#pragma once
+
+#include "foundation/OpDAO3x.h"
+#include "platform/rtl/Variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <span>
+#include <vector>
+
+// Rows as texts, so that a failure reads plainly.
+using Rows = std::vector<QStringList>;
+
+// A value as text: NULL, true/false, numbers as written, dates as ISO text
+// (whatever the format settings), byte arrays as "<n bytes>".
+QString Text(const Variant& v);
+
+// The rows of a query, every column, read through the engine.
+Rows Query(DAODatabase& db, const QString& sql);
+// The same on the catalogue file at path, opened for the query alone.
+Rows Query(const QString& path, const QString& sql);
+// The first column of the query's first row as bytes.
+QByteArray Bytes(const QString& path, const QString& sql);
+// Every row of each table, in table order, for comparing a whole catalogue
+// before and after a run.
+std::vector<Rows> WholeCatalogue(const QString& path, std::span<const char* const> tables);
+
+// Whether another program could open the file for its exclusive use now.
+bool OpenableExclusively(const QString& path);
+
+// The file's bytes; empty when it cannot be read.
+QByteArray ReadFile(const QString& path);
+// Writes the bytes to path, making its folder first; a failure to open fails
+// the test.
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+// Plain pictures of the size in one colour.
+QByteArray Jpeg(int width, int height, Qt::GlobalColor colour = Qt::darkGreen);
+QByteArray Png(int width, int height, Qt::GlobalColor colour);
+
+// A run of the headless import driver: its exit code (-1 when it crashed)
+// and its output lines.
+struct DriverResult {
+    int exitCode = -1;
+    QStringList lines;
+};
+DriverResult RunDriver(const QStringList& args);
+
+// A message as the driver prints it: carriage returns as "\r".
+QString Shown(QString text);
