@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <random>
@@ -44,15 +43,6 @@ std::vector<Rows> HomeBaseCatalogue(const QString& path, bool withCreditRole = t
     if (withCreditRole)
         all.push_back(Query(path, "SELECT * FROM CreditRole ORDER BY 1"));
     return all;
-}
-
-// Runs SQL on a catalogue that no engine holds open (to damage it on purpose).
-void ExecuteOnFile(const QString& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
 }
 
 // What the fixture leaves in a fresh catalogue.
@@ -295,7 +285,8 @@ TEST_F(HomeBaseForm, AFailureAtBookKLeavesTheCatalogueAsItWas)
 {
     Import("BOOK E-1\r\nTNAM Earlier book\r\nANAM Ann Early\r\nPBLS Old Press\r\nSUB1 old\r\n");
     Close();
-    ExecuteOnFile(catalogue.path(), "DROP TABLE CreditRole");
+    // Damage the catalogue on purpose while no engine holds it open.
+    ExecuteOnCatalogueFile(catalogue.path(), "DROP TABLE CreditRole");
     const std::vector<Rows> before = HomeBaseCatalogue(catalogue.path(), false);
     Open();
 

@@ -16,19 +16,7 @@ void MakeCatalogueFile(const QString& path)
 
 void ExecuteOnCatalogueFile(const QString& path, const QString& sql)
 {
-    sqlite3* db = nullptr;
-    std::string failure;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        failure = db ? sqlite3_errmsg(db) : "out of memory";
-    } else {
-        char* message = nullptr;
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
-            failure = message ? message : "unknown error";
-        sqlite3_free(message);
-    }
-    sqlite3_close(db);
-    if (!failure.empty())
-        throw std::runtime_error("cannot change catalogue " + path.toStdString() + ": " + failure);
+    ExecuteSqlOnFile(path, sql.toUtf8());
 }
 
 TempCatalogue::TempCatalogue(const QString& fileName)

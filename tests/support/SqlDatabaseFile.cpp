@@ -8,15 +8,15 @@
 #include <stdexcept>
 #include <string>
 
-void MakeDatabaseFromSql(const QString& path, const QByteArray& sql)
+namespace {
+
+// Runs the SQL on the file opened with the flags; an empty text on success,
+// else SQLite's message.
+std::string RunSql(const QString& path, const QByteArray& sql, int flags)
 {
-    if (QFileInfo::exists(path))
-        throw std::runtime_error("database file exists already: " + path.toStdString());
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string failure;
-    if (opened != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         failure = db ? sqlite3_errmsg(db) : "out of memory";
     } else {
         char* message = nullptr;
@@ -25,8 +25,25 @@ void MakeDatabaseFromSql(const QString& path, const QByteArray& sql)
         sqlite3_free(message);
     }
     sqlite3_close(db);
+    return failure;
+}
+
+}  // namespace
+
+void MakeDatabaseFromSql(const QString& path, const QByteArray& sql)
+{
+    if (QFileInfo::exists(path))
+        throw std::runtime_error("database file exists already: " + path.toStdString());
+    const std::string failure = RunSql(path, sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!failure.empty()) {
         QFile::remove(path);
         throw std::runtime_error("cannot make database " + path.toStdString() + ": " + failure);
     }
+}
+
+void ExecuteSqlOnFile(const QString& path, const QByteArray& sql)
+{
+    const std::string failure = RunSql(path, sql, SQLITE_OPEN_READWRITE);
+    if (!failure.empty())
+        throw std::runtime_error("cannot change database " + path.toStdString() + ": " + failure);
 }

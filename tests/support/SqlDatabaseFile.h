@@ -10,3 +10,7 @@
 // Runs the SQL statements into a new file at path (which must not exist yet);
 // raises std::runtime_error with SQLite's message when that fails.
 void MakeDatabaseFromSql(const QString& path, const QByteArray& sql);
+
+// Runs the SQL statements on an existing file at path; raises
+// std::runtime_error with SQLite's message when that fails.
+void ExecuteSqlOnFile(const QString& path, const QByteArray& sql);
