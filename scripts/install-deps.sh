@@ -11,6 +11,7 @@ packages=(
   libpugixml-dev
   libjpeg-dev zlib1g-dev
   libgtest-dev
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()
