@@ -25,12 +25,12 @@ TImportFormShape LibraryThingShape()
         QStringLiteral("2. Click the Open button and select this CSV file."),
         QStringLiteral("3. Click the Start button."),
     };
-    shape.RuleTop = 94;
+    shape.RuleTop = 98;
     shape.SourceLabelName = QStringLiteral("lblCSV");
     shape.SourceLabelText = QStringLiteral("CSV data file");
-    shape.SourceLabelTop = 101;
+    shape.SourceLabelTop = 107;
     shape.SourceEditName = QStringLiteral("txtCSV");
-    shape.SourceEditTop = 118;
+    shape.SourceEditTop = 123;
     shape.ButtonsTop = 178;
     shape.StartLeft = 172;
     shape.CancelLeft = 253;
@@ -157,7 +157,7 @@ TfrmLibraryThing::TfrmLibraryThing(QWidget* owner)
 {
     chkExclude = new TLumCheckBox(QStringLiteral("Exclude ISBN already in db"), this);
     chkExclude->setObjectName(QStringLiteral("chkExclude"));
-    chkExclude->setGeometry(8, 145, 158, 17);
+    chkExclude->setGeometry(8, 150, 158, 17);
     chkExclude->setChecked(true);
 
     // txtCSV, chkExclude, Start, Cancel, Help.

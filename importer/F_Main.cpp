@@ -191,6 +191,9 @@ void TfrmMain::CreateComponents()
     LumFormEnh->SetTextHeight(13);
     LumFormEnh->SavePosition = false;
     LumFormEnh->SaveSize = false;
+    // A dialog keeps its size; the window manager honours only size limits.
+    LumFormEnh->MinSizeX = LumFormEnh->MaxSizeX = 420;
+    LumFormEnh->MinSizeY = LumFormEnh->MaxSizeY = 395;
 
     lstApp->Loaded();
     LumFormEnh->Loaded();

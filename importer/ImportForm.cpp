@@ -5,6 +5,7 @@
 #include "importer/F_Main.h"
 #include "importer/ImportRun.h"
 #include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/HelpSystem.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScreenCursor.h"
@@ -29,12 +30,30 @@ public:
     TDefaultCursorOnExit& operator=(const TDefaultCursorOnExit&) = delete;
 };
 
+// The right edge of the form's column of controls (the source edit's).
+constexpr int kColumnRight = 8 + 402;
+
+// A label whose text runs past the column of controls (a font wider than the
+// one the form was laid out with) has its letters set closer, just enough to
+// fit, rather than being cut off at the form's edge.
+void FitLabelIntoColumn(QLabel* label)
+{
+    const int room = kColumnRight - label->x();
+    QFont font = label->font();
+    for (int spacing = 99; label->sizeHint().width() > room && spacing >= 90; --spacing) {
+        font.setLetterSpacing(QFont::PercentageSpacing, spacing);
+        label->setFont(font);
+    }
+    label->adjustSize();
+}
+
 QLabel* MakeLabel(QWidget* form, const QString& name, const QString& text, int left, int top)
 {
     auto* label = new QLabel(text, form);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
     label->move(left, top);
-    label->adjustSize();
+    FitLabelIntoColumn(label);
     return label;
 }
 
@@ -43,6 +62,8 @@ QPushButton* MakeButton(QWidget* form, const QString& name, const QString& text,
     auto* button = new QPushButton(text, form);
     button->setObjectName(name);
     button->setGeometry(left, top, 75, 25);
+    // Enter in the source edit presses no button by itself.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -61,8 +82,8 @@ TImportForm::TImportForm(const TImportFormShape& shape, QWidget* owner)
     SetName(shape.Name);
     setWindowTitle(shape.Caption);
     SetBorderStyle(TFormBorderStyle::bsDialog);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(shape.ClientSize);
+    setFont(TahomaFont(8));
+    setFixedSize(shape.ClientSize);
 
     Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Instructions"), 8, 8);
     QFont heading = Label1->font();
@@ -89,8 +110,6 @@ TImportForm::TImportForm(const TImportFormShape& shape, QWidget* owner)
     btnStart = MakeButton(this, QStringLiteral("btnStart"), QStringLiteral("&Start"), shape.StartLeft, shape.ButtonsTop);
     btnHelp = MakeButton(this, QStringLiteral("btnHelp"), QStringLiteral("&Help"), shape.HelpLeft, shape.ButtonsTop);
     btnCancel = MakeButton(this, QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), shape.CancelLeft, shape.ButtonsTop);
-    btnStart->setDefault(false);
-    btnStart->setAutoDefault(false);
     setTabOrder(btnStart, btnHelp);
     setTabOrder(btnHelp, btnCancel);
     setTabOrder(btnCancel, FSourceEdit);
@@ -104,6 +123,9 @@ TImportForm::TImportForm(const TImportFormShape& shape, QWidget* owner)
 
     LumFormEnh1 = new TLumFormEnh(this);
     LumFormEnh1->SetTextHeight(13);
+    // A dialog keeps its size; the window manager honours only size limits.
+    LumFormEnh1->MinSizeX = LumFormEnh1->MaxSizeX = shape.ClientSize.width();
+    LumFormEnh1->MinSizeY = LumFormEnh1->MaxSizeY = shape.ClientSize.height();
     LumFormEnh1->Loaded();
 }
 
