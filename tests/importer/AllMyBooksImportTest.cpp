@@ -18,9 +18,8 @@
 #include "platform/shell/ShellFolders.h"
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
-#include "support/HelpRecorder.h"
+#include "support/ImportFormTest.h"
 #include "support/ImportTestSupport.h"
-#include "support/MessageBoxRecorder.h"
 #include "support/OpenDialogRecorder.h"
 
 #include <QDir>
@@ -40,7 +39,6 @@
 
 namespace {
 
-const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixture = QStringLiteral(VOLARIX_FIXTURES_DIR "/allmybooks/books.sql");
 
 // Every table the import may write, for comparing a whole catalogue.
@@ -262,7 +260,7 @@ void ExpectFixtureRows(const QString& catalogue, const FixturePictures& pictures
 }
 
 // The form on an open catalogue, with the main form's engine, as the main form shows it.
-class AllMyBooksForm : public ::testing::Test {
+class AllMyBooksForm : public ImportFormTest<TfrmAllMyBooks> {
 protected:
     void SetUp() override
     {
@@ -274,30 +272,20 @@ protected:
     {
         OpDAO3xTesting::reset();
         jet::setAccessOpener(nullptr);
-        form.reset();
-        Close();
+        ImportFormTest::TearDown();
         main.reset();
     }
-    void Open()
+    // A fresh engine of the main form each time, dropped again by Close.
+    void Open() override
     {
         main->DBEngine = CreateDefaultDAOEngine();
-        database = main->DBEngine->OpenDatabase(catalogue.path(), Variant(true), Variant(false), MissingParam);
-        TargetDatabase = database.get();
+        OpenTarget(*main->DBEngine, catalogue.path());
     }
-    void Close()
+    void Close() override
     {
-        TargetDatabase = nullptr;
-        database.reset();
+        ImportFormTest::Close();
         if (main)
             main->DBEngine.reset();
-    }
-    // Runs Start on a fresh form with the source; the form stays for inspection.
-    void Start(const QString& source)
-    {
-        form = std::make_unique<TfrmAllMyBooks>(nullptr);
-        form->show();
-        form->txtDB->SetText(source);
-        form->btnStart->click();
     }
     QString Source(const QString& extraSql = {}, const std::vector<Picture>& pictures = {},
                    const QString& name = "books.amb")
@@ -306,11 +294,6 @@ protected:
         QFile::remove(path);
         MakeSource(path, extraSql, pictures);
         return path;
-    }
-    Rows Rows_(const QString& sql) { return Query(*database, sql); }
-    int Count(const QString& table)
-    {
-        return Rows_(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).at(0).at(0).toInt();
     }
     // The whole catalogue as it is now (closing it for the look).
     std::vector<Rows> Snapshot()
@@ -321,12 +304,7 @@ protected:
         return all;
     }
 
-    QTemporaryDir dir;
-    TempCatalogue catalogue;
     std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<DAODatabase> database;
-    std::unique_ptr<TfrmAllMyBooks> form;
-    MessageBoxRecorder boxes;
 };
 
 // Only the books of the fixture named, by their source BookID.
@@ -477,10 +455,7 @@ TEST_F(AllMyBooksForm, AnEmptyBooksTableEndsWithSuccessAndNoBook)
 {
     Start(Source("DELETE FROM Books;"));
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().text, kSuccess);
-    EXPECT_EQ(boxes.last().caption, "All My Books");
-    EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
-    EXPECT_FALSE(form->isVisible());
+    ExpectSuccess("All My Books");
     EXPECT_EQ(Count("Book"), 0);
     EXPECT_EQ(Count("BookCustom"), 0);
 }
@@ -666,12 +641,7 @@ TEST_F(AllMyBooksForm, TitleSortIsTheTitleCutAndTheRatingsTextIsLookedUp)
 
 TEST_F(AllMyBooksForm, CancelBeforeStartTouchesNothing)
 {
-    form = std::make_unique<TfrmAllMyBooks>(nullptr);
-    form->show();
-    form->btnCancel->click();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(Count("Book"), 0);
+    ExpectCancelBeforeStartTouchesNothing();
 }
 
 TEST_F(AllMyBooksForm, LayoutHelpAndBrowse)
@@ -697,10 +667,7 @@ TEST_F(AllMyBooksForm, LayoutHelpAndBrowse)
     EXPECT_EQ(form->btnHelp->geometry(), QRect(335, 163, 75, 25));
     EXPECT_EQ(form->btnStart->text(), "&Start");
 
-    HelpRecorder help;
-    form->btnHelp->click();
-    ASSERT_EQ(help.count(), 1u);
-    EXPECT_EQ(help.last().Context, 1700);
+    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1700));
 
     // While the edit is empty, browsing starts in the shared application
     // data's AllMyBooks folder when it exists, else in the documents.

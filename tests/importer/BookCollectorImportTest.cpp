@@ -10,14 +10,11 @@
 #include "importer/F_Main.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/rtl/AnsiCodec.h"
-#include "platform/shell/ShellFolders.h"
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
 #include "support/GifFile.h"
-#include "support/HelpRecorder.h"
+#include "support/ImportFormTest.h"
 #include "support/ImportTestSupport.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/OpenDialogRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +30,6 @@
 
 namespace {
 
-const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixture = QStringLiteral(VOLARIX_FIXTURES_DIR "/bookcollector/books.xml");
 
 // Every table the import may write.
@@ -110,48 +106,9 @@ QByteArray Book(const QByteArray& inner)
 }
 
 // The form on an open catalogue, as the main form shows it.
-class BookCollectorForm : public ::testing::Test {
+class BookCollectorForm : public ImportFormTest<TfrmBookCollector> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        engine = CreateDefaultDAOEngine();
-        Open();
-    }
-    void TearDown() override
-    {
-        Close();
-        engine.reset();
-    }
-    void Open()
-    {
-        database = OpenCatalogue(*engine, catalogue.path());
-        TargetDatabase = database.get();
-    }
-    void Close()
-    {
-        TargetDatabase = nullptr;
-        database.reset();
-    }
-    // Runs Start on a fresh form with the source; the form stays for inspection.
-    void Start(const QString& source)
-    {
-        form = std::make_unique<TfrmBookCollector>(nullptr);
-        form->show();
-        form->txtXML->SetText(source);
-        form->btnStart->click();
-    }
-    QString Source(const QByteArray& bytes, const QString& name = "export.xml")
-    {
-        const QString path = dir.filePath(name);
-        WriteFile(path, bytes);
-        return path;
-    }
-    Rows Rows_(const QString& sql) { return Query(*database, sql); }
-    int Count(const QString& table)
-    {
-        return Rows_(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).at(0).at(0).toInt();
-    }
+    QString Source(const QByteArray& bytes, const QString& name = "export.xml") { return WriteSource(bytes, name); }
     // The catalogue as it stands, read after closing it (as the main form would).
     Rows Snapshot()
     {
@@ -160,13 +117,6 @@ protected:
         Open();
         return all;
     }
-
-    QTemporaryDir dir;
-    TempCatalogue catalogue;
-    std::unique_ptr<DAOLocalEngine> engine;
-    std::unique_ptr<DAODatabase> database;
-    std::unique_ptr<TfrmBookCollector> form;
-    MessageBoxRecorder boxes;
 };
 
 }  // namespace
@@ -439,27 +389,14 @@ TEST_F(BookCollectorForm, AnExportWithoutBooksEndsWithSuccessAndNoBook)
         boxes.clear();
         Start(Source(bytes));
         ASSERT_EQ(boxes.count(), 1u) << bytes.toStdString();
-        EXPECT_EQ(boxes.last().text, kSuccess);
-        EXPECT_EQ(boxes.last().caption, "Book Collector");
-        EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
-        EXPECT_FALSE(form->isVisible());
+        ExpectSuccess("Book Collector");
         EXPECT_EQ(Count("Book"), 0);
     }
 }
 
 TEST_F(BookCollectorForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
-    for (const QString& path : {dir.filePath("none.xml"), dir.path(), QString()}) {
-        boxes.clear();
-        Start(path);
-        ASSERT_EQ(boxes.count(), 1u) << path.toStdString();
-        EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\rCannot open file \"" + path + "\"."))
-            << boxes.last().text.toStdString();
-        EXPECT_EQ(boxes.last().caption, "Book Collector");
-        EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(Count("Book"), 0);
-    }
+    ExpectMissingSourcesFail("none.xml", "Book Collector");
 }
 
 // A document that is not well-formed fails as a whole before any book: the
@@ -634,12 +571,7 @@ TEST_F(BookCollectorForm, DamagedCoversAreStoredSilently)
 
 TEST_F(BookCollectorForm, CancelBeforeStartTouchesNothing)
 {
-    form = std::make_unique<TfrmBookCollector>(nullptr);
-    form->show();
-    form->btnCancel->click();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(Count("Book"), 0);
+    ExpectCancelBeforeStartTouchesNothing();
 }
 
 TEST_F(BookCollectorForm, LayoutHelpAndBrowse)
@@ -660,25 +592,6 @@ TEST_F(BookCollectorForm, LayoutHelpAndBrowse)
     EXPECT_EQ(form->btnHelp->text(), "&Help");
     EXPECT_EQ(form->btnCancel->text(), "&Cancel");
 
-    HelpRecorder help;
-    form->btnHelp->click();
-    ASSERT_EQ(help.count(), 1u);
-    EXPECT_EQ(help.last().Context, 1500);
-
-    setDocumentsFolder(dir.filePath("documents"));
-    OpenDialogRecorder dialogs;
-    dialogs.queueAnswer(dir.filePath("exports/books.xml"));
-    dialogs.queueAnswer(std::nullopt);
-    form->txtXML->ButtonClick();
-    ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().InitialDir, MyDocumentsFolder());
-    EXPECT_EQ(dialogs.last().DefaultExt, "xml");
-    EXPECT_EQ(dialogs.last().Filter, "XML File|*.xml");
-    EXPECT_EQ(dialogs.last().Title, "XML Data File");
-    EXPECT_EQ(dialogs.last().FileName, "");
-    EXPECT_EQ(form->txtXML->Text(), dir.filePath("exports/books.xml"));
-    form->txtXML->ButtonClick();
-    EXPECT_EQ(dialogs.last().InitialDir, dir.filePath("exports") + "/");
-    EXPECT_EQ(form->txtXML->Text(), dir.filePath("exports/books.xml"));
-    setDocumentsFolder(QString());
+    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1500));
+    ExpectBrowseFromDocuments("exports/books.xml", "xml", "XML File|*.xml", "XML Data File");
 }

@@ -13,13 +13,11 @@
 #include "importer/F_Main.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/registry/RegistryStore.h"
-#include "platform/shell/ShellFolders.h"
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
-#include "support/HelpRecorder.h"
+#include "support/ImportFormTest.h"
 #include "support/ImportTestSupport.h"
 #include "support/MessageBoxRecorder.h"
-#include "support/OpenDialogRecorder.h"
 #include "support/SqlDatabaseFile.h"
 
 #include <QBuffer>
@@ -40,7 +38,6 @@
 
 namespace {
 
-const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kError = "An error occurred\r\r";
 const QString kFixtures = QStringLiteral(VOLARIX_FIXTURES_DIR "/booklibrary");
 
@@ -277,7 +274,7 @@ namespace {
 
 // The form on an open catalogue, opened as the main form opens it: with the
 // main form's engine, which the form also opens its source with.
-class BookLibraryForm : public ::testing::Test {
+class BookLibraryForm : public ImportFormTest<TfrmBookLibrary1_3> {
 protected:
     void SetUp() override
     {
@@ -289,32 +286,22 @@ protected:
     }
     void TearDown() override
     {
-        form.reset();
-        Close();
+        ImportFormTest::TearDown();
         main.reset();
         RegistryStore::setCurrentUserFile(QString());
         jet::setAccessOpener(nullptr);
     }
-    void Open(const QString& path = QString())
+    void Open() override { Open(catalogue.path()); }
+    void Open(const QString& path) { OpenTarget(*main->DBEngine, path); }
+    // Runs Start on a fresh form with the source and the check box set; the
+    // form stays for inspection.
+    void Start(const QString& source, bool useGenre)
     {
-        database = main->DBEngine->OpenDatabase(path.isEmpty() ? catalogue.path() : path, Variant(true),
-                                                Variant(false), MissingParam);
-        TargetDatabase = database.get();
-    }
-    void Close()
-    {
-        TargetDatabase = nullptr;
-        database.reset();
-    }
-    // Runs Start on a fresh form; the form stays for inspection.
-    void Start(const QString& source, bool useGenre = true)
-    {
-        form = std::make_unique<TfrmBookLibrary1_3>(nullptr);
-        form->show();
-        form->txtDB->SetText(source);
+        ShowForm(source);
         form->chkUseGenre->setChecked(useGenre);
         form->btnStart->click();
     }
+    void Start(const QString& source) override { Start(source, true); }
     // A source of the given rows (its covers are made by the test).
     QString Source(const QByteArray& rows, const QString& name = "source.bkd")
     {
@@ -323,26 +310,8 @@ protected:
         MakeSource(path, rows);
         return path;
     }
-    Rows Rows_(const QString& sql) { return Query(*database, sql); }
-    int Count(const QString& table)
-    {
-        return Rows_(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).at(0).at(0).toInt();
-    }
-    void ExpectSuccess(const QString& caption)
-    {
-        ASSERT_GE(boxes.count(), 1u);
-        EXPECT_EQ(boxes.last().text, kSuccess);
-        EXPECT_EQ(boxes.last().caption, caption);
-        EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
-        EXPECT_FALSE(form->isVisible());
-    }
 
-    QTemporaryDir dir;
-    TempCatalogue catalogue;
     std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<DAODatabase> database;
-    std::unique_ptr<TfrmBookLibrary1_3> form;
-    MessageBoxRecorder boxes;
 };
 
 }  // namespace
@@ -724,12 +693,7 @@ TEST_F(BookLibraryForm, AnAccessFileImportsThroughTheAccessReader)
 
 TEST_F(BookLibraryForm, CancelBeforeStartTouchesNothing)
 {
-    form = std::make_unique<TfrmBookLibrary1_3>(nullptr);
-    form->show();
-    form->btnCancel->click();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(Count("Book"), 0);
+    ExpectCancelBeforeStartTouchesNothing();
 }
 
 TEST_F(BookLibraryForm, LayoutHelpAndBrowse)
@@ -764,25 +728,6 @@ TEST_F(BookLibraryForm, LayoutHelpAndBrowse)
             order << w;
     EXPECT_EQ(order, tabStops);
 
-    HelpRecorder help;
-    form->btnHelp->click();
-    ASSERT_EQ(help.count(), 1u);
-    EXPECT_EQ(help.last().Context, 1200);
-
-    setDocumentsFolder(dir.filePath("documents"));
-    OpenDialogRecorder dialogs;
-    dialogs.queueAnswer(dir.filePath("data/books.bkd"));
-    dialogs.queueAnswer(std::nullopt);
-    form->txtDB->ButtonClick();
-    ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().InitialDir, MyDocumentsFolder());
-    EXPECT_EQ(dialogs.last().DefaultExt, "bkd");
-    EXPECT_EQ(dialogs.last().Filter, "Databases|*.bkd|All Files|*.*");
-    EXPECT_EQ(dialogs.last().Title, "Book Library Database File");
-    EXPECT_EQ(dialogs.last().FileName, "");
-    EXPECT_EQ(form->txtDB->Text(), dir.filePath("data/books.bkd"));
-    form->txtDB->ButtonClick();
-    EXPECT_EQ(dialogs.last().InitialDir, dir.filePath("data") + "/");
-    EXPECT_EQ(form->txtDB->Text(), dir.filePath("data/books.bkd"));
-    setDocumentsFolder(QString());
+    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1200));
+    ExpectBrowseFromDocuments("data/books.bkd", "bkd", "Databases|*.bkd|All Files|*.*", "Book Library Database File");
 }

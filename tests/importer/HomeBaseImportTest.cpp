@@ -5,13 +5,10 @@
 #include "foundation/OpDAO3x.h"
 #include "importer/F_HomeBase.h"
 #include "importer/F_Main.h"
-#include "platform/shell/ShellFolders.h"
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
-#include "support/HelpRecorder.h"
+#include "support/ImportFormTest.h"
 #include "support/ImportTestSupport.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/OpenDialogRecorder.h"
 
 #include <QFile>
 #include <QLabel>
@@ -27,7 +24,6 @@
 
 namespace {
 
-const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixture = QStringLiteral(VOLARIX_FIXTURES_DIR "/homebase/books.txt");
 
 // Every table the import writes. CreditRole is compared apart: its GUIDs are
@@ -125,43 +121,9 @@ void ExpectFixtureRows(const QString& path)
 }
 
 // The form on an open catalogue, as the main form shows it.
-class HomeBaseForm : public ::testing::Test {
+class HomeBaseForm : public ImportFormTest<TfrmHomeBase> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        engine = CreateDefaultDAOEngine();
-        Open();
-    }
-    void TearDown() override
-    {
-        Close();
-        engine.reset();
-    }
-    void Open()
-    {
-        database = engine->OpenDatabase(catalogue.path(), Variant(true), Variant(false), MissingParam);
-        TargetDatabase = database.get();
-    }
-    void Close()
-    {
-        TargetDatabase = nullptr;
-        database.reset();
-    }
-    // Runs Start on a fresh form with the source; the form stays for inspection.
-    void Start(const QString& source)
-    {
-        form = std::make_unique<TfrmHomeBase>(nullptr);
-        form->show();
-        form->txtTextFile->SetText(source);
-        form->btnStart->click();
-    }
-    QString Source(const QByteArray& bytes, const QString& name = "export.txt")
-    {
-        const QString path = dir.filePath(name);
-        WriteFile(path, bytes);
-        return path;
-    }
+    QString Source(const QByteArray& bytes, const QString& name = "export.txt") { return WriteSource(bytes, name); }
     // Imports the source and expects the success message.
     void Import(const QByteArray& bytes)
     {
@@ -170,11 +132,6 @@ protected:
         ASSERT_EQ(boxes.count(), 1u);
         ASSERT_EQ(boxes.last().text, kSuccess);
     }
-    Rows Rows_(const QString& sql) { return Query(*database, sql); }
-    int Count(const QString& table)
-    {
-        return Rows_(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).at(0).at(0).toInt();
-    }
     std::vector<Rows> Catalogue(bool withCreditRole = true)
     {
         Close();
@@ -182,13 +139,6 @@ protected:
         Open();
         return all;
     }
-
-    QTemporaryDir dir;
-    TempCatalogue catalogue;
-    std::unique_ptr<DAOLocalEngine> engine;
-    std::unique_ptr<DAODatabase> database;
-    std::unique_ptr<TfrmHomeBase> form;
-    MessageBoxRecorder boxes;
 };
 
 }  // namespace
@@ -206,10 +156,7 @@ TEST_F(HomeBaseForm, FixtureThroughTheFormGivesTheDriversRows)
 {
     Start(kFixture);
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().text, kSuccess);
-    EXPECT_EQ(boxes.last().caption, "HomeBase v2.3 (3)");
-    EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
-    EXPECT_FALSE(form->isVisible());
+    ExpectSuccess("HomeBase v2.3 (3)");
     Close();
     ExpectFixtureRows(catalogue.path());
 
@@ -264,17 +211,7 @@ TEST_F(HomeBaseForm, TagLinesBeforeTheFirstBookChangeNothing)
 
 TEST_F(HomeBaseForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
-    for (const QString& path : {dir.filePath("none.txt"), dir.path(), QString()}) {
-        boxes.clear();
-        Start(path);
-        ASSERT_EQ(boxes.count(), 1u) << path.toStdString();
-        EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\rCannot open file \"" + path + "\"."))
-            << boxes.last().text.toStdString();
-        EXPECT_EQ(boxes.last().caption, "HomeBase v2.3");
-        EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(Count("Book"), 0);
-    }
+    ExpectMissingSourcesFail("none.txt", "HomeBase v2.3");
 }
 
 // A failure at book k (here the catalogue has lost its CreditRole table, so
@@ -391,12 +328,7 @@ TEST_F(HomeBaseForm, GarbageNeverHangsOrLeavesHalfAnImport)
 
 TEST_F(HomeBaseForm, CancelBeforeStartTouchesNothing)
 {
-    form = std::make_unique<TfrmHomeBase>(nullptr);
-    form->show();
-    form->btnCancel->click();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(Count("Book"), 0);
+    ExpectCancelBeforeStartTouchesNothing();
 }
 
 TEST_F(HomeBaseForm, LayoutHelpAndBrowse)
@@ -419,25 +351,6 @@ TEST_F(HomeBaseForm, LayoutHelpAndBrowse)
     EXPECT_EQ(form->btnCancel->pos(), QPoint(253, 176));
     EXPECT_EQ(form->btnHelp->pos(), QPoint(334, 176));
 
-    HelpRecorder help;
-    form->btnHelp->click();
-    ASSERT_EQ(help.count(), 1u);
-    EXPECT_EQ(help.last().Context, 1600);
-
-    setDocumentsFolder(dir.filePath("documents"));
-    OpenDialogRecorder dialogs;
-    dialogs.queueAnswer(dir.filePath("exports/books.txt"));
-    dialogs.queueAnswer(std::nullopt);
-    form->txtTextFile->ButtonClick();
-    ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().InitialDir, MyDocumentsFolder());
-    EXPECT_EQ(dialogs.last().DefaultExt, "txt");
-    EXPECT_EQ(dialogs.last().Filter, "HomeBase Text File|*.txt");
-    EXPECT_EQ(dialogs.last().Title, "HomeBase Text File");
-    EXPECT_EQ(dialogs.last().FileName, "");
-    EXPECT_EQ(form->txtTextFile->Text(), dir.filePath("exports/books.txt"));
-    form->txtTextFile->ButtonClick();
-    EXPECT_EQ(dialogs.last().InitialDir, dir.filePath("exports") + "/");
-    EXPECT_EQ(form->txtTextFile->Text(), dir.filePath("exports/books.txt"));
-    setDocumentsFolder(QString());
+    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1600));
+    ExpectBrowseFromDocuments("exports/books.txt", "txt", "HomeBase Text File|*.txt", "HomeBase Text File");
 }

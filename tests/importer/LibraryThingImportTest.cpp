@@ -6,13 +6,10 @@
 #include "foundation/OpDAO3x.h"
 #include "importer/F_LibraryThing.h"
 #include "importer/F_Main.h"
-#include "platform/shell/ShellFolders.h"
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
-#include "support/HelpRecorder.h"
+#include "support/ImportFormTest.h"
 #include "support/ImportTestSupport.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/OpenDialogRecorder.h"
 #include "support/SqlDatabaseFile.h"
 
 #include <QFile>
@@ -28,7 +25,6 @@
 
 namespace {
 
-const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixtures = QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything");
 const QByteArray kHeader = "\"TITLE\",\"AUTHOR\",\"AUTHOR (last, first)\",\"DATE\",\"LCCN\",\"DDC\",\"ISBN\"\r\n";
 
@@ -177,57 +173,26 @@ TEST(LibraryThingImport, FixtureThroughTheDriverWithExcludeClearedAddsEveryRecor
 namespace {
 
 // The form on an open catalogue, as the main form shows it.
-class LibraryThingForm : public ::testing::Test {
+class LibraryThingForm : public ImportFormTest<TfrmLibraryThing> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        engine = CreateDefaultDAOEngine();
-        Open();
-    }
-    void TearDown() override
-    {
-        Close();
-        engine.reset();
-    }
-    void Open()
-    {
-        database = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
-        TargetDatabase = database.get();
-    }
-    void Close()
-    {
-        TargetDatabase = nullptr;
-        database.reset();
-    }
     // An empty catalogue again.
     void Renew()
     {
         Close();
-        QFile::remove(path);
-        MakeCatalogueFile(path);
+        QFile::remove(catalogue.path());
+        MakeCatalogueFile(catalogue.path());
         Open();
     }
-    // Runs Start on a fresh form with the source; the form stays for inspection.
-    void Start(const QString& source, bool exclude = true)
+    // Runs Start on a fresh form with the source and the check box set; the
+    // form stays for inspection.
+    void Start(const QString& source, bool exclude)
     {
-        form = std::make_unique<TfrmLibraryThing>(nullptr);
-        form->show();
-        form->txtCSV->SetText(source);
+        ShowForm(source);
         form->chkExclude->setChecked(exclude);
         form->btnStart->click();
     }
-    QString Source(const QByteArray& bytes, const QString& name = "source.csv")
-    {
-        const QString file = dir.filePath(name);
-        WriteFile(file, bytes);
-        return file;
-    }
-    Rows Rows_(const QString& sql) { return Query(*database, sql); }
-    int Count(const QString& table)
-    {
-        return Rows_(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).at(0).at(0).toInt();
-    }
+    void Start(const QString& source) override { Start(source, true); }
+    QString Source(const QByteArray& bytes, const QString& name = "source.csv") { return WriteSource(bytes, name); }
     // A book of the catalogue from before the import.
     void AddBook(const QString& title, const QString& isbn)
     {
@@ -237,14 +202,6 @@ protected:
         book->SetCollect("ISBN", isbn);
         book->Update();
     }
-
-    QTemporaryDir dir;
-    TempCatalogue catalogue;
-    QString path = catalogue.path();
-    std::unique_ptr<DAOLocalEngine> engine;
-    std::unique_ptr<DAODatabase> database;
-    std::unique_ptr<TfrmLibraryThing> form;
-    MessageBoxRecorder boxes;
 };
 
 }  // namespace
@@ -256,27 +213,14 @@ TEST_F(LibraryThingForm, FilesWithoutARecordEndWithSuccessUnderTheFormsOwnCaptio
         boxes.clear();
         Start(Source(bytes));
         ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.last().text, kSuccess);
-        EXPECT_EQ(boxes.last().caption, "LibraryThing.com");
-        EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
-        EXPECT_FALSE(form->isVisible());
+        ExpectSuccess("LibraryThing.com");
         EXPECT_EQ(Count("Book"), 0);
     }
 }
 
 TEST_F(LibraryThingForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
-    for (const QString& source : {dir.filePath("none.csv"), dir.path(), QString()}) {
-        boxes.clear();
-        Start(source);
-        ASSERT_EQ(boxes.count(), 1u) << source.toStdString();
-        EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\rCannot open file \"" + source + "\"."))
-            << boxes.last().text.toStdString();
-        EXPECT_EQ(boxes.last().caption, "LibraryThing.com");
-        EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(Count("Book"), 0);
-    }
+    ExpectMissingSourcesFail("none.csv", "LibraryThing.com");
 }
 
 // Which records are skipped: only with the box checked, only for an ISBN that
@@ -410,12 +354,7 @@ TEST_F(LibraryThingForm, MalformedInputNeverHangsOrLeavesHalfAnImport)
 
 TEST_F(LibraryThingForm, CancelBeforeStartTouchesNothing)
 {
-    form = std::make_unique<TfrmLibraryThing>(nullptr);
-    form->show();
-    form->btnCancel->click();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(Count("Book"), 0);
+    ExpectCancelBeforeStartTouchesNothing();
 }
 
 TEST_F(LibraryThingForm, LayoutTabOrderHelpAndBrowse)
@@ -452,27 +391,6 @@ TEST_F(LibraryThingForm, LayoutTabOrderHelpAndBrowse)
     EXPECT_EQ(order, (std::vector<QWidget*>{form->txtCSV, form->chkExclude, form->btnStart, form->btnCancel,
                                             form->btnHelp}));
 
-    HelpRecorder help;
-    form->btnHelp->click();
-    ASSERT_EQ(help.count(), 1u);
-    EXPECT_EQ(help.last().Context, 1400);
-
-    // Browsing starts in the documents folder while the edit is empty, then
-    // in the folder of its path.
-    setDocumentsFolder(dir.filePath("documents"));
-    OpenDialogRecorder dialogs;
-    dialogs.queueAnswer(dir.filePath("exports/books.csv"));
-    dialogs.queueAnswer(std::nullopt);
-    form->txtCSV->ButtonClick();
-    ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().InitialDir, MyDocumentsFolder());
-    EXPECT_EQ(dialogs.last().DefaultExt, "csv");
-    EXPECT_EQ(dialogs.last().Filter, "CSV File|*.csv");
-    EXPECT_EQ(dialogs.last().Title, "CSV Data File");
-    EXPECT_EQ(dialogs.last().FileName, "");
-    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
-    form->txtCSV->ButtonClick();
-    EXPECT_EQ(dialogs.last().InitialDir, dir.filePath("exports") + "/");
-    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
-    setDocumentsFolder(QString());
+    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1400));
+    ExpectBrowseFromDocuments("exports/books.csv", "csv", "CSV File|*.csv", "CSV Data File");
 }

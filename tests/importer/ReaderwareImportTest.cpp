@@ -8,13 +8,10 @@
 #include "importer/F_Readerware2.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/ui/ButtonEdit.h"
-#include "platform/shell/ShellFolders.h"
 #include "platform/ui/ScreenCursor.h"
 #include "support/CatalogueFile.h"
-#include "support/HelpRecorder.h"
+#include "support/ImportFormTest.h"
 #include "support/ImportTestSupport.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/OpenDialogRecorder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -31,7 +28,6 @@
 
 namespace {
 
-const QString kSuccess = "Data import completed successfully.\r\rYou can now open the database in Volarix.";
 const QString kFixtures = QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware");
 
 // Every table an import may write, for comparing a whole catalogue.
@@ -49,55 +45,9 @@ QByteArray CommaLine(std::initializer_list<std::pair<int, QString>> fields)
 }
 
 // The form on an open catalogue, as the main form shows it.
-class ReaderwareForm : public ::testing::Test {
+class ReaderwareForm : public ImportFormTest<TfrmReaderware2> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        engine = CreateDefaultDAOEngine();
-        Open();
-    }
-    void TearDown() override
-    {
-        Close();
-        engine.reset();
-    }
-    void Open()
-    {
-        database = engine->OpenDatabase(catalogue.path(), Variant(true), Variant(false), MissingParam);
-        TargetDatabase = database.get();
-    }
-    void Close()
-    {
-        TargetDatabase = nullptr;
-        database.reset();
-    }
-    // Runs Start on a fresh form with the source; the form stays for inspection.
-    void Start(const QString& source)
-    {
-        form = std::make_unique<TfrmReaderware2>(nullptr);
-        form->show();
-        form->txtCSV->SetText(source);
-        form->btnStart->click();
-    }
-    QString Source(const QByteArray& bytes, const QString& name = "source.csv")
-    {
-        const QString path = dir.filePath(name);
-        WriteFile(path, bytes);
-        return path;
-    }
-    Rows Rows_(const QString& sql) { return Query(*database, sql); }
-    int Count(const QString& table)
-    {
-        return Rows_(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).at(0).at(0).toInt();
-    }
-
-    QTemporaryDir dir;
-    TempCatalogue catalogue;
-    std::unique_ptr<DAOLocalEngine> engine;
-    std::unique_ptr<DAODatabase> database;
-    std::unique_ptr<TfrmReaderware2> form;
-    MessageBoxRecorder boxes;
+    QString Source(const QByteArray& bytes, const QString& name = "source.csv") { return WriteSource(bytes, name); }
 };
 
 const QByteArray kHeader = "Title,Author,ISBN\r\n";
@@ -246,27 +196,14 @@ TEST_F(ReaderwareForm, EmptyAndHeaderOnlyFilesEndWithSuccessAndNoBook)
         boxes.clear();
         Start(Source(bytes));
         ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.last().text, kSuccess);
-        EXPECT_EQ(boxes.last().caption, "Readerware v2");
-        EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
-        EXPECT_FALSE(form->isVisible());
+        ExpectSuccess("Readerware v2");
         EXPECT_EQ(Count("Book"), 0);
     }
 }
 
 TEST_F(ReaderwareForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
-    for (const QString& path : {dir.filePath("none.csv"), dir.path(), QString()}) {
-        boxes.clear();
-        Start(path);
-        ASSERT_EQ(boxes.count(), 1u) << path.toStdString();
-        EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\rCannot open file \"" + path + "\"."))
-            << boxes.last().text.toStdString();
-        EXPECT_EQ(boxes.last().caption, "Readerware v2");
-        EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(Count("Book"), 0);
-    }
+    ExpectMissingSourcesFail("none.csv", "Readerware v2");
 }
 
 // A value longer than an uncut column at book k rolls the whole import back:
@@ -406,12 +343,7 @@ TEST_F(ReaderwareForm, ALineWithFewFieldsImportsTheRestAsEmpty)
 
 TEST_F(ReaderwareForm, CancelBeforeStartTouchesNothing)
 {
-    form = std::make_unique<TfrmReaderware2>(nullptr);
-    form->show();
-    form->btnCancel->click();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(Count("Book"), 0);
+    ExpectCancelBeforeStartTouchesNothing();
 }
 
 TEST_F(ReaderwareForm, AnEmptyLineHoldsNoBookButKeepsTheLineCount)
@@ -449,27 +381,6 @@ TEST_F(ReaderwareForm, LayoutHelpAndBrowse)
     EXPECT_EQ(form->btnHelp->text(), "&Help");
     EXPECT_EQ(form->btnCancel->text(), "&Cancel");
 
-    HelpRecorder help;
-    form->btnHelp->click();
-    ASSERT_EQ(help.count(), 1u);
-    EXPECT_EQ(help.last().Context, 1100);
-
-    // Browsing starts in the documents folder while the edit is empty, then
-    // in the folder of its path; a cancelled dialog changes nothing.
-    setDocumentsFolder(dir.filePath("documents"));
-    OpenDialogRecorder dialogs;
-    dialogs.queueAnswer(dir.filePath("exports/books.csv"));
-    dialogs.queueAnswer(std::nullopt);
-    form->txtCSV->ButtonClick();
-    ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().InitialDir, MyDocumentsFolder());
-    EXPECT_EQ(dialogs.last().DefaultExt, "csv");
-    EXPECT_EQ(dialogs.last().Filter, "CSV File|*.csv;*.tab|All Files|*.*");
-    EXPECT_EQ(dialogs.last().Title, "CSV Data File");
-    EXPECT_EQ(dialogs.last().FileName, "");
-    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
-    form->txtCSV->ButtonClick();
-    EXPECT_EQ(dialogs.last().InitialDir, dir.filePath("exports") + "/");
-    EXPECT_EQ(form->txtCSV->Text(), dir.filePath("exports/books.csv"));
-    setDocumentsFolder(QString());
+    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1100));
+    ExpectBrowseFromDocuments("exports/books.csv", "csv", "CSV File|*.csv;*.tab|All Files|*.*", "CSV Data File");
 }

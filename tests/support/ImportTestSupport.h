@@ -13,6 +13,10 @@
 #include <span>
 #include <vector>
 
+// The message that closes an import that ended well.
+inline const QString kSuccess =
+    QStringLiteral("Data import completed successfully.\r\rYou can now open the database in Volarix.");
+
 // Rows as texts, so that a failure reads plainly.
 using Rows = std::vector<QStringList>;
 
