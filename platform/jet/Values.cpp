@@ -358,7 +358,17 @@ int nocaseCompare(void*, int n1, const void* p1, int n2, const void* p2)
     const auto* a = static_cast<const unsigned char*>(p1);
     const auto* b = static_cast<const unsigned char*>(p2);
     const int n = std::min(n1, n2);
-    for (int i = 0; i < n; ++i) {
+    // Runs of eight equal ASCII bytes compare equal whatever their case: skip them a word at a time
+    // (keys of one index share long prefixes); the first word that differs or holds a byte over
+    // 0x7f is compared byte by byte below.
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa != wb || (wa & 0x8080808080808080ull) != 0) break;
+    }
+    for (; i < n; ++i) {
         unsigned ca = a[i], cb = b[i];
         if ((ca | cb) & 0x80) {
             const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
