@@ -202,6 +202,7 @@ Stmt DbCore::prepareOnce(const QString& sql)
 
 void DbCore::exec(const char* sql)
 {
+    ++writeCount;
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -518,6 +519,7 @@ void Database::Execute(const QString& query, const Variant& options)
             raise(errCannotExecuteSelect, QStringLiteral("Cannot execute a select query: %1").arg(query));
         detail::Stmt st = core_->prepareOnce(tr.sql);
         core_->lastCheckError = ErrorInfo{};
+        ++core_->writeCount;
         const int rc = sqlite3_step(st.get());
         if (rc != SQLITE_DONE) core_->raiseSqlite(rc, QStringLiteral("in: %1").arg(query));
     });

@@ -262,6 +262,65 @@ QString dateToStorage(double oleDate)
     return s;
 }
 
+namespace {
+
+// Text SQLite's NUMERIC, INTEGER and REAL affinities certainly keep as text: it has no digit, or
+// a byte that no number may hold (SQLite converts only text that reads as a number as a whole).
+bool certainlyNotANumber(const QByteArray& utf8)
+{
+    bool digit = false;
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= '0' && c <= '9') digit = true;
+        else if (!(c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' || c == ' ' || c == 0 || (c >= 9 && c <= 13)))
+            return true;
+    }
+    return !digit;
+}
+
+// Bytes as SqlValue::fromColumn reads them back: an empty text or blob is an empty, not a null, array.
+void asReadBack(QByteArray& bytes)
+{
+    if (bytes.isEmpty()) bytes = QByteArray("");
+}
+
+}  // namespace
+
+bool toStoredForm(const ColumnDef& column, SqlValue& v)
+{
+    switch (v.kind) {
+    case SqlValue::Null: return true;
+    case SqlValue::Blob: asReadBack(v.bytes); return true;
+    case SqlValue::Int:
+        switch (column.affinity) {
+        case Affinity::Text: return false;  // stored as its decimal text
+        case Affinity::Real:                // read back as a real
+            if (v.i > (std::int64_t(1) << 53) || v.i < -(std::int64_t(1) << 53)) return false;
+            v = SqlValue::real(double(v.i));
+            return true;
+        default: return true;
+        }
+    case SqlValue::Real:
+        if (!std::isfinite(v.d) || (v.d == 0 && std::signbit(v.d))) return false;
+        switch (column.affinity) {
+        case Affinity::Text: return false;
+        case Affinity::Blob: case Affinity::Real: return true;
+        case Affinity::Numeric: case Affinity::Integer:
+            // A whole number becomes an integer.
+            if (std::fabs(v.d) > 9.0e18) return false;
+            if (const auto n = std::int64_t(v.d); double(n) == v.d) v = SqlValue::integer(n);
+            return true;
+        }
+        return false;
+    case SqlValue::Text:
+        if (column.affinity != Affinity::Text && column.affinity != Affinity::Blob && !certainlyNotANumber(v.bytes))
+            return false;
+        asReadBack(v.bytes);
+        return true;
+    }
+    return false;
+}
+
 SqlValue toStorage(const TableDef& table, const ColumnDef& column, const Variant& value)
 {
     if (column.autoNumber)
