@@ -412,20 +412,31 @@ SqlValue defaultValue(const ColumnDef& c)
 
 namespace {
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// 'A'..'Z' to 'a'..'z' in each byte of a word of ASCII bytes (no byte over 0x7f, so no sum
+// below carries into the next byte).
+inline std::uint64_t foldAsciiWord(std::uint64_t w)
+{
+    const std::uint64_t atLeastA = w + 0x3f3f3f3f3f3f3f3full;    // high bit set where byte >= 'A'
+    const std::uint64_t aboveZ = w + 0x2525252525252525ull;      // high bit set where byte > 'Z'
+    return w | (((atLeastA & ~aboveZ) & kHighBits) >> 2);         // + 0x20 where upper case
+}
+
 int nocaseCompare(void*, int n1, const void* p1, int n2, const void* p2)
 {
     const auto* a = static_cast<const unsigned char*>(p1);
     const auto* b = static_cast<const unsigned char*>(p2);
     const int n = std::min(n1, n2);
-    // Runs of eight equal ASCII bytes compare equal whatever their case: skip them a word at a time
-    // (keys of one index share long prefixes); the first word that differs or holds a byte over
-    // 0x7f is compared byte by byte below.
+    // Eight ASCII bytes at a time, each folded as the byte loop below folds it: words that fold
+    // equal are skipped (keys of one index share long prefixes); the first word that differs or
+    // holds a byte over 0x7f is compared byte by byte below.
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t wa, wb;
         std::memcpy(&wa, a + i, 8);
         std::memcpy(&wb, b + i, 8);
-        if (wa != wb || (wa & 0x8080808080808080ull) != 0) break;
+        if (((wa | wb) & kHighBits) != 0 || foldAsciiWord(wa) != foldAsciiWord(wb)) break;
     }
     for (; i < n; ++i) {
         unsigned ca = a[i], cb = b[i];

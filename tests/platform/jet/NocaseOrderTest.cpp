@@ -20,6 +20,8 @@ const char* const kKeys[] = {
     "ABCDEFGH",            "abcdefghi",           "abcdefgH",            "abcdefg_",
     "abcdefgÉ",            "abcdefgé",            "abcdefgz",            "",
     "Οδυσσέας",            "ΟΔΥΣΣΈΑΣ",            "ŁÓDŹ",                "łódź",
+    "ABCDEFG@",            "abcdefg[",            "ABCDEFG[",            "abcdefg@x",
+    "@BCDEFGH",            "[bcdefgh",            "aBCDEFGH1234567z",    "Abcdefgh1234567Z",
 };
 
 }  // namespace
@@ -36,8 +38,9 @@ TEST_F(JetTest, NocaseOrdersAndMatchesMixedKeysAsBefore)
         q->MoveNext();
     }
     // Keys by their place in kKeys, counted from 1.
-    const QList<int> expected = {40, 36, 32, 33, 35, 34, 39, 37, 38, 25, 31, 17, 15, 16, 18, 4,  1,  2,  3,  5,  6, 10,
-                                 14, 9,  13, 11, 12, 7,  8,  22, 21, 19, 20, 28, 26, 27, 23, 24, 29, 30, 43, 44, 41, 42};
+    const QList<int> expected = {40, 49, 50, 45, 48, 46, 47, 36, 32, 33, 35, 51, 52, 34, 39, 37, 38, 25,
+                                 31, 17, 15, 16, 18, 4,  1,  2,  3,  5,  6,  10, 14, 9,  13, 11, 12, 7,
+                                 8,  22, 21, 19, 20, 28, 26, 27, 23, 24, 29, 30, 43, 44, 41, 42};
     QStringList shown;
     for (int id : order) shown << QString::fromUtf8(kKeys[id - 1]);
     EXPECT_EQ(order, expected) << shown.join(" | ").toStdString();
@@ -49,5 +52,6 @@ TEST_F(JetTest, NocaseOrdersAndMatchesMixedKeysAsBefore)
         auto m = query("SELECT count(*) FROM Authors WHERE Name = '" + QString(text).replace("'", "''") + "'");
         matches << QString::number(m->GetCollect(Variant(0)).toInt());
     }
-    EXPECT_EQ(matches.join(",").toStdString(), "2,2,1,1,1,1,2,2,1,1,2,2,1,1,2,2,1,1,2,2,1,1,2,2,1,2,2,1,2,2,1,3,3,1,3,1,2,2,1,1,2,2,2,2");
+    EXPECT_EQ(matches.join(",").toStdString(), "2,2,1,1,1,1,2,2,1,1,2,2,1,1,2,2,1,1,2,2,1,1,2,2,1,2,2,1,2,2,1,3,3,1,3,1,2,2,1,1,2,2,2,2,"
+              "1,2,2,1,1,1,2,2");
 }
