@@ -411,6 +411,9 @@ std::shared_ptr<Database> DBEngine::OpenDatabase(const QString& name, const Vari
         sqlite3_db_config(core->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(core->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         detail::registerFunctions(core->db, core.get());
+        int foreignKeys = 0;
+        sqlite3_db_config(core->db, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys);
+        core->foreignKeys = foreignKeys != 0;
         if (core->exclusive && !core->source) core->exec("PRAGMA locking_mode = EXCLUSIVE");
         if (core->source) {
             for (const auto& t : core->source->tableNames()) core->sourceTables.insert(detail::nameKey(t), t);

@@ -154,6 +154,7 @@ struct TableCache {
     std::unordered_map<int, Stmt> order;        // rowids in index order
     std::unordered_map<std::string, Stmt> insert;  // by the set of columns written
     std::unordered_map<std::string, Stmt> update;
+    std::uint64_t writes = 0;  // Updates through recordsets on this table (see DbCore::writeCount)
 };
 
 struct DbCore {
@@ -174,10 +175,13 @@ struct DbCore {
     QSet<QString> loadedTables;           // name keys of copied tables
     QHash<QString, QString> sourceTables; // name key → name as the source writes it
     ErrorInfo lastCheckError;             // set by the JET_CHECK SQL function
-    // Counts the connection's writes and transaction changes (Update, Execute, BEGIN, COMMIT,
-    // ROLLBACK, savepoints): a row read or written inside a transaction at one count is what
-    // the file holds as long as the count is the same and the transaction is still open.
+    // Counts the connection's writes that may touch any table (Execute, BEGIN, COMMIT, ROLLBACK,
+    // savepoints; an Update too while foreign keys are enforced, as their actions reach other
+    // tables); an Update otherwise counts in its table's TableCache::writes. A row of a table
+    // read or written inside a transaction is what the file holds as long as the transaction is
+    // open and both counts are the same (no other connection can write meanwhile).
     std::uint64_t writeCount = 0;
+    bool foreignKeys = false;  // the connection enforces foreign keys
 
     TableCache& cache(const TableDef& t) { return caches[t.id]; }
     sqlite3_stmt* prepare(Stmt& slot, const QString& sql);

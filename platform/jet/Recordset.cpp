@@ -33,10 +33,10 @@
 //   give is certain: the written values in their stored form (toStoredForm: after
 //   the column's affinity), the AutoNumber from sqlite3_last_insert_rowid, the
 //   literal defaults the engine fills itself, and for Edit the other columns as
-//   read. That holds only inside one open transaction while the connection's
-//   writeCount is unchanged (nothing else wrote; no other connection can), on a
-//   table whose rows nothing in the database changes on the way in
-//   (TableDef::storedAsWritten). Anything else is read again: so SetBookmark
+//   read. That holds only inside one open transaction while nothing wrote to the
+//   table since (the write counts of DbCore and the table's TableCache; no other
+//   connection can write meanwhile), on a table whose rows nothing in the
+//   database changes on the way in (TableDef::storedAsWritten: no trigger at all). Anything else is read again: so SetBookmark
 //   (LastModified) after AddNew + Update, and Edit + Update, show exactly what a
 //   fresh recordset reads.
 // - Statements come from the database's cache (TableCache): prepared once per
@@ -90,7 +90,10 @@ bool readBookmark(const QByteArray& b, std::int64_t& key, std::int32_t& tag)
 
 class TableRecordset final : public RecordsetImpl {
 public:
-    TableRecordset(std::shared_ptr<DbCore> core, TableDef& t) : RecordsetImpl(std::move(core)), t_(t) {}
+    TableRecordset(std::shared_ptr<DbCore> core, TableDef& t)
+        : RecordsetImpl(std::move(core)), t_(t), cache_(core_->cache(t))
+    {
+    }
 
     int type() const override { return 1; }
     int columnCount() const override { return int(t_.columns.size()); }
@@ -266,7 +269,9 @@ public:
         if (!editMode_)
             raise(errUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit (table '%1').").arg(t_.name));
         core_->checkWritable("Update", t_.name);
-        const std::uint64_t countBefore = core_->writeCount++;
+        const std::uint64_t stampBefore = stamp();
+        if (core_->foreignKeys) ++core_->writeCount;
+        else ++cache_.writes;
         std::string key;
         for (std::size_t c = 0; c < set_.size(); ++c)
             if (set_[c]) {
@@ -314,7 +319,7 @@ public:
         editMode_ = 0;
         orderValid_ = false;
         orderPos_ = -1;
-        if (editedRowFromBuffer(countBefore)) return;
+        if (editedRowFromBuffer(stampBefore)) return;
         if (!loadByRowid(editRowid_)) raise(errRecordDeleted, QStringLiteral("Record is deleted (table '%1').").arg(t_.name));
     }
 
@@ -505,17 +510,21 @@ private:
         row_.resize(t_.columns.size());
         for (std::size_t c = 0; c < t_.columns.size(); ++c) row_[c] = SqlValue::fromColumn(st, int(c) + 1);
         pos_ = Row;
-        rowStamp_ = core_->writeCount;
+        rowStamp_ = stamp();
         rowInTransaction_ = inTransaction();
     }
 
     bool inTransaction() const { return !sqlite3_get_autocommit(core_->db); }
 
-    // Values written inside a transaction are what the file holds while the transaction is open
-    // and nothing else wrote on the connection since (no other connection can write meanwhile).
-    bool unchangedSince(std::uint64_t count, bool wasInTransaction) const
+    // Grows with every write that may change a row of this table (see DbCore::writeCount):
+    // both counts only grow, so their sum is the same exactly when neither changed.
+    std::uint64_t stamp() const { return core_->writeCount + cache_.writes; }
+
+    // Values read or written inside a transaction are what the file holds while the transaction
+    // is open and nothing wrote to this table since (no other connection can write meanwhile).
+    bool unchangedSince(std::uint64_t since, bool wasInTransaction) const
     {
-        return wasInTransaction && count == core_->writeCount && inTransaction();
+        return wasInTransaction && since == stamp() && inTransaction();
     }
 
     // After AddNew + Update: keeps the new row as a re-read would give it, when that is certain,
@@ -531,7 +540,7 @@ private:
             else if ((!set_[c] && !col.freshAsStored) || !toStoredForm(col, added_[c])) return;
         }
         addedRowid_ = lastModified_;
-        addedStamp_ = core_->writeCount;
+        addedStamp_ = stamp();
         addedKept_ = true;
     }
 
@@ -549,15 +558,15 @@ private:
 
     // After Edit + Update: the edited row is the row read before Edit with the written columns
     // in their stored form, when nothing else wrote since that read inside one transaction.
-    bool editedRowFromBuffer(std::uint64_t countBefore)
+    bool editedRowFromBuffer(std::uint64_t stampBefore)
     {
-        if (!t_.storedAsWritten || editBaseStamp_ != countBefore || !editBaseInTransaction_ || !inTransaction()) return false;
+        if (!t_.storedAsWritten || editBaseStamp_ != stampBefore || !editBaseInTransaction_ || !inTransaction()) return false;
         for (std::size_t c = 0; c < t_.columns.size(); ++c)
             if (set_[c] && (t_.columns[c].rowidAlias || !toStoredForm(t_.columns[c], buf_[c]))) return false;
         row_.swap(buf_);
         rowid_ = editRowid_;
         pos_ = Row;
-        rowStamp_ = core_->writeCount;
+        rowStamp_ = stamp();
         rowInTransaction_ = true;
         return true;
     }
@@ -636,6 +645,7 @@ private:
     }
 
     TableDef& t_;
+    TableCache& cache_;  // the database's statements of t_ (map nodes stay put)
     int index_ = -1;
     Pos pos_ = First;
     std::int64_t rowid_ = 0;
@@ -650,7 +660,7 @@ private:
     std::int64_t editRowid_ = 0;
     std::int64_t lastModified_ = 0;
     bool hasLastModified_ = false;
-    std::uint64_t rowStamp_ = 0;          // the connection's write count when row_ was read
+    std::uint64_t rowStamp_ = 0;          // stamp() when row_ was read
     bool rowInTransaction_ = false;       // row_ was read inside a transaction
     std::uint64_t editBaseStamp_ = 0;     // the same for the row the pending Edit started from
     bool editBaseInTransaction_ = false;

@@ -173,6 +173,7 @@ CREATE TABLE Odd (
 CREATE TABLE Touched (TouchedID INTEGER PRIMARY KEY AUTOINCREMENT, Note TEXT(20) COLLATE NOCASE);
 CREATE TRIGGER TouchNew AFTER INSERT ON Touched BEGIN
     UPDATE Touched SET Note = 'touched ' || new.Note WHERE TouchedID = new.TouchedID;
+    UPDATE Odd SET Note = 'poked by ' || new.Note WHERE new.Note = 'poke';
 END;
 )sql");
     auto engine = std::make_shared<jet::DBEngine>();
@@ -202,5 +203,27 @@ END;
     touched->Update();
     touched->SetBookmark(touched->GetLastModified());
     EXPECT_EQ(touched->GetCollect(Variant("Note")).toString(), "touched m");
+
+    // A write to one table that changes another's rows: the other's rows are read again.
+    odd->AddNew();
+    odd->SetCollect(Variant("Note"), Variant("new"));
+    odd->Update();
+    odd->SetBookmark(odd->GetLastModified());
+    odd->Edit();
+    odd->SetCollect(Variant("Word"), Variant("edited"));
+    touched->AddNew();
+    touched->SetCollect(Variant("Note"), Variant("poke"));
+    touched->Update();
+    odd->Update();
+    EXPECT_EQ(odd->GetCollect(Variant("Note")).toString(), "poked by poke");
+    EXPECT_EQ(odd->GetCollect(Variant("Word")).toString(), "edited");
+    odd->AddNew();
+    odd->SetCollect(Variant("Note"), Variant("newer"));
+    odd->Update();
+    touched->AddNew();
+    touched->SetCollect(Variant("Note"), Variant("poke"));
+    touched->Update();
+    odd->SetBookmark(odd->GetLastModified());
+    EXPECT_EQ(odd->GetCollect(Variant("Note")).toString(), "poked by poke");
     db->CommitTrans();
 }
