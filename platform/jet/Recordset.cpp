@@ -36,9 +36,9 @@
 //   read. That holds only inside one open transaction while nothing wrote to the
 //   table since (the write counts of DbCore and the table's TableCache; no other
 //   connection can write meanwhile), on a table whose rows nothing in the
-//   database changes on the way in (TableDef::storedAsWritten: no trigger at all). Anything else is read again: so SetBookmark
-//   (LastModified) after AddNew + Update, and Edit + Update, show exactly what a
-//   fresh recordset reads.
+//   database changes on the way in (TableDef::storedAsWritten: no trigger at
+//   all). Anything else is read again: so SetBookmark(LastModified) after
+//   AddNew + Update, and Edit + Update, show exactly what a fresh recordset reads.
 // - Statements come from the database's cache (TableCache): prepared once per
 //   table, index, key count and comparison, reset after every use.
 #include "platform/jet/JetInternal.h"
