@@ -202,6 +202,7 @@ Stmt DbCore::prepareOnce(const QString& sql)
 
 void DbCore::exec(const char* sql)
 {
+    ++writeCount;
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -410,6 +411,9 @@ std::shared_ptr<Database> DBEngine::OpenDatabase(const QString& name, const Vari
         sqlite3_db_config(core->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(core->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         detail::registerFunctions(core->db, core.get());
+        int foreignKeys = 0;
+        sqlite3_db_config(core->db, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys);
+        core->foreignKeys = foreignKeys != 0;
         if (core->exclusive && !core->source) core->exec("PRAGMA locking_mode = EXCLUSIVE");
         if (core->source) {
             for (const auto& t : core->source->tableNames()) core->sourceTables.insert(detail::nameKey(t), t);
@@ -518,6 +522,7 @@ void Database::Execute(const QString& query, const Variant& options)
             raise(errCannotExecuteSelect, QStringLiteral("Cannot execute a select query: %1").arg(query));
         detail::Stmt st = core_->prepareOnce(tr.sql);
         core_->lastCheckError = ErrorInfo{};
+        ++core_->writeCount;
         const int rc = sqlite3_step(st.get());
         if (rc != SQLITE_DONE) core_->raiseSqlite(rc, QStringLiteral("in: %1").arg(query));
     });

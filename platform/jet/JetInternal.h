@@ -28,49 +28,6 @@ bool parseDeclaredType(const QString& declared, JetType& type, int& width);
 inline QString nameKey(const QString& name) { return name.toCaseFolded(); }
 QString quoteIdent(const QString& name);
 
-struct ColumnDef {
-    int index = 0;
-    QString name;
-    JetType type = JetType::Memo;
-    int width = 0;             // TEXT(n): n
-    bool autoNumber = false;   // INTEGER PRIMARY KEY AUTOINCREMENT
-    bool rowidAlias = false;   // INTEGER PRIMARY KEY (with or without AUTOINCREMENT)
-    bool notNull = false;
-    bool nocase = false;       // declared COLLATE NOCASE
-    bool textAffinity = false; // SQLite keeps text as text (declared type holds CHAR, CLOB or TEXT)
-    QString defaultSql;        // DEFAULT clause as written, empty when none
-};
-
-struct IndexDef {
-    QString name;              // as DAO sees it: "PrimaryKey", "Publisher"
-    QString sqlName;           // SQLite's name: "Publisher.Publisher"; empty for a rowid key
-    std::vector<int> columns;
-    bool unique = false;
-    bool primary = false;
-};
-
-struct TableDef {
-    int id = 0;
-    QString name;
-    std::vector<ColumnDef> columns;
-    std::vector<IndexDef> indexes;
-    QHash<QString, int> columnByKey;
-    QHash<QString, int> indexByKey;
-
-    const ColumnDef* findColumn(const QString& name) const;
-    int findIndex(const QString& name) const;  // -1 when none
-    QString where() const { return QStringLiteral("table '%1'").arg(name); }
-};
-
-struct Schema {
-    std::vector<std::unique_ptr<TableDef>> tables;
-    QHash<QString, TableDef*> byKey;
-
-    TableDef* find(const QString& name) const;
-    void read(sqlite3* db);                       // every table, once per open
-    TableDef* readTable(sqlite3* db, const QString& name);  // one table (copied-in Access tables)
-};
-
 // A value as SQLite stores it. Text is kept as its UTF-8 bytes.
 struct SqlValue {
     enum Kind : std::uint8_t { Null, Int, Real, Text, Blob } kind = Null;
@@ -88,6 +45,59 @@ struct SqlValue {
     bool isNull() const { return kind == Null; }
 };
 
+// SQLite's column affinity, from the declared type by SQLite's own rules.
+enum class Affinity : std::uint8_t { Blob, Text, Numeric, Integer, Real };
+Affinity affinityOf(const QString& declared);
+
+struct ColumnDef {
+    int index = 0;
+    QString name;
+    JetType type = JetType::Memo;
+    int width = 0;             // TEXT(n): n
+    bool autoNumber = false;   // INTEGER PRIMARY KEY AUTOINCREMENT
+    bool rowidAlias = false;   // INTEGER PRIMARY KEY (with or without AUTOINCREMENT)
+    bool notNull = false;
+    bool nocase = false;       // declared COLLATE NOCASE
+    bool textAffinity = false; // SQLite keeps text as text (declared type holds CHAR, CLOB or TEXT)
+    QString defaultSql;        // DEFAULT clause as written, empty when none
+    Affinity affinity = Affinity::Numeric;
+    SqlValue fresh;            // the value AddNew starts with: the literal default, else Null
+    bool freshAsStored = false; // an INSERT that leaves the column out stores fresh (after affinity)
+};
+
+struct IndexDef {
+    QString name;              // as DAO sees it: "PrimaryKey", "Publisher"
+    QString sqlName;           // SQLite's name: "Publisher.Publisher"; empty for a rowid key
+    std::vector<int> columns;
+    bool unique = false;
+    bool primary = false;
+};
+
+struct TableDef {
+    int id = 0;
+    QString name;
+    std::vector<ColumnDef> columns;
+    std::vector<IndexDef> indexes;
+    QHash<QString, int> columnByKey;
+    QHash<QString, int> indexByKey;
+    // Rows are stored exactly as the engine binds them (after column affinity): no trigger,
+    // generated column, REPLACE conflict clause or STRICT typing can change them on the way in.
+    bool storedAsWritten = false;
+
+    const ColumnDef* findColumn(const QString& name) const;
+    int findIndex(const QString& name) const;  // -1 when none
+    QString where() const { return QStringLiteral("table '%1'").arg(name); }
+};
+
+struct Schema {
+    std::vector<std::unique_ptr<TableDef>> tables;
+    QHash<QString, TableDef*> byKey;
+
+    TableDef* find(const QString& name) const;
+    void read(sqlite3* db);                       // every table, once per open
+    TableDef* readTable(sqlite3* db, const QString& name);  // one table (copied-in Access tables)
+};
+
 // A variant checked and converted for a column as Jet would check it.
 // Raises 3163 (too long), 3349 (out of range), 3421 (wrong kind), 3164 (AutoNumber).
 SqlValue toStorage(const TableDef& table, const ColumnDef& column, const Variant& value);
@@ -103,6 +113,11 @@ QByteArray chunkBytes(const SqlValue& value);
 SqlValue memoStorage(QByteArray utf8, bool textAffinity);
 // The default value of a column during AddNew (literal defaults only), else Null.
 SqlValue defaultValue(const ColumnDef& column);
+
+// What a re-read of a value just written to the column gives: the value after the column's
+// affinity, as SqlValue::fromColumn would build it. False (v unspecified) where that is not
+// certain, e.g. text that SQLite's NUMERIC affinity might turn into a number.
+bool toStoredForm(const ColumnDef& column, SqlValue& v);
 
 // Storage form of a date-time: ISO-8601 text.
 QString dateToStorage(double oleDate);
@@ -139,6 +154,7 @@ struct TableCache {
     std::unordered_map<int, Stmt> order;        // rowids in index order
     std::unordered_map<std::string, Stmt> insert;  // by the set of columns written
     std::unordered_map<std::string, Stmt> update;
+    std::uint64_t writes = 0;  // Updates through recordsets on this table (see DbCore::writeCount)
 };
 
 struct DbCore {
@@ -159,6 +175,13 @@ struct DbCore {
     QSet<QString> loadedTables;           // name keys of copied tables
     QHash<QString, QString> sourceTables; // name key → name as the source writes it
     ErrorInfo lastCheckError;             // set by the JET_CHECK SQL function
+    // Counts the connection's writes that may touch any table (Execute, BEGIN, COMMIT, ROLLBACK,
+    // savepoints; an Update too while foreign keys are enforced, as their actions reach other
+    // tables); an Update otherwise counts in its table's TableCache::writes. A row of a table
+    // read or written inside a transaction is what the file holds as long as the transaction is
+    // open and both counts are the same (no other connection can write meanwhile).
+    std::uint64_t writeCount = 0;
+    bool foreignKeys = false;  // the connection enforces foreign keys
 
     TableCache& cache(const TableDef& t) { return caches[t.id]; }
     sqlite3_stmt* prepare(Stmt& slot, const QString& sql);

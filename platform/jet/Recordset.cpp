@@ -8,8 +8,8 @@
 //   A bookmark stays valid as long as its row exists; a table's rowids are never
 //   reused while the row lives, and AutoNumber tables never reuse one at all.
 // - A table-type recordset's current row is valid exactly when pos_ == Row; then
-//   rowid_ names it and row_ holds its stored values as read when it became
-//   current (by Seek, a move, a bookmark, or Edit/Update of that row). At open,
+//   rowid_ names it and row_ holds its stored values as a read gives them when it
+//   became current (by Seek, a move, a bookmark, or Edit/Update of that row). At open,
 //   and after SetIndex, the recordset stands on the first row of the current
 //   order, fetched only when something needs it (pos_ == First): opening and
 //   seeking cost no query beyond the Seek's own. After a Seek without a match
@@ -28,7 +28,17 @@
 //   move, Seek, SetIndex or SetBookmark drops the pending edit, as DAO does.
 // - After AddNew + Update the current row is what it was before AddNew; the new
 //   row's bookmark is LastModified. After Edit + Update the edited row stays
-//   current and is read again.
+//   current with its values as stored.
+// - A row this recordset just wrote is not read again where what a read would
+//   give is certain: the written values in their stored form (toStoredForm: after
+//   the column's affinity), the AutoNumber from sqlite3_last_insert_rowid, the
+//   literal defaults the engine fills itself, and for Edit the other columns as
+//   read. That holds only inside one open transaction while nothing wrote to the
+//   table since (the write counts of DbCore and the table's TableCache; no other
+//   connection can write meanwhile), on a table whose rows nothing in the
+//   database changes on the way in (TableDef::storedAsWritten: no trigger at
+//   all). Anything else is read again: so SetBookmark(LastModified) after
+//   AddNew + Update, and Edit + Update, show exactly what a fresh recordset reads.
 // - Statements come from the database's cache (TableCache): prepared once per
 //   table, index, key count and comparison, reset after every use.
 #include "platform/jet/JetInternal.h"
@@ -80,7 +90,10 @@ bool readBookmark(const QByteArray& b, std::int64_t& key, std::int32_t& tag)
 
 class TableRecordset final : public RecordsetImpl {
 public:
-    TableRecordset(std::shared_ptr<DbCore> core, TableDef& t) : RecordsetImpl(std::move(core)), t_(t) {}
+    TableRecordset(std::shared_ptr<DbCore> core, TableDef& t)
+        : RecordsetImpl(std::move(core)), t_(t), cache_(core_->cache(t))
+    {
+    }
 
     int type() const override { return 1; }
     int columnCount() const override { return int(t_.columns.size()); }
@@ -229,7 +242,7 @@ public:
         buf_.resize(t_.columns.size());
         set_.resize(t_.columns.size());
         for (std::size_t c = 0; c < t_.columns.size(); ++c) {
-            buf_[c] = t_.columns[c].autoNumber ? SqlValue::null() : defaultValue(t_.columns[c]);
+            buf_[c] = t_.columns[c].fresh;
             set_[c] = false;
         }
         editMode_ = 2;
@@ -243,6 +256,8 @@ public:
         buf_ = row_;
         set_.assign(t_.columns.size(), false);
         editRowid_ = rowid_;
+        editBaseStamp_ = rowStamp_;
+        editBaseInTransaction_ = rowInTransaction_;
         editMode_ = 1;
     }
 
@@ -254,6 +269,9 @@ public:
         if (!editMode_)
             raise(errUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit (table '%1').").arg(t_.name));
         core_->checkWritable("Update", t_.name);
+        const std::uint64_t stampBefore = stamp();
+        if (core_->foreignKeys) ++core_->writeCount;
+        else ++cache_.writes;
         std::string key;
         for (std::size_t c = 0; c < set_.size(); ++c)
             if (set_[c]) {
@@ -280,6 +298,7 @@ public:
             editMode_ = 0;
             orderValid_ = false;
             orderPos_ = -1;
+            keepAddedRow();
             return;
         }
         if (!key.empty()) {
@@ -300,6 +319,7 @@ public:
         editMode_ = 0;
         orderValid_ = false;
         orderPos_ = -1;
+        if (editedRowFromBuffer(stampBefore)) return;
         if (!loadByRowid(editRowid_)) raise(errRecordDeleted, QStringLiteral("Record is deleted (table '%1').").arg(t_.name));
     }
 
@@ -326,7 +346,8 @@ public:
         if (!readBookmark(b, key, tag) || tag != t_.id)
             raise(errBookmarkInvalid, QStringLiteral("Not a valid bookmark for table '%1' (%2 bytes).").arg(t_.name).arg(b.size()));
         editMode_ = 0;
-        if (!loadByRowid(key)) raise(errRecordDeleted, QStringLiteral("Record is deleted (table '%1').").arg(t_.name));
+        if (!addedRowFromBuffer(key) && !loadByRowid(key))
+            raise(errRecordDeleted, QStringLiteral("Record is deleted (table '%1').").arg(t_.name));
         orderPos_ = -1;
     }
 
@@ -489,6 +510,65 @@ private:
         row_.resize(t_.columns.size());
         for (std::size_t c = 0; c < t_.columns.size(); ++c) row_[c] = SqlValue::fromColumn(st, int(c) + 1);
         pos_ = Row;
+        rowStamp_ = stamp();
+        rowInTransaction_ = inTransaction();
+    }
+
+    bool inTransaction() const { return !sqlite3_get_autocommit(core_->db); }
+
+    // Grows with every write that may change a row of this table (see DbCore::writeCount):
+    // both counts only grow, so their sum is the same exactly when neither changed.
+    std::uint64_t stamp() const { return core_->writeCount + cache_.writes; }
+
+    // Values read or written inside a transaction are what the file holds while the transaction
+    // is open and nothing wrote to this table since (no other connection can write meanwhile).
+    bool unchangedSince(std::uint64_t since, bool wasInTransaction) const
+    {
+        return wasInTransaction && since == stamp() && inTransaction();
+    }
+
+    // After AddNew + Update: keeps the new row as a re-read would give it, when that is certain,
+    // for SetBookmark(LastModified) to make current without reading it again.
+    void keepAddedRow()
+    {
+        added_.swap(buf_);
+        addedKept_ = false;
+        if (!t_.storedAsWritten || !inTransaction()) return;
+        for (std::size_t c = 0; c < t_.columns.size(); ++c) {
+            const ColumnDef& col = t_.columns[c];
+            if (col.rowidAlias) added_[c] = SqlValue::integer(lastModified_);
+            else if ((!set_[c] && !col.freshAsStored) || !toStoredForm(col, added_[c])) return;
+        }
+        addedRowid_ = lastModified_;
+        addedStamp_ = stamp();
+        addedKept_ = true;
+    }
+
+    bool addedRowFromBuffer(std::int64_t rowid)
+    {
+        if (!addedKept_ || rowid != addedRowid_ || !unchangedSince(addedStamp_, true)) return false;
+        row_.swap(added_);
+        addedKept_ = false;
+        rowid_ = rowid;
+        pos_ = Row;
+        rowStamp_ = addedStamp_;
+        rowInTransaction_ = true;
+        return true;
+    }
+
+    // After Edit + Update: the edited row is the row read before Edit with the written columns
+    // in their stored form, when nothing else wrote since that read inside one transaction.
+    bool editedRowFromBuffer(std::uint64_t stampBefore)
+    {
+        if (!t_.storedAsWritten || editBaseStamp_ != stampBefore || !editBaseInTransaction_ || !inTransaction()) return false;
+        for (std::size_t c = 0; c < t_.columns.size(); ++c)
+            if (set_[c] && (t_.columns[c].rowidAlias || !toStoredForm(t_.columns[c], buf_[c]))) return false;
+        row_.swap(buf_);
+        rowid_ = editRowid_;
+        pos_ = Row;
+        rowStamp_ = stamp();
+        rowInTransaction_ = true;
+        return true;
     }
 
     bool loadByRowid(std::int64_t rowid)
@@ -565,6 +645,7 @@ private:
     }
 
     TableDef& t_;
+    TableCache& cache_;  // the database's statements of t_ (map nodes stay put)
     int index_ = -1;
     Pos pos_ = First;
     std::int64_t rowid_ = 0;
@@ -579,6 +660,14 @@ private:
     std::int64_t editRowid_ = 0;
     std::int64_t lastModified_ = 0;
     bool hasLastModified_ = false;
+    std::uint64_t rowStamp_ = 0;          // stamp() when row_ was read
+    bool rowInTransaction_ = false;       // row_ was read inside a transaction
+    std::uint64_t editBaseStamp_ = 0;     // the same for the row the pending Edit started from
+    bool editBaseInTransaction_ = false;
+    std::vector<SqlValue> added_;         // the last added row as stored, while addedKept_
+    std::int64_t addedRowid_ = 0;
+    std::uint64_t addedStamp_ = 0;
+    bool addedKept_ = false;
 };
 
 // --- snapshot and dynaset -------------------------------------------------------------------

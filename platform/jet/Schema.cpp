@@ -66,6 +66,16 @@ bool parseDeclaredType(const QString& declared, JetType& type, int& width)
     return true;
 }
 
+Affinity affinityOf(const QString& declared)
+{
+    const QString up = declared.toUpper();
+    if (up.contains("INT")) return Affinity::Integer;
+    if (up.contains("CHAR") || up.contains("CLOB") || up.contains("TEXT")) return Affinity::Text;
+    if (up.contains("BLOB") || up.trimmed().isEmpty()) return Affinity::Blob;
+    if (up.contains("REAL") || up.contains("FLOA") || up.contains("DOUB")) return Affinity::Real;
+    return Affinity::Numeric;
+}
+
 QString quoteIdent(const QString& name)
 {
     QString q = name;
@@ -117,6 +127,38 @@ Stmt prep(sqlite3* db, const QString& sql)
     return Stmt(st);
 }
 
+// Whether an INSERT that leaves the column out stores the value AddNew starts with: no
+// default, NULL, an integer or a plain quoted text (not into a long binary, whose AddNew
+// value is the text's bytes). Expressions and anything else SQLite evaluates itself: no.
+bool freshAsStored(const ColumnDef& c)
+{
+    QString d = c.defaultSql.trimmed();
+    while (d.startsWith('(') && d.endsWith(')')) d = d.mid(1, d.size() - 2).trimmed();
+    if (d.isEmpty() || d.compare("NULL", Qt::CaseInsensitive) == 0) return c.fresh.kind == SqlValue::Null;
+    if (d.size() >= 2 && d.startsWith('\'') && d.endsWith('\''))
+        return c.type != JetType::LongBinary && c.fresh.kind == SqlValue::Text
+               && !d.mid(1, d.size() - 2).replace("''", "").contains('\'');
+    static const QRegularExpression integer(R"(^[+-]?[0-9]{1,18}$)");
+    return integer.match(d).hasMatch() && c.fresh.kind == SqlValue::Int;
+}
+
+// Nothing in the database can change a row on its way in: no trigger at all, no generated
+// column (hidden), no REPLACE conflict clause and no STRICT typing in the table's statement.
+bool storedAsWritten(sqlite3* db, const QString& name, bool hiddenColumns)
+{
+    if (hiddenColumns) return false;
+    {
+        Stmt st = prep(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'");
+        if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_int(st.get(), 0) != 0) return false;
+    }
+    Stmt st = prep(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st.get(), 1, n.constData(), int(n.size()), SQLITE_STATIC);
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return false;
+    const QString sql = columnText(st.get(), 0).toUpper();
+    return !sql.isEmpty() && !sql.contains("REPLACE") && !sql.contains("STRICT");
+}
+
 }  // namespace
 
 TableDef* Schema::readTable(sqlite3* db, const QString& name)
@@ -128,10 +170,14 @@ TableDef* Schema::readTable(sqlite3* db, const QString& name)
 
     // Columns.
     std::vector<int> pkOrder;
+    bool hiddenColumns = false;
     {
         Stmt st = prep(db, QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoteIdent(name)));
         while (sqlite3_step(st.get()) == SQLITE_ROW) {
-            if (sqlite3_column_int(st.get(), 6) != 0) continue;  // hidden
+            if (sqlite3_column_int(st.get(), 6) != 0) {  // hidden
+                hiddenColumns = true;
+                continue;
+            }
             ColumnDef c;
             c.index = int(t->columns.size());
             c.name = columnText(st.get(), 1);
@@ -148,6 +194,7 @@ TableDef* Schema::readTable(sqlite3* db, const QString& name)
                 const QString up = declared.toUpper();
                 c.textAffinity = !up.contains("INT") && (up.contains("CHAR") || up.contains("CLOB") || up.contains("TEXT"));
             }
+            c.affinity = affinityOf(declared);
             const char* collation = nullptr;
             int autoinc = 0;
             const QByteArray cname = c.name.toUtf8();
@@ -173,7 +220,12 @@ TableDef* Schema::readTable(sqlite3* db, const QString& name)
         pk.unique = pk.primary = true;
         t->indexes.push_back(pk);
     }
-    for (const auto& c : t->columns) t->columnByKey.insert(nameKey(c.name), c.index);
+    for (auto& c : t->columns) {
+        t->columnByKey.insert(nameKey(c.name), c.index);
+        c.fresh = c.autoNumber ? SqlValue::null() : defaultValue(c);
+        c.freshAsStored = freshAsStored(c);
+    }
+    t->storedAsWritten = storedAsWritten(db, name, hiddenColumns);
 
     // Indexes.
     {

@@ -262,6 +262,65 @@ QString dateToStorage(double oleDate)
     return s;
 }
 
+namespace {
+
+// Text SQLite's NUMERIC, INTEGER and REAL affinities certainly keep as text: it has no digit, or
+// a byte that no number may hold (SQLite converts only text that reads as a number as a whole).
+bool certainlyNotANumber(const QByteArray& utf8)
+{
+    bool digit = false;
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= '0' && c <= '9') digit = true;
+        else if (!(c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' || c == ' ' || c == 0 || (c >= 9 && c <= 13)))
+            return true;
+    }
+    return !digit;
+}
+
+// Bytes as SqlValue::fromColumn reads them back: an empty text or blob is an empty, not a null, array.
+void asReadBack(QByteArray& bytes)
+{
+    if (bytes.isEmpty()) bytes = QByteArray("");
+}
+
+}  // namespace
+
+bool toStoredForm(const ColumnDef& column, SqlValue& v)
+{
+    switch (v.kind) {
+    case SqlValue::Null: return true;
+    case SqlValue::Blob: asReadBack(v.bytes); return true;
+    case SqlValue::Int:
+        switch (column.affinity) {
+        case Affinity::Text: return false;  // stored as its decimal text
+        case Affinity::Real:                // read back as a real
+            if (v.i > (std::int64_t(1) << 53) || v.i < -(std::int64_t(1) << 53)) return false;
+            v = SqlValue::real(double(v.i));
+            return true;
+        default: return true;
+        }
+    case SqlValue::Real:
+        if (!std::isfinite(v.d) || (v.d == 0 && std::signbit(v.d))) return false;
+        switch (column.affinity) {
+        case Affinity::Text: return false;
+        case Affinity::Blob: case Affinity::Real: return true;
+        case Affinity::Numeric: case Affinity::Integer:
+            // A whole number becomes an integer.
+            if (std::fabs(v.d) > 9.0e18) return false;
+            if (const auto n = std::int64_t(v.d); double(n) == v.d) v = SqlValue::integer(n);
+            return true;
+        }
+        return false;
+    case SqlValue::Text:
+        if (column.affinity != Affinity::Text && column.affinity != Affinity::Blob && !certainlyNotANumber(v.bytes))
+            return false;
+        asReadBack(v.bytes);
+        return true;
+    }
+    return false;
+}
+
 SqlValue toStorage(const TableDef& table, const ColumnDef& column, const Variant& value)
 {
     if (column.autoNumber)
@@ -353,12 +412,33 @@ SqlValue defaultValue(const ColumnDef& c)
 
 namespace {
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// 'A'..'Z' to 'a'..'z' in each byte of a word of ASCII bytes (no byte over 0x7f, so no sum
+// below carries into the next byte).
+inline std::uint64_t foldAsciiWord(std::uint64_t w)
+{
+    const std::uint64_t atLeastA = w + 0x3f3f3f3f3f3f3f3full;    // high bit set where byte >= 'A'
+    const std::uint64_t aboveZ = w + 0x2525252525252525ull;      // high bit set where byte > 'Z'
+    return w | (((atLeastA & ~aboveZ) & kHighBits) >> 2);         // + 0x20 where upper case
+}
+
 int nocaseCompare(void*, int n1, const void* p1, int n2, const void* p2)
 {
     const auto* a = static_cast<const unsigned char*>(p1);
     const auto* b = static_cast<const unsigned char*>(p2);
     const int n = std::min(n1, n2);
-    for (int i = 0; i < n; ++i) {
+    // Eight ASCII bytes at a time, each folded as the byte loop below folds it: words that fold
+    // equal are skipped (keys of one index share long prefixes); the first word that differs or
+    // holds a byte over 0x7f is compared byte by byte below.
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (((wa | wb) & kHighBits) != 0 || foldAsciiWord(wa) != foldAsciiWord(wb)) break;
+    }
+    for (; i < n; ++i) {
         unsigned ca = a[i], cb = b[i];
         if ((ca | cb) & 0x80) {
             const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
