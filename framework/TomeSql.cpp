@@ -121,28 +121,27 @@ QString TSqlBuilder::JoinWord() const
 
 void TSqlBuilder::AddCompanionJoin()
 {
-    const QString& r = database_.RecordTableName;
-    const QString& c = database_.CompanionTableName;
-    if (MainTable != r)
-        return;
-    addOnce(TableList, c + ", ");
-    if (JoinList.contains(r + " LEFT JOIN " + c + " ON ") || JoinList.contains(r + " RIGHT JOIN " + c + " ON ")
-        || JoinList.contains(r + " INNER JOIN " + c + " ON "))
-        return;
-    JoinList += r + JoinWord() + c + " ON " + r + "." + r + "ID = " + c + "." + r + "ID, ";
+    AddTwinJoin(database_.RecordTableName, database_.CompanionTableName);
 }
 
 void TSqlBuilder::AddRecordJoin()
 {
+    AddTwinJoin(database_.CompanionTableName, database_.RecordTableName);
+}
+
+// The record table and its companion share the record table's ID column: when
+// the statement is over one of them (from), the other (to) is joined on it,
+// once, whatever join word an earlier call used.
+void TSqlBuilder::AddTwinJoin(const QString& from, const QString& to)
+{
     const QString& r = database_.RecordTableName;
-    const QString& c = database_.CompanionTableName;
-    if (MainTable != c)
+    if (MainTable != from)
         return;
-    addOnce(TableList, r + ", ");
-    if (JoinList.contains(c + " LEFT JOIN " + r + " ON ") || JoinList.contains(c + " RIGHT JOIN " + r + " ON ")
-        || JoinList.contains(c + " INNER JOIN " + r + " ON "))
-        return;
-    JoinList += c + JoinWord() + r + " ON " + c + "." + r + "ID = " + r + "." + r + "ID, ";
+    addOnce(TableList, to + ", ");
+    for (const char* word : {" LEFT JOIN ", " RIGHT JOIN ", " INNER JOIN "})
+        if (JoinList.contains(from + QLatin1String(word) + to + " ON "))
+            return;
+    JoinList += from + JoinWord() + to + " ON " + from + "." + r + "ID = " + to + "." + r + "ID, ";
 }
 
 void TSqlBuilder::AddLoanJoins()

@@ -112,6 +112,7 @@ private:
     TDBField& FindField(const QString& tableName, const QString& fieldName) const;
     void AddRecordJoin();
     void AddCompanionJoin();
+    void AddTwinJoin(const QString& from, const QString& to);
     void AddLoanJoins();
     void AddLookupJoin(const TDBField& field);
     QString JoinWord() const;

@@ -343,24 +343,10 @@ TEST_F(AccessTest, MemoAndLongBinaryValuesReadWholeAlsoThroughChunks)
 
 TEST_F(AccessTest, MemosBeyondSixteenKibibytesReadWhole)
 {
-    QString memo;
-    for (int line = 0; memo.size() < 24000; ++line)
-        memo += QStringLiteral("Line %1: café naïve, ça va\r\n").arg(line, 5, 10, QLatin1Char('0'));
-    const struct {
-        const char* sample;
-        int pageSize;
-        QByteArray header;  // the author memo's, pointing at one row of another page
-        QByteArray stored;
-    } cases[] = {
-        {"test2V1997.mdb", 2048, le32(348 | 0x40000000) + le32(49 << 8), memo.toLatin1()},
-        {"test2V2000.mdb", 4096, le32(696 | 0x40000000) + le32(59 << 8),
-         QByteArray(reinterpret_cast<const char*>(memo.utf16()), memo.size() * 2)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sample);
-        QByteArray bytes = readFile(samplePath(c.sample));
-        chainLongValue(bytes, c.pageSize, findOnce(bytes, c.header), c.stored);
-        auto db = open(write("long.mdb", bytes));
+    const QString memo = longMemoText();
+    for (const char* sample : {"test2V1997.mdb", "test2V2000.mdb"}) {
+        SCOPED_TRACE(sample);
+        auto db = open(write("long.mdb", withAuthorMemo(sample, memo)));
         auto rs = db->OpenRecordset("MSP_PROJECTS", Variant(1), MissingParam);
         EXPECT_EQ(rs->GetCollect(Variant("PROJ_PROP_AUTHOR")).toString(), memo);
         auto field = rs->GetFields()->GetItem(Variant("PROJ_PROP_AUTHOR"));

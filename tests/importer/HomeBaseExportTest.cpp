@@ -2,30 +2,12 @@
 
 #include "platform/rtl/AnsiCodec.h"
 #include "platform/rtl/FormatSettings.h"
+#include "support/LocaleSeparator.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-class LocaleSeparator {
-public:
-    explicit LocaleSeparator(QChar separator) : saved_(formatSettings())
-    {
-        FormatSettings s = saved_;
-        s.decimalSeparator = separator;
-        s.thousandSeparator = separator == u',' ? u'.' : u',';
-        setFormatSettings(s);
-    }
-    ~LocaleSeparator() { setFormatSettings(saved_); }
-
-private:
-    FormatSettings saved_;
-};
-
-}  // namespace
 
 TEST(HomeBaseExport, TagIsTheFirstFourCharactersAndValueStartsAtTheSixth)
 {

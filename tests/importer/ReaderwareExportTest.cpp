@@ -2,6 +2,7 @@
 
 #include "platform/rtl/AnsiCodec.h"
 #include "platform/rtl/FormatSettings.h"
+#include "support/LocaleSeparator.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,21 +13,6 @@ namespace {
 
 const QString kComma = ",";
 const QString kTab = "\t";
-
-class LocaleSeparator {
-public:
-    explicit LocaleSeparator(QChar separator) : saved_(formatSettings())
-    {
-        FormatSettings s = saved_;
-        s.decimalSeparator = separator;
-        s.thousandSeparator = separator == u',' ? u'.' : u',';
-        setFormatSettings(s);
-    }
-    ~LocaleSeparator() { setFormatSettings(saved_); }
-
-private:
-    FormatSettings saved_;
-};
 
 }  // namespace
 

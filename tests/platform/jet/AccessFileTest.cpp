@@ -193,26 +193,12 @@ TEST_F(AccessFileTest, CopiesMemoAndLongBinaryWholeAndNullsAsNull)
 
 TEST_F(AccessFileTest, CopiesMemosBeyondSixteenKibibytesWhole)
 {
-    QString memo;
-    for (int line = 0; memo.size() < 24000; ++line)
-        memo += QStringLiteral("Line %1: café naïve, ça va\r\n").arg(line, 5, 10, QLatin1Char('0'));
-    const struct {
-        const char* file;
-        int pageSize;
-        QByteArray header;   // the author memo's, pointing at one row of another page
-        QByteArray stored;
-    } cases[] = {
-        {"test2V1997.mdb", 2048, le32(348 | 0x40000000) + le32(49 << 8), memo.toLatin1()},
-        {"test2V2000.mdb", 4096, le32(696 | 0x40000000) + le32(59 << 8),
-         QByteArray(reinterpret_cast<const char*>(memo.utf16()), memo.size() * 2)},
-    };
-    for (const auto& c : cases) {
-        QByteArray bytes = readFile(samplePath(QString::fromLatin1(c.file)));
-        chainLongValue(bytes, c.pageSize, findOnce(bytes, c.header), c.stored);
+    const QString memo = longMemoText();
+    for (const char* sample : {"test2V1997.mdb", "test2V2000.mdb"}) {
         MemoryDb target;
-        AccessFile file(writeCopy(QString::fromLatin1(c.file), bytes));
+        AccessFile file(writeCopy(QString::fromLatin1(sample), withAuthorMemo(QString::fromLatin1(sample), memo)));
         file.copyTable(QStringLiteral("MSP_PROJECTS"), target.handle());
-        EXPECT_EQ(target.value(QStringLiteral("SELECT PROJ_PROP_AUTHOR FROM MSP_PROJECTS")).toString(), memo) << c.file;
+        EXPECT_EQ(target.value(QStringLiteral("SELECT PROJ_PROP_AUTHOR FROM MSP_PROJECTS")).toString(), memo) << sample;
         EXPECT_GT(memo.toUtf8().size(), 16384);
     }
 }
@@ -222,10 +208,7 @@ TEST_F(AccessFileTest, KeepsAMemoThatLooksLikeANumberAsItsText)
     // A MEMO column has SQLite's NUMERIC affinity, which would store "0123"
     // as 123: such a memo is kept as the bytes of its text.
     const QString memo = QStringLiteral(" 0123.50");
-    QByteArray bytes = readFile(samplePath(QStringLiteral("test2V2000.mdb")));
-    chainLongValue(bytes, 4096, findOnce(bytes, le32(696 | 0x40000000) + le32(59 << 8)),
-                   QByteArray(reinterpret_cast<const char*>(memo.utf16()), memo.size() * 2));
-    AccessFile file(writeCopy(QStringLiteral("number.mdb"), bytes));
+    AccessFile file(writeCopy(QStringLiteral("number.mdb"), withAuthorMemo(QStringLiteral("test2V2000.mdb"), memo)));
     file.copyTable(QStringLiteral("MSP_PROJECTS"), db.handle());
     EXPECT_EQ(db.rows(QStringLiteral("SELECT PROJ_PROP_AUTHOR, PROJ_NAME FROM MSP_PROJECTS")),
               QList<QVariantList>({{QVariant(memo.toUtf8()), text("Project1")}}));

@@ -119,6 +119,30 @@ inline void chainLongValue(QByteArray& file, int pageSize, qsizetype headerAt, c
     put32(file, headerAt + 4, first << 8);
 }
 
+// A memo of about 24,000 characters (beyond libmdb's 16 KiB), non-ASCII included.
+inline QString longMemoText()
+{
+    QString memo;
+    for (int line = 0; memo.size() < 24000; ++line)
+        memo += QStringLiteral("Line %1: café naïve, ça va\r\n").arg(line, 5, 10, QLatin1Char('0'));
+    return memo;
+}
+
+// The bytes of test2V1997.mdb (Jet 3) or test2V2000.mdb (Jet 4) with
+// MSP_PROJECTS.PROJ_PROP_AUTHOR holding `memo`, stored as a chain of
+// long-value pages appended to the file.
+inline QByteArray withAuthorMemo(const QString& sample, const QString& memo)
+{
+    QByteArray bytes = readFile(samplePath(sample));
+    const bool jet3 = sample == QLatin1String("test2V1997.mdb");
+    // The author memo's header, pointing at one row of another page.
+    const QByteArray header = jet3 ? le32(348 | 0x40000000) + le32(49 << 8) : le32(696 | 0x40000000) + le32(59 << 8);
+    const QByteArray stored = jet3 ? memo.toLatin1()
+                                   : QByteArray(reinterpret_cast<const char*>(memo.utf16()), memo.size() * 2);
+    chainLongValue(bytes, jet3 ? 2048 : 4096, findOnce(bytes, header), stored);
+    return bytes;
+}
+
 // In the second row of testV2000.mdb's Table1 (A = "a"), makes B an empty
 // text and E (Long) Null.
 inline void emptyTextAndNullInSecondRow(QByteArray& bytes)
