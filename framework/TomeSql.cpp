@@ -26,6 +26,25 @@ QString withoutSuffix(const QString& text, const QString& suffix)
 
 QString quoted(const QString& text) { return '"' + DoubleQuotes(text) + '"'; }
 
+// The text by which the join list shows that a table is joined.
+QString joinedStep(const QString& table) { return " JOIN " + table + " ON "; }
+
+// The join expressions of a join list, each without its ", " (no join
+// condition the builder writes holds ", ").
+QStringList joinExpressions(const QString& list)
+{
+    return withoutSuffix(list, ", ").split(QStringLiteral(", "), Qt::SkipEmptyParts);
+}
+
+// Whether a join expression holds a table: as its first table or as one it joins.
+bool holdsTable(const QString& expression, const QString& table)
+{
+    qsizetype first = 0;
+    while (first < expression.size() && expression[first] == u'(')
+        ++first;
+    return QStringView(expression).mid(first).startsWith(table + " ") || expression.contains(joinedStep(table));
+}
+
 // The Boolean a search value stands for: a Boolean, a number other than 0,
 // or one of the texts True, Yes, 1 and -1 (without case).
 bool searchBoolean(const Variant& value)
@@ -138,10 +157,28 @@ void TSqlBuilder::AddTwinJoin(const QString& from, const QString& to)
     if (MainTable != from)
         return;
     addOnce(TableList, to + ", ");
-    for (const char* word : {" LEFT JOIN ", " RIGHT JOIN ", " INNER JOIN "})
-        if (JoinList.contains(from + QLatin1String(word) + to + " ON "))
+    AddJoin(from, JoinWord(), to, from + "." + r + "ID = " + to + "." + r + "ID");
+}
+
+// One join step, once: a table joined already is not joined again. A step from
+// a table that a join expression of the list already holds extends that
+// expression in the nested form Jet requires, "(expression)" + word + right +
+// " ON " + condition, since Jet refuses a FROM that names a table in two join
+// expressions. Any other step starts an expression of its own, left + word +
+// right + " ON " + condition.
+void TSqlBuilder::AddJoin(const QString& left, const QString& word, const QString& right, const QString& condition)
+{
+    if (JoinList.contains(joinedStep(right)))
+        return;
+    const QString step = word + right + " ON " + condition;
+    QStringList expressions = joinExpressions(JoinList);
+    for (QString& expression : expressions)
+        if (holdsTable(expression, left)) {
+            expression = "(" + expression + ")" + step;
+            JoinList = expressions.join(", ") + ", ";
             return;
-    JoinList += from + JoinWord() + to + " ON " + from + "." + r + "ID = " + to + "." + r + "ID, ";
+        }
+    JoinList += left + step + ", ";
 }
 
 void TSqlBuilder::AddLoanJoins()
@@ -164,8 +201,7 @@ void TSqlBuilder::AddLookupJoin(const TDBField& field)
     // The field's column holds the ID of its lookup row, named like the lookup table's ID column.
     const QString k = lookup.IdFieldName();
     addOnce(TableList, l + ", ");
-    if (!JoinList.contains(o + " LEFT JOIN " + l + " ON "))
-        JoinList += o + " LEFT JOIN " + l + " ON " + o + "." + k + " = " + l + "." + k + ", ";
+    AddJoin(o, " LEFT JOIN ", l, o + "." + k + " = " + l + "." + k);
     addOnce(TableList, o + ", ");
 }
 
@@ -282,18 +318,15 @@ void TSqlBuilder::AddLookupSource(const QString& tableName, const QString& field
     if (links.Count() == 0)
         return;
     QString previous = own.TableName;
-    QString join = previous;
     for (int i = links.Count() - 1; i >= 0; --i) {
         const TDBTable& next = database_.TableByKey(Variant(links.Items(i).LinkTable));
         // The first step joins on the own table's ID, each later one on the ID of the table it reaches.
         const QString key = i == links.Count() - 1 ? own.IdFieldName() : next.IdFieldName();
         addOnce(TableList, next.TableName + ", ");
-        if (i != links.Count() - 1)
-            join = "(" + join + ")";
-        join += " LEFT JOIN " + next.TableName + " ON " + previous + "." + key + " = " + next.TableName + "." + key;
+        AddJoin(previous, " LEFT JOIN ", next.TableName,
+                previous + "." + key + " = " + next.TableName + "." + key);
         previous = next.TableName;
     }
-    addOnce(JoinList, join + ", ");
 }
 
 QString TSqlBuilder::FinishWhere(const QString& where) const { return where; }

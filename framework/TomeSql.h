@@ -10,7 +10,9 @@
 // Each piece of the lists is followed by ", "; a piece is added only when the
 // list does not already contain its text, so a join or a table stands once.
 // A table named both in the table list and in a join is one table to the
-// engine (Jet's reading of such a FROM).
+// engine (Jet's reading of such a FROM). Joins that start from a table an
+// earlier join holds nest into that join's expression ("(A LEFT JOIN B ON
+// ...) LEFT JOIN C ON ..."), so that no table stands in two join expressions.
 //
 // Texts typed by a user reach the SQL only as quoted literals (text-like
 // fields) or as numbers (numeric fields); a value of a numeric field that is
@@ -113,6 +115,7 @@ private:
     void AddRecordJoin();
     void AddCompanionJoin();
     void AddTwinJoin(const QString& from, const QString& to);
+    void AddJoin(const QString& left, const QString& word, const QString& right, const QString& condition);
     void AddLoanJoins();
     void AddLookupJoin(const TDBField& field);
     QString JoinWord() const;

@@ -278,4 +278,48 @@ TEST_F(PageCommandsTest, ValidatedLinks)
     EXPECT_EQ(cat.db->adjusted[0], std::make_pair(2, 4));
 }
 
+// Links whose search needs a lookup, the companion table and linked values
+// at once are counted like any other.
+TEST_F(PageCommandsTest, ValidatedLinksWhoseSearchJoinsSeveralTables)
+{
+    TDBTable& custom = cat.db->Tables.Add();
+    custom.SetName("BookCustom");
+    custom.TableName = "BookCustom";
+    custom.DefaultIdField = "BookCustomID";
+    custom.AddField<TDBField>("Custom01").SetFieldType(dbText);
+    TDBTable& webLinks = cat.db->Tables.Add();
+    webLinks.SetName("WebLinks");
+    webLinks.TableName = "WebLinks";
+    webLinks.DefaultIdField = "WebLinksID";
+    webLinks.ValueField = "URL";
+    TDBField& links = cat.db->TableByKey(Variant("Book")).AddField<TDBField>("WebLinks");
+    links.SetFieldType(dbText);
+    links.SetLookupKind(3);
+    links.Links().Add().LinkTable = "WebLinks";
+    cat.Exec("INSERT INTO BookCustom (BookID, Custom01) VALUES (1, 'signed')");
+    cat.Exec("INSERT INTO BookCustom (BookID, Custom01) VALUES (2, 'plain')");
+    cat.Exec("INSERT INTO BookCustom (BookID, Custom01) VALUES (3, 'signed')");
+    cat.Exec("INSERT INTO WebLinks (BookID, URL) VALUES (1, 'http://war')");
+    cat.Exec("INSERT INTO WebLinks (BookID, URL) VALUES (2, 'http://worlds')");
+
+    TemplateHeader->LoadTemplate(cat.templateFolder + "Book.xsl");
+    struct Case {
+        const char* search;  // finds the records named after it
+        int found;
+    };
+    const Case cases[] = {
+        {"publisher=Penguin@BookCustom.Custom01==signed", 2},                // books 1 and 3
+        {"publisher=Penguin@WebLinks==war", 1},                              // book 1
+        {"BookCustom.Custom01==plain@WebLinks==http", 1},                    // book 2
+        {"publisher=Faber@BookCustom.Custom01==plain@WebLinks==worlds", 1},  // book 2
+        {"publisher=Penguin@BookCustom.Custom01==signed@WebLinks==http", 1},  // book 1
+    };
+    for (const Case& c : cases) {
+        const QString enough = QString("<a href=\"Books.xsl?%1@validate=yes,%2\">L</a>").arg(c.search).arg(c.found);
+        EXPECT_EQ(validate(enough), enough) << c.search;
+        const QString tooMany = QString("<a href=\"Books.xsl?%1@validate=yes,%2\">L</a>").arg(c.search).arg(c.found + 1);
+        EXPECT_EQ(validate(tooMany), "L") << c.search;
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -514,6 +515,91 @@ TEST_F(SqlBuilderTest, LinkedValuesJoinThroughTheLinks)
     EXPECT_EQ(builder.JoinList.count("LEFT JOIN Genre "), 1);
     EXPECT_EQ(builder.WhereText, R"((Genre.Genre="Poetry") AND (Genre.Genre="Poetry"))");
     EXPECT_EQ(books(builder), QList<int>{3});
+}
+
+// A lookup field, a companion-table field and linked-values fields together:
+// every join lands in one nested join expression, so no table stands twice.
+TEST_F(SqlBuilderTest, JoinsOfDifferentKindsNestInOneStatement)
+{
+    struct Case {
+        const char* label;
+        const char* mainTable;
+        std::vector<Fill> fills;
+        QList<int> found;
+    };
+    const Fill penguin = book("PublisherID", soEqual, "penguin");
+    const Fill signedCustom = on("BookCustom", "Custom01", soBeginsWith, "signed");
+    const Fill copy = on("BookCustom", "Custom01", soContains, "copy");
+    const Fill notTicked = on("BookCustom", "Custom11", soEqual, false);
+    const Fill webA = book("WebLinks", soContains, "a");
+    const Fill webB = book("WebLinks", soContains, "b");
+    const Fill fantasy = book("Genres", soEqual, "Fantasy");
+    const Case cases[] = {
+        {"lookup and companion", "Book", {penguin, copy}, {4}},
+        {"companion and lookup", "Book", {copy, penguin}, {4}},
+        {"lookup and linked values", "Book", {penguin, webA}, {1}},
+        {"linked values and lookup", "Book", {webA, penguin}, {1}},
+        {"companion and linked values", "Book", {notTicked, webB}, {3}},
+        {"linked values and companion", "Book", {webB, notTicked}, {3}},
+        {"two linked-values fields", "Book", {fantasy, webA}, {1}},
+        {"all three", "Book", {penguin, signedCustom, fantasy}, {1, 4}},
+        {"all three, linked values first", "Book", {webA, signedCustom, penguin}, {1}},
+        {"all three over the companion table", "BookCustom", {copy, penguin, fantasy}, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TSqlBuilder& builder = *db->SqlBuilder;
+        builder.Reset(c.mainTable);
+        TSearchCriteria criteria;
+        for (const Fill& fill : c.fills)
+            fill(criteria);
+        builder.BuildSqlWhere(&criteria, false);
+        try {
+            EXPECT_EQ(books(builder), c.found);
+        } catch (const EDAOError& e) {
+            ADD_FAILURE() << e.message().toStdString() << ": "
+                          << db->Engine->GetErrors()->GetItem(Variant(0))->GetDescription().toStdString();
+        }
+    }
+
+    // The nested form Jet reads: the earlier joins in parentheses, the next one after them.
+    TSqlBuilder& builder = *db->SqlBuilder;
+    builder.Reset("Book");
+    TSearchCriteria criteria;
+    penguin(criteria);
+    signedCustom(criteria);
+    webA(criteria);
+    builder.BuildSqlWhere(&criteria, false);
+    EXPECT_EQ(builder.TableList, "Book, Publisher, BookCustom, WebLinks, ");
+    EXPECT_EQ(builder.GetJoins(), "((Book LEFT JOIN Publisher ON Book.PublisherID = Publisher.PublisherID) LEFT JOIN "
+                                  "BookCustom ON Book.BookID = BookCustom.BookID) LEFT JOIN WebLinks ON Book.BookID = "
+                                  "WebLinks.BookID");
+    builder.BuildSqlWhere(&criteria, false);  // each join stands once
+    EXPECT_EQ(builder.JoinList.count(" JOIN "), 3);
+}
+
+// A sort by a lookup value over a search on the companion table and the links.
+TEST_F(SqlBuilderTest, SortByLookupValueWithSearchJoins)
+{
+    TSqlBuilder& builder = *db->SqlBuilder;
+    builder.Reset("Book");
+    TSearchCriteria criteria;
+    condition(criteria, "BookCustom", "Custom11", soEqual, false);
+    condition(criteria, "Book", "WebLinks", soNotEmpty);
+    builder.BuildSqlWhere(&criteria, false);
+    TSortOrder order;
+    TSortField& publisher = order.Fields().Add();
+    publisher.FieldName = "PublisherID";
+    builder.AddSortOrder(order);
+    EXPECT_EQ(books(builder, builder.GetOrderBy()), QList<int>{3});
+
+    builder.Reset("Book");
+    builder.AddSortOrder(order);
+    condition(criteria, "Book", "Genres", soNotEmpty);
+    marker(criteria, skOr);
+    condition(criteria, "BookCustom", "Custom01", soEqual, "signed");
+    builder.BuildSqlWhere(&criteria, false);
+    EXPECT_EQ(books(builder, builder.GetOrderBy()), (QList<int>{3, 1}));  // Faber, Penguin
 }
 
 TEST_F(SqlBuilderTest, SortOrdersFillTheOrderList)
