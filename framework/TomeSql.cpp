@@ -1,11 +1,14 @@
 #include "framework/TomeSql.h"
 
 #include "foundation/LumCommonBase.h"
+#include "framework/RuntimeClasses.h"
 #include "framework/TomeDB.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
@@ -59,7 +62,8 @@ bool searchBoolean(const Variant& value)
 
 // A value of a numeric column as SQL: a number with "." as its decimal
 // separator; anything that is no number becomes a text literal, which the
-// comparison simply does not match.
+// comparison simply does not match. NaN and the infinities have no SQL
+// literal: EConvertError, as for any float that is not a valid number.
 QString numericLiteral(const Variant& value)
 {
     switch (value.type()) {
@@ -74,6 +78,8 @@ QString numericLiteral(const Variant& value)
     case varSingle:
     case varDouble:
     case varCurrency:
+        if (!std::isfinite(value.toDouble()))
+            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(VariantToText(value)));
         return QString::number(value.toDouble(), 'g', 15);
     case varBoolean:
         return value.toBool() ? "True" : "False";

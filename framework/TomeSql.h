@@ -16,7 +16,8 @@
 //
 // Texts typed by a user reach the SQL only as quoted literals (text-like
 // fields) or as numbers (numeric fields); a value of a numeric field that is
-// no number becomes a quoted literal too.
+// no number becomes a quoted literal too. A float value of NaN or an infinity
+// raises EConvertError ("'NAN' is not a valid floating point value").
 #pragma once
 
 #include "framework/TomeSearch.h"
@@ -76,6 +77,7 @@ public:
     // Appends the criteria's condition to WhereText, all of it inside one pair
     // of parentheses; nothing for nullptr or an empty list. With resolveRandom
     // the first Random condition is resolved first (the criteria change).
+    // EConvertError for a numeric field's float value of NaN or an infinity.
     void BuildSqlWhere(TSearchCriteria* criteria, bool resolveRandom);
     // Turns the first Random condition into "Is equal to" a value drawn from
     // the catalogue; without a value a text or date field's condition becomes

@@ -3,6 +3,7 @@
 #include "framework/TomeSql.h"
 
 #include "foundation/LumCommonBase.h"
+#include "framework/RuntimeClasses.h"
 #include "framework/TomeDB.h"
 #include "support/CatalogueFile.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -290,6 +292,34 @@ TEST_F(SqlBuilderTest, ConditionsBecomeWhereTextThatTheEngineRuns)
                 ADD_FAILURE() << e.message().toStdString() << ": "
                               << db->Engine->GetErrors()->GetItem(Variant(0))->GetDescription().toStdString();
             }
+        }
+    }
+}
+
+TEST_F(SqlBuilderTest, NumbersThatAreNoNumbersAreRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        Fill fill;
+        const char* message;
+    };
+    const Case cases[] = {
+        {book("Pages", soEqual, nan), "'NAN' is not a valid floating point value"},
+        {book("Pages", soGreater, inf), "'INF' is not a valid floating point value"},
+        {book("Pages", soLess, -inf), "'-INF' is not a valid floating point value"},
+        {book("Pages", soBetween, 1.5, Variant::fromSingle(float(inf))), "'INF' is not a valid floating point value"},
+    };
+    for (const Case& c : cases) {
+        TSqlBuilder& builder = *db->SqlBuilder;
+        builder.Reset("Book");
+        TSearchCriteria criteria;
+        c.fill(criteria);
+        try {
+            builder.BuildSqlWhere(&criteria, false);
+            ADD_FAILURE() << "no error: " << builder.WhereText.toStdString();
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.message(), c.message);
         }
     }
 }
