@@ -7,13 +7,9 @@
 #include <array>
 #include <cmath>
 
-namespace {
-
-// The locale's lower-casing, one character at a time so that positions found
-// in the copy hold in the original: a surrogate pair maps as one character
-// when its lower case is also outside the BMP, every other character by
-// QChar::toLower.
-QString lowerKeepingLength(const QString& text)
+// A surrogate pair maps as one character when its lower case is also outside
+// the BMP, every other character by QChar::toLower.
+QString LowerKeepingLength(const QString& text)
 {
     QString out = text;
     QChar* p = out.data();
@@ -32,6 +28,8 @@ QString lowerKeepingLength(const QString& text)
     }
     return out;
 }
+
+namespace {
 
 // Position (1-based) of sought in text at or after from (1-based); 0 when none.
 int findFrom(const QString& sought, const QString& text, int from = 1)
@@ -225,8 +223,8 @@ QString ReplaceAll(const QString& text, const QString& oldText, const QString& n
         return text;
     // The inserted text is never searched again, so the search runs through
     // the original text from left to right, one occurrence after the other.
-    const QString haystack = ignoreCase ? lowerKeepingLength(text) : text;
-    const QString needle = ignoreCase ? lowerKeepingLength(oldText) : oldText;
+    const QString haystack = ignoreCase ? LowerKeepingLength(text) : text;
+    const QString needle = ignoreCase ? LowerKeepingLength(oldText) : oldText;
     QString out;
     qsizetype from = 0;
     for (;;) {
@@ -263,9 +261,9 @@ int LastPos(const QString& sought, const QString& text)
 
 QString TextBetween(const QString& text, const QString& startMarker, const QString& endMarker, bool caseSensitive)
 {
-    const QString copy = caseSensitive ? text : lowerKeepingLength(text);
-    const QString start = caseSensitive ? startMarker : lowerKeepingLength(startMarker);
-    const QString end = caseSensitive ? endMarker : lowerKeepingLength(endMarker);
+    const QString copy = caseSensitive ? text : LowerKeepingLength(text);
+    const QString start = caseSensitive ? startMarker : LowerKeepingLength(startMarker);
+    const QString end = caseSensitive ? endMarker : LowerKeepingLength(endMarker);
     const int s = findFrom(start, copy);
     if (s == 0)
         return {};
@@ -336,7 +334,7 @@ bool IsAllUpperCase(const QString& text)
 
 bool IsURL(const QString& text)
 {
-    const QString lower = lowerKeepingLength(text);
+    const QString lower = LowerKeepingLength(text);
     return lower.startsWith(QStringLiteral("http://")) || lower.startsWith(QStringLiteral("ftp://"))
            || lower.startsWith(QStringLiteral("ftp.")) || lower.startsWith(QStringLiteral("www."))
            || lower.contains(u'/');

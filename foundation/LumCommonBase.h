@@ -27,6 +27,9 @@
 
 // --- Text cuts and searches --------------------------------------------------
 
+// The locale's lower case, one character at a time, so that the copy keeps
+// the text's length and a position found in it holds in the original.
+QString LowerKeepingLength(const QString& text);
 QString LeftText(const QString& text, int count);
 QString RightText(const QString& text, int count);
 // From position to the end.

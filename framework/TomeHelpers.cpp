@@ -19,11 +19,6 @@ namespace {
 
 const QString StyleOpen = QStringLiteral("<style type=\"text/css\">");
 
-QString Lower(const QString& text)
-{
-    return text.toLower();
-}
-
 }  // namespace
 
 // --- explorer settings -----------------------------------------------------------
@@ -87,7 +82,7 @@ void THtmlHelper::ReadPlaceholder(const QString& placeholderText, QBuffer& strea
 
 QString THtmlHelper::MergeStyleSheets(const QString& output)
 {
-    const bool hadStyle = Lower(output).contains(Lower(StyleOpen));
+    const bool hadStyle = LowerKeepingLength(output).contains(LowerKeepingLength(StyleOpen));
     QString block = hadStyle ? QString() : StyleOpen;
     for (const QString& cssFile : Converter.CssFiles) {
         QStringList lines = textToLines(readTextFile(cssFile));
@@ -103,7 +98,7 @@ QString THtmlHelper::MergeStyleSheets(const QString& output)
 
     QStringList lines = textToLines(output);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString lower = Lower(lines[i]);
+        const QString lower = LowerKeepingLength(lines[i]);
         if (lower.contains(QLatin1String("</head>"))) {
             lines.insert(i, block);
             break;
@@ -137,7 +132,7 @@ QString THtmlHelper::ExpandRichTextPlaceholders(const QString& text, bool remove
         Converter.Reset();
         Converter.RemoveTemplateLinks = removeTemplateLinks;
         while (!rest.isEmpty()) {
-            const qsizetype at = Lower(rest).indexOf(QLatin1String("*rtf:"));
+            const qsizetype at = LowerKeepingLength(rest).indexOf(QLatin1String("*rtf:"));
             if (at < 0) {
                 output += rest;
                 break;
@@ -197,11 +192,11 @@ QString THtmlHelper::ReplaceCriteriaPlaceholders(const QString& text, const TSea
 
 TDBTable* TQueryHelper::FindTableByName(const QString& name, bool useAltNames, bool useCaptions) const
 {
-    const QString sought = Lower(name);
+    const QString sought = LowerKeepingLength(name);
     for (int i = 0; i < FDatabase.Tables.Count(); ++i) {
         TDBTable& table = FDatabase.Tables.Items(i);
-        if (Lower(table.TagName()) == sought || Lower(table.Name()) == sought ||
-            (useCaptions && Lower(table.Caption()) == sought))
+        if (LowerKeepingLength(table.TagName()) == sought || LowerKeepingLength(table.Name()) == sought ||
+            (useCaptions && LowerKeepingLength(table.Caption()) == sought))
             return &table;
     }
     if (!useAltNames)
@@ -213,7 +208,7 @@ TDBTable* TQueryHelper::FindTableByName(const QString& name, bool useAltNames, b
         const QString names = table.AltName() + QStringLiteral("|");
         const int parts = CountOccurrences(QStringLiteral("|"), table.AltName()) + 1;
         for (int k = 1; k <= parts; ++k)
-            if (Lower(GetField(names, k, QStringLiteral("|"))) == sought)
+            if (LowerKeepingLength(GetField(names, k, QStringLiteral("|"))) == sought)
                 return &table;
     }
     return nullptr;
@@ -225,13 +220,13 @@ TDBField* TQueryHelper::FindFieldByName(const QString& tableName, const QString&
     TDBTable* table = FindTableByName(tableName, useAltNames, useCaptions);
     if (!table)
         return nullptr;
-    const QString sought = Lower(fieldName);
+    const QString sought = LowerKeepingLength(fieldName);
     const QString suffix = QStringLiteral("_") + sought;
     for (int i = 0; i < table->Fields().Count(); ++i) {
         TDBField& field = table->Fields().Items(i);
-        const QString name = Lower(field.Name());
-        if (Lower(field.TagName()) == sought || Lower(field.ListTagName()) == sought || name == sought ||
-            (useCaptions && Lower(field.Caption()) == sought) || RightText(name, int(suffix.size())) == suffix)
+        const QString name = LowerKeepingLength(field.Name());
+        if (LowerKeepingLength(field.TagName()) == sought || LowerKeepingLength(field.ListTagName()) == sought || name == sought ||
+            (useCaptions && LowerKeepingLength(field.Caption()) == sought) || RightText(name, int(suffix.size())) == suffix)
             return &field;
     }
     if (!useAltNames)
@@ -249,7 +244,7 @@ void TQueryHelper::ParseOrderByList(TSortOrder& sortOrder, const QString& text) 
     for (int k = 1; k <= count; ++k) {
         QString item = Trim(GetField(text, k, QStringLiteral(",")));
         bool descending = false;
-        if (Lower(RightText(item, 2)) == QLatin1String("-d")) {
+        if (LowerKeepingLength(RightText(item, 2)) == QLatin1String("-d")) {
             item.chop(2);
             descending = true;
         }

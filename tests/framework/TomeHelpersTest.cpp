@@ -171,6 +171,23 @@ TEST_F(HelpersTest, TheStyleSheetJoinsAnExistingStyleElement)
             EXPECT_TRUE(lines[i].startsWith(c.expectedStart[i])) << i << "\n" << S(html);
         EXPECT_EQ(S(lines[c.expectedStart.size()]), "</style>") << S(html);
     }
+
+    // A letter whose lower case is longer does not move the cut.
+    const QString page = QString::fromUtf8("<style type=\"text/css\">p.\u0130 { } </style>\r\n*rtf:Book:Notes:%1*");
+    const QString html = helper->ExpandRichTextPlaceholders(page.arg(id), false, nullptr);
+    EXPECT_EQ(S(html.section("\r\n", 0, 0)), S(QString::fromUtf8("<style type=\"text/css\">p.\u0130 { }")));
+}
+
+TEST_F(HelpersTest, PlaceholdersAfterLettersWhoseLowerCaseIsLonger)
+{
+    const int id = AddBook("x");
+    // "\u0130" (capital I with dot) lower-cases to two code units.
+    const QString page = QString::fromUtf8("\u0130stanbul \u0130zmir *rtf:Book:Notes:%1* end \u0130").arg(id);
+    const QString html = helper->ExpandRichTextPlaceholders(page, false, nullptr);
+    const QString expected = QString::fromUtf8("\u0130stanbul \u0130zmir <span class=\"lum%1_rvts0\">\r\nx<br/>\r\n"
+                                               "</span> end \u0130")
+                                 .arg(helper->Converter.ClassCounter);
+    EXPECT_EQ(S(html), S(expected));
 }
 
 TEST_F(HelpersTest, APlaceholderThatCannotBeFilledLeavesThePageAlone)
