@@ -3,6 +3,7 @@
 #include "foundation/LumCommonBase.h"
 #include "foundation/OpDAO3x.h"
 #include "foundation/TomeUtils.h"
+#include "framework/ForwardSearch.h"
 #include "framework/LumXSLParser.h"
 #include "framework/TomeDB.h"
 #include "framework/TomeHelpers.h"
@@ -616,47 +617,55 @@ void TLumExplorer::FilterLinks(QStringList& lines, int code)
     static const QLatin1String tagEnd("\">");
     static const QLatin1String linkEnd("</a>");
 
+    // The page is read once, front to back: the rest of the page is the text
+    // from rest on, and the ASCII-lower-cased copy keeps the page's positions.
     const QString text = PageText(lines);
+    const QString low = asciiLower(text);
+    TForwardSearch tagEnds(low, tagEnd);
+    TForwardSearch linkEnds(low, linkEnd);
     QString result;
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        QString low = asciiLower(rest);
-        const qsizetype start = low.indexOf(linkStart);
+    result.reserve(text.size());
+    qsizetype rest = 0;
+    while (rest < text.size()) {
+        const qsizetype start = low.indexOf(linkStart, rest);
         if (start < 0) {
-            result += rest;
+            result += QStringView(text).mid(rest);
             break;
         }
-        result += rest.left(start);
-        rest = rest.mid(start);
-        low = low.mid(start);
+        result += QStringView(text).mid(rest, start - rest);
+        rest = start;
 
-        const qsizetype end = low.indexOf(tagEnd);
-        const QString opening = end >= 0 ? low.left(end) : low;
-        const qsizetype close = low.indexOf(linkEnd);
-        if (!database.IsLinkRestricted(opening, code)) {
+        const qsizetype end = tagEnds.From(rest);
+        const qsizetype close = linkEnds.From(rest);
+        // The opening text runs to the tag end. A tag that does not end
+        // before the link's "</a>" is judged by the text up to that "</a>",
+        // so that no text is judged for more than one link.
+        qsizetype openingEnd = end >= 0 ? end : low.size();
+        if (close >= 0 && close < openingEnd)
+            openingEnd = close;
+        if (!database.IsLinkRestricted(low.mid(rest, openingEnd - rest), code)) {
             if (close < 0) {
-                result += rest;
+                result += QStringView(text).mid(rest);
                 break;
             }
-            result += rest.left(close + linkEnd.size());
-            rest = rest.mid(close + linkEnd.size());
+            result += QStringView(text).mid(rest, close + linkEnd.size() - rest);
+            rest = close + linkEnd.size();
             continue;
         }
         if (close < 0) {
-            result += rest;
+            result += QStringView(text).mid(rest);
             break;
         }
-        if (low.left(close).contains(QLatin1String("<img src")) || end < 0 || end > close) {
+        if (QStringView(low).mid(rest, close - rest).contains(QLatin1String("<img src")) || end < 0 || end > close) {
             // A picture link goes with its picture; a link whose opening tag
             // does not end before its "</a>" cannot be unwrapped and goes too.
-            rest = rest.mid(close + linkEnd.size());
+            rest = close + linkEnd.size();
             continue;
         }
         // A text link is unwrapped: its text stays.
-        rest = rest.mid(end + tagEnd.size());
-        const qsizetype innerEnd = asciiLower(rest).indexOf(linkEnd);
-        result += rest.left(innerEnd);
-        rest = rest.mid(innerEnd + linkEnd.size());
+        const qsizetype inner = end + tagEnd.size();
+        result += QStringView(text).mid(inner, close - inner);
+        rest = close + linkEnd.size();
     }
     if (result != text)
         SetPageText(lines, result);

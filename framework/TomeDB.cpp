@@ -2,6 +2,7 @@
 
 #include "foundation/LumCommonBase.h"
 #include "foundation/TomeApp.h"
+#include "framework/ForwardSearch.h"
 #include "framework/LumExplorer.h"
 #include "framework/LumXSLParser.h"
 #include "framework/StatisticsBase.h"
@@ -663,23 +664,29 @@ void TTomeDatabase::ValidatePageLinks(QStringList& lines)
     static const QLatin1String linkEnd("</a>");
     static const QLatin1String blankTarget("\" target=\"_blank\">");
 
+    // The page is read once, front to back: the rest of the page is the text
+    // from rest on, and the ASCII-lower-cased copy keeps the page's positions.
     const QString text = PageText(lines);
+    const QString lower = asciiLower(text);
+    TForwardSearch tagEnds(lower, tagEnd);
+    TForwardSearch linkEnds(lower, linkEnd);
     QString result;
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        qsizetype start = asciiLower(rest).indexOf(linkStart);
+    result.reserve(text.size());
+    qsizetype rest = 0;
+    while (rest < text.size()) {
+        const qsizetype start = lower.indexOf(linkStart, rest);
         if (start < 0) {
-            result += rest;
+            result += QStringView(text).mid(rest);
             break;
         }
-        result += rest.left(start);
-        rest = rest.mid(start);
+        result += QStringView(text).mid(rest, start - rest);
+        rest = start;
 
-        const qsizetype end = asciiLower(rest).indexOf(tagEnd);
-        const QString tag = end >= 0 ? rest.left(end + tagEnd.size()) : rest.left(1);
+        const qsizetype end = tagEnds.From(rest);
+        const QString tag = end >= 0 ? text.mid(rest, end + tagEnd.size() - rest) : text.mid(rest, 1);
         auto keepTag = [&] {
             result += tag;
-            rest = rest.mid(tag.size());
+            rest += tag.size();
         };
         if (!localeLower(tag).contains(QLatin1String("validate="))) {
             keepTag();
@@ -727,15 +734,15 @@ void TTomeDatabase::ValidatePageLinks(QStringList& lines)
         }
 
         // Too few records: the link goes; a template link leaves its text.
-        rest = rest.mid(tag.size());
-        const qsizetype close = asciiLower(rest).indexOf(linkEnd);
+        rest += tag.size();
+        const qsizetype close = linkEnds.From(rest);
         if (close < 0) {
-            result += rest;
+            result += QStringView(text).mid(rest);
             break;
         }
         if (templateLink)
-            result += rest.left(close);
-        rest = rest.mid(close + linkEnd.size());
+            result += QStringView(text).mid(rest, close - rest);
+        rest = close + linkEnd.size();
     }
     if (result != text)
         SetPageText(lines, result);

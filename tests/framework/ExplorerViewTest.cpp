@@ -89,6 +89,8 @@ TEST_F(ExplorerViewTest, FilterLinks)
         {"a<a href=\"view:1\">open", "a<a href=\"view:1\">open"},
         // An opening tag without its end before "</a>" cannot be unwrapped; it goes.
         {"a<a href=\"edit:1\" x>b</a>c\">d", "ac\">d"},
+        // Such a tag is judged by its own text up to its "</a>", not by the next link's.
+        {"<a href=\"view:1\" x>one</a> <a href=\"edit:2\">two</a>", "<a href=\"view:1\" x>one</a> two"},
     };
     for (const Case& c : cases) {
         QStringList lines{c.page};
