@@ -37,12 +37,14 @@ QStringList JoinContinuationLines(const QStringList& lines)
     records.reserve(lines.size());
     records.append(lines[0]);
     records.append(lines[1]);
+    bool open = lines[1].count(u'"') % 2 != 0;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        if (line.startsWith(u'"'))
-            records.append(line);
-        else
+        if (open)
             records.last().append(kLineBreakMark).append(line);
+        else
+            records.append(line);
+        open ^= line.count(u'"') % 2 != 0;
     }
     return records;
 }
