@@ -1,13 +1,14 @@
 #include "importer/LibraryThingExport.h"
 
 #include "foundation/LumCommonBase.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "importer/TextExport.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
 
 const QString kLineBreakMark = QStringLiteral("<br>");
 const QString kApostropheReference = QStringLiteral("&#039;");
+constexpr int kIsbnColumn = 7;
 
 QString WithApostrophes(QString text)
 {
@@ -23,7 +24,11 @@ QString WithLineBreaks(QString text)
 
 QStringList ReadLibraryThingExport(const QString& path)
 {
-    return JoinContinuationLines(readTextFileLines(path));
+    const QString kind = QStringLiteral("LibraryThing");
+    const QStringList lines = ReadTextExport(path, kind);
+    if (HoldsText(lines) && IsbnColumn(lines[0], QStringLiteral(",")) != kIsbnColumn)
+        throw ENotAnExport(path, kind);
+    return JoinContinuationLines(lines);
 }
 
 QStringList JoinContinuationLines(const QStringList& lines)

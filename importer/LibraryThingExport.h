@@ -1,8 +1,8 @@
 // The LibraryThing export as the import reads it: a comma-separated text file
-// whose first line is a header. A field is quoted when it holds a comma or a
-// line break, so a record may span several lines of the file; the lines are
-// joined before reading, so that every line but the first is one record.
-// Fields are read with
+// whose first line is a header naming the columns, the ISBN's the seventh. A
+// field is quoted when it holds a comma or a line break, so a record may span
+// several lines of the file; the lines are joined before reading, so that
+// every line but the first is one record. Fields are read with
 // GetField's rule: a double quote toggles a quoted state in which commas do
 // not separate, and one enclosing double quote at each end is removed. A
 // record with fewer fields gives '' for the missing ones.
@@ -18,9 +18,10 @@
 
 #include <optional>
 
-// Reads the whole file by the text-file rule (byte-order mark, else UTF-8
-// when valid, else Windows-1252; CR LF, LF and CR end lines) and joins the
-// continuation lines. Raises EFOpenError when the file cannot be read.
+// Reads the whole file (ReadTextExport) and joins the continuation lines.
+// Raises EFOpenError when the file cannot be read, and ENotAnExport when it
+// holds text but its header does not name the ISBN in the seventh column (a
+// Readerware export names it in the third, a picture names none).
 QStringList ReadLibraryThingExport(const QString& path);
 
 // Joins every line from the third on that continues the record before it to

@@ -209,6 +209,25 @@ TEST_F(HomeBaseForm, TagLinesBeforeTheFirstBookChangeNothing)
     EXPECT_EQ(Count("KeywordBookLink"), 0);
 }
 
+// Exports of Readerware and LibraryThing, whose lines are nothing like tag
+// lines, a picture, and tag lines with a NUL character in them.
+TEST_F(HomeBaseForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
+{
+    Import("BOOK E-1\r\nTNAM Earlier book\r\nANAM Ann Early\r\nPBLS Old Press\r\nSUB1 old\r\n");
+    ExpectOtherKindsFail({QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware/books.csv"),
+                          QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything/unquoted-records.csv"),
+                          Source(Jpeg(40, 30), "cover.jpg"),
+                          Source(QByteArray("BOOK 1\r\nTNAM Title\0\r\n", 21), "nul.txt")},
+                         "HomeBase", "HomeBase v2.3", kTables);
+}
+
+TEST(HomeBaseImport, AFileWithoutTagLinesThroughTheDriverIsRefused)
+{
+    TempCatalogue catalogue;
+    ExpectDriverRefuses(catalogue.path(), "homebase", QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware/books.csv"),
+                        "HomeBase", "HomeBase v2.3", kTables);
+}
+
 TEST_F(HomeBaseForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
     ExpectMissingSourcesFail("none.txt", "HomeBase v2.3");
@@ -299,9 +318,11 @@ TEST_F(HomeBaseForm, GarbageNeverHangsOrLeavesHalfAnImport)
     QByteArray garbage;
     for (int i = 0; i < 200000; ++i)
         garbage.append(char(random() & 0xFF));
-    Start(Source(garbage, "garbage.txt"));
-    ASSERT_FALSE(boxes.calls().empty());
-    EXPECT_EQ(boxes.last().text, kSuccess);
+    const QString garbagePath = Source(garbage, "garbage.txt");
+    Start(garbagePath);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, NotAnExportError(garbagePath, "HomeBase"));
+    EXPECT_EQ(Count("Book"), 0);
 
     // Random lines of every known tag with random values: every BOOK line is a book.
     const char* tags[] = {"BOOK", "ANAM", "TNAM", "PBLS", "PRIC", "PPRC", "ISBN", "EDNT", "BNDC", "PBPL",

@@ -1,6 +1,8 @@
 #include "importer/LibraryThingExport.h"
 
+#include "importer/TextExport.h"
 #include "platform/rtl/AnsiCodec.h"
+#include "support/ImportTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,11 +73,37 @@ TEST(LibraryThingExport, ReadingTheFileJoinsItsRecordsAndAMissingFileRaises)
     const QString path = dir.filePath("export.csv");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\"TITLE\"\r\n\"Caf\xE9\",\"a\r\nb\"\n\"Two\"\r\n");
+    file.write("TITLE,A,B,C,D,E,ISBN\r\n\"Caf\xE9\",\"a\r\nb\"\n\"Two\"\r\n");
     file.close();
     EXPECT_EQ(ReadLibraryThingExport(path),
-              (QStringList{"\"TITLE\"", QString::fromUtf8("\"Caf\xC3\xA9\",\"a<br>b\""), "\"Two\""}));
+              (QStringList{"TITLE,A,B,C,D,E,ISBN", QString::fromUtf8("\"Caf\xC3\xA9\",\"a<br>b\""), "\"Two\""}));
     EXPECT_THROW(ReadLibraryThingExport(dir.filePath("missing.csv")), EFOpenError);
+}
+
+// A file holding text is one only when its header names the ISBN in the
+// seventh column; an empty file, or one of blank lines, holds no record at all.
+TEST(LibraryThingExport, AFileWhoseHeaderDoesNotNameTheIsbnSeventhIsNoExport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("export.csv");
+    const std::pair<QByteArray, bool> cases[] = {
+        {"TITLE,\"AUTHOR (first, last)\",\"AUTHOR (last, first)\",DATE,LCCN,DDC,ISBN,COMMENTS\r\nDune\r\n", true},
+        {"\"TITLE\",\"AUTHOR\",\"AUTHOR (last, first)\",\"DATE\",\"LCCN\",\"DDC\",\" isbns \"", true},
+        {"", true},
+        {"\r\n\r\n", true},
+        {"Title,Author,ISBN,Publisher\r\nDune,\"Herbert, Frank\",0441172717\r\n", false},
+        {"Title\tAuthor\tISBN\tA\tB\tC\tISBN\r\n", false},
+        {"TITLE,A,B,C,D,E,F,ISBN\r\n", false},
+        {"\r\nTITLE,A,B,C,D,E,ISBN\r\n", false},
+    };
+    for (const auto& [bytes, isExport] : cases) {
+        WriteFile(path, bytes);
+        if (isExport)
+            EXPECT_NO_THROW(ReadLibraryThingExport(path)) << bytes.toStdString();
+        else
+            EXPECT_THROW(ReadLibraryThingExport(path), ENotAnExport) << bytes.toStdString();
+    }
 }
 
 TEST(LibraryThingExport, FieldsHonourQuotesAndMissingFieldsAreEmpty)

@@ -132,6 +132,15 @@ TEST(LibraryThingImport, RecordsStartingWithoutAQuoteAreBooksOfTheirOwn)
     ExpectUnquotedRecordsRows(catalogue.path());
 }
 
+// An export of another program fails before anything is written.
+TEST(LibraryThingImport, AReaderwareExportThroughTheDriverIsRefused)
+{
+    TempCatalogue catalogue;
+    ImportHeldBook(catalogue.path());
+    ExpectDriverRefuses(catalogue.path(), "librarything", QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware/books.csv"),
+                        "LibraryThing", "LibraryThing.com", kAllTables);
+}
+
 TEST(LibraryThingImport, FixtureThroughTheDriverSkipsKnownIsbnsAndCountsOnlyTheBooksAdded)
 {
     TempCatalogue catalogue;
@@ -266,6 +275,19 @@ TEST_F(LibraryThingForm, RecordsStartingWithoutAQuoteThroughTheFormGiveTheDriver
     Close();
     ExpectUnquotedRecordsRows(catalogue.path());
     Open();
+}
+
+// Exports of Readerware, a picture, and a text with a NUL character in it.
+TEST_F(LibraryThingForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
+{
+    Start(Source(kHeader + Record({{1, "Earlier"}, {3, "Old, Author"}, {10, "2"}, {14, "old"}})));
+    ASSERT_EQ(boxes.last().text, kSuccess);
+    const QString readerware = QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware");
+    QByteArray nul = kHeader + Record({{1, "Title"}});
+    nul.insert(nul.size() - 4, '\0');
+    ExpectOtherKindsFail({readerware + "/books.csv", readerware + "/books.tab", Source(Jpeg(40, 30), "cover.jpg"),
+                          Source(nul, "nul.csv")},
+                         "LibraryThing", "LibraryThing.com", kAllTables);
 }
 
 TEST_F(LibraryThingForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
