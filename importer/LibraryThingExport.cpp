@@ -89,14 +89,6 @@ TLibraryThingTitle LibraryThingTitle(const QString& field)
     return {Trim(text.left(colon)), Trim(text.mid(colon + 1))};
 }
 
-std::optional<QString> LibraryThingPublishDate(const QString& field)
-{
-    const QString year = LeftText(field, 4);
-    if (!IsAllDigits(year))
-        return std::nullopt;
-    return year;
-}
-
 QString LibraryThingNotes(const QString& comments, const QString& moreComments)
 {
     QString notes = comments;

@@ -60,11 +60,6 @@ struct TLibraryThingTitle {
 // then trimmed. Without a colon the whole text is the title, unchanged.
 TLibraryThingTitle LibraryThingTitle(const QString& field);
 
-// The year the publication date begins with: its first four characters when
-// they are digits; nothing otherwise, so that a date column never receives
-// the start of a month name.
-std::optional<QString> LibraryThingPublishDate(const QString& field);
-
 // Field 8, then CR LF CR LF and field 9 when both are there (else the one
 // that is), with every "<br>" a line break.
 QString LibraryThingNotes(const QString& comments, const QString& moreComments);

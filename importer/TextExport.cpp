@@ -34,3 +34,11 @@ int IsbnColumn(const QString& header, const QString& delimiter)
             return int(i + 1);
     return 0;
 }
+
+std::optional<QString> PublicationYear(const QString& date)
+{
+    const QString year = LeftText(date, 4);
+    if (!IsAllDigits(year))
+        return std::nullopt;
+    return year;
+}

@@ -4,12 +4,13 @@
 // fails the run like any other error, before anything is written, so that a
 // file picked by mistake never becomes books made of another format's fields.
 // The checks are deliberately loose: each refuses only what no export of the
-// kind can be.
+// kind can be. Their dates of publication, too, are read by one rule.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 // A source file that is not an export of the kind the import reads.
@@ -33,3 +34,8 @@ bool HoldsText(const QStringList& lines);
 // begins with "ISBN" (letter case and surrounding blanks aside); 0 when no
 // column does. Columns are read with GetField's quote handling.
 int IsbnColumn(const QString& header, const QString& delimiter);
+
+// The year a publication date begins with: its first four characters when
+// they are all digits; nothing otherwise ("ca. 1890", "April 2005"), so that
+// the date column never receives the start of a word.
+std::optional<QString> PublicationYear(const QString& date);

@@ -298,7 +298,9 @@ TEST_F(HomeBaseForm, TagRules)
            "BOOK d\r\nTNAM Athens\r\nTNAM The Second Title\r\n"
            "BOOK e\r\nPRIC 12.95\r\nPPRC abc\r\n"
            "BOOK f\r\nANAM Solo Writer\r\nANAM Other One & Third Person\r\n"
-           "BOOK\r\nISBN 0-14\r\n");
+           "BOOK\r\nISBN 0-14\r\n"
+           "BOOK g\r\nPBYR ca. 1890\r\n"
+           "BOOK h\r\nPBYR April 2005\r\n");
     EXPECT_EQ(Rows_("SELECT ReferenceNo, PublishDate, Title, TitleSort, SellingPrice, Price, AuthorSort, ISBN "
                     "FROM Book ORDER BY BookID"),
               (Rows{{"a", "1998", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
@@ -307,7 +309,10 @@ TEST_F(HomeBaseForm, TagRules)
                     {"d", "NULL", "The Second Title", "Second Title, The", "NULL", "NULL", "NULL", "NULL"},
                     {"e", "NULL", "NULL", "NULL", "12.95", "0", "NULL", "NULL"},
                     {"f", "NULL", "NULL", "NULL", "NULL", "NULL", "One, OtherPerson, Third", "NULL"},
-                    {"", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "0-14"}}));
+                    {"", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "0-14"},
+                    // A date that does not begin with a year leaves PublishDate empty.
+                    {"g", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
+                    {"h", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}));
     EXPECT_EQ(Rows_("SELECT BookID, PersonID FROM AuthorBookLink ORDER BY AuthorBookLinkID"),
               (Rows{{"6", "1"}, {"6", "2"}, {"6", "3"}}));
 }

@@ -156,20 +156,8 @@ TEST(LibraryThingExport, TitleAndSubtitle)
     }
 }
 
-TEST(LibraryThingExport, DatesOfPublicationAndRegistration)
+TEST(LibraryThingExport, DateOfRegistration)
 {
-    const std::pair<QString, std::optional<QString>> published[] = {
-        {"1999", "1999"},
-        {"1999-03-07", "1999"},
-        {"1999?", "1999"},
-        {"March 1999", std::nullopt},  // the start of a month name is no year
-        {"c1999", std::nullopt},
-        {"99", "99"},
-        {"", std::nullopt},
-    };
-    for (const auto& [field, want] : published)
-        EXPECT_EQ(LibraryThingPublishDate(field), want) << field.toStdString();
-
     const std::pair<QString, std::optional<QString>> registered[] = {
         {"2009-03-07", "20090307"},
         {"2009/03/07", "20090307"},

@@ -67,3 +67,22 @@ TEST(TextExport, TheIsbnColumnOfAHeader)
     for (const Case& c : cases)
         EXPECT_EQ(IsbnColumn(c.header, c.delimiter), c.column) << c.header.toStdString();
 }
+
+TEST(TextExport, PublicationYear)
+{
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {"1999", "1999"},
+        {"1999-03-07", "1999"},
+        {"1937-09", "1937"},
+        {"1999?", "1999"},
+        {"99", "99"},
+        {"March 1999", std::nullopt},  // the start of a month name is no year
+        {"April 2005", std::nullopt},
+        {"ca. 1890", std::nullopt},
+        {"c1999", std::nullopt},
+        {"19x9", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [date, want] : cases)
+        EXPECT_EQ(PublicationYear(date), want) << date.toStdString();
+}
