@@ -5,6 +5,7 @@
 #include "importer/F_Main.h"
 #include "importer/HomeBaseExport.h"
 #include "importer/ImportRun.h"
+#include "importer/TextExport.h"
 #include "platform/ui/ButtonEdit.h"
 
 namespace {
@@ -46,6 +47,7 @@ enum class TRule {
     Title,        // Title := the first Width characters, TitleSort := their sort title
     Lookup,       // Book column := the ID of the value in the lookup table
     Price,        // Book column := the value read with "." as the decimal separator
+    Year,         // Book column := the year the value begins with; nothing without one
     Memo,         // the long text and its plain twin, also when empty
     Authors,      // AuthorBookLink rows, then AuthorSort
     Keywords,     // KeywordBookLink rows; Book is not touched
@@ -71,7 +73,7 @@ const TTagTarget kTagTargets[] = {
     {"EDNT", "EditionID", TRule::Lookup, 0, "Edition"},
     {"BNDC", "BindingID", TRule::Lookup, 0, "Binding"},
     {"PBPL", "PublicationPlaceID", TRule::Lookup, 0, "PublicationPlace"},
-    {"PBYR", "PublishDate", TRule::Cut, 4},
+    {"PBYR", "PublishDate", TRule::Year},
     {"BTYP", "TypeID", TRule::Lookup, 0, "BookType"},
     {"STAT", "StatusID", TRule::Lookup, 0, "Status"},
     {"LOCA", "LocationID", TRule::Lookup, 0, "Location"},
@@ -144,6 +146,10 @@ void WriteTag(TImportRun& run, const TTagTarget& target, const QString& value)
         break;
     case TRule::Price:
         run.SetBookAfterwards(column, HomeBasePrice(value));
+        break;
+    case TRule::Year:
+        if (const auto year = PublicationYear(value))
+            run.SetBookAfterwards(column, *year);
         break;
     case TRule::Memo:
         book.Edit();

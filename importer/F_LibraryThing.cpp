@@ -6,6 +6,7 @@
 #include "importer/F_Main.h"
 #include "importer/ImportRun.h"
 #include "importer/LibraryThingExport.h"
+#include "importer/TextExport.h"
 #include "platform/ui/ButtonEdit.h"
 
 #include <QPushButton>
@@ -100,7 +101,7 @@ void WriteBookColumn(TImportRun& run, const TBookColumn& c, const TLibraryThingL
         book.SetCollect(c.Column, LeftText(LibraryThingTitle(text).Subtitle, c.Width));
         break;
     case TRule::PublishDate:
-        if (const auto year = LibraryThingPublishDate(text))
+        if (const auto year = PublicationYear(text))
             book.SetCollect(c.Column, *year);
         break;
     case TRule::Cut:

@@ -1,13 +1,32 @@
 #include "importer/HomeBaseExport.h"
 
 #include "foundation/LumCommonBase.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "importer/TextExport.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 QStringList ReadHomeBaseExport(const QString& path)
 {
-    return readTextFileLines(path);
+    const QString kind = QStringLiteral("HomeBase");
+    QStringList lines = ReadTextExport(path, kind);
+    if (HoldsText(lines) && std::none_of(lines.cbegin(), lines.cend(), HasTagLineShape))
+        throw ENotAnExport(path, kind);
+    return lines;
+}
+
+bool HasTagLineShape(const QString& line)
+{
+    constexpr qsizetype tagLength = 4;
+    if (line.size() < tagLength)
+        return false;
+    for (qsizetype i = 0; i < tagLength; ++i) {
+        const char16_t c = line[i].unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return line.size() == tagLength || line[tagLength] == u' ' || line[tagLength] == u'\t';
 }
 
 QString HomeBaseTag(const QString& line)

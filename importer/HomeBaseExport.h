@@ -12,10 +12,15 @@
 #include <QString>
 #include <QStringList>
 
-// Reads the whole file by the text-file rule (byte-order mark, else UTF-8
-// when valid, else Windows-1252; CR LF, LF and CR end lines). Raises
-// EFOpenError when the file cannot be read.
+// Reads the whole file (ReadTextExport). Raises EFOpenError when the file
+// cannot be read, and ENotAnExport when it holds text but not one line
+// shaped like a tag line.
 QStringList ReadHomeBaseExport(const QString& path);
+
+// Whether the line is shaped like a tag line: four letters or digits, then a
+// blank, a TAB or the end of the line. Whether the import knows the tag does
+// not matter here.
+bool HasTagLineShape(const QString& line);
 
 // Characters 1 to 4 of the line, compared exactly by the import (a tag in
 // lower case is no tag it knows).

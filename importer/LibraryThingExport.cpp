@@ -1,13 +1,14 @@
 #include "importer/LibraryThingExport.h"
 
 #include "foundation/LumCommonBase.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "importer/TextExport.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
 
 const QString kLineBreakMark = QStringLiteral("<br>");
 const QString kApostropheReference = QStringLiteral("&#039;");
+constexpr int kIsbnColumn = 7;
 
 QString WithApostrophes(QString text)
 {
@@ -23,7 +24,11 @@ QString WithLineBreaks(QString text)
 
 QStringList ReadLibraryThingExport(const QString& path)
 {
-    return JoinContinuationLines(readTextFileLines(path));
+    const QString kind = QStringLiteral("LibraryThing");
+    const QStringList lines = ReadTextExport(path, kind);
+    if (HoldsText(lines) && IsbnColumn(lines[0], QStringLiteral(",")) != kIsbnColumn)
+        throw ENotAnExport(path, kind);
+    return JoinContinuationLines(lines);
 }
 
 QStringList JoinContinuationLines(const QStringList& lines)
@@ -37,12 +42,14 @@ QStringList JoinContinuationLines(const QStringList& lines)
     records.reserve(lines.size());
     records.append(lines[0]);
     records.append(lines[1]);
+    bool open = lines[1].count(u'"') % 2 != 0;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        if (line.startsWith(u'"'))
-            records.append(line);
-        else
+        if (open)
             records.last().append(kLineBreakMark).append(line);
+        else
+            records.append(line);
+        open ^= line.count(u'"') % 2 != 0;
     }
     return records;
 }
@@ -80,14 +87,6 @@ TLibraryThingTitle LibraryThingTitle(const QString& field)
     if (colon < 0)
         return {text, QString()};
     return {Trim(text.left(colon)), Trim(text.mid(colon + 1))};
-}
-
-std::optional<QString> LibraryThingPublishDate(const QString& field)
-{
-    const QString year = LeftText(field, 4);
-    if (!IsAllDigits(year))
-        return std::nullopt;
-    return year;
 }
 
 QString LibraryThingNotes(const QString& comments, const QString& moreComments)

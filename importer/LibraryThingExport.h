@@ -1,7 +1,8 @@
 // The LibraryThing export as the import reads it: a comma-separated text file
-// whose first line is a header. A record may span several lines of the file
-// (a line break inside a quoted field); the lines are joined before reading,
-// so that every line but the first is one record. Fields are read with
+// whose first line is a header naming the columns, the ISBN's the seventh. A
+// field is quoted when it holds a comma or a line break, so a record may span
+// several lines of the file; the lines are joined before reading, so that
+// every line but the first is one record. Fields are read with
 // GetField's rule: a double quote toggles a quoted state in which commas do
 // not separate, and one enclosing double quote at each end is removed. A
 // record with fewer fields gives '' for the missing ones.
@@ -17,15 +18,19 @@
 
 #include <optional>
 
-// Reads the whole file by the text-file rule (byte-order mark, else UTF-8
-// when valid, else Windows-1252; CR LF, LF and CR end lines) and joins the
-// continuation lines. Raises EFOpenError when the file cannot be read.
+// Reads the whole file (ReadTextExport) and joins the continuation lines.
+// Raises EFOpenError when the file cannot be read, and ENotAnExport when it
+// holds text but its header does not name the ISBN in the seventh column (a
+// Readerware export names it in the third, a picture names none).
 QStringList ReadLibraryThingExport(const QString& path);
 
-// Joins every line from the third on whose first character is not a double
-// quote (an empty line included) to the line before it, with "<br>" between
-// them; so a record of several lines becomes one line with "<br>" at each
-// former line break. The second line is never joined to the header.
+// Joins every line from the third on that continues the record before it to
+// that record, with "<br>" between them; so a record of several lines becomes
+// one line with "<br>" at each former line break. A line continues the record
+// before it while that record holds an odd number of double quotes (a quoted
+// field left open; a doubled quote inside a field counts as two); otherwise it
+// starts a record of its own, with or without a leading quote. The second
+// line is never joined to the header.
 QStringList JoinContinuationLines(const QStringList& lines);
 
 // Whether a record is made of blank lines only (a blank second line and the
@@ -54,11 +59,6 @@ struct TLibraryThingTitle {
 // "&#039;" read as "'"; a colon separates the title from the subtitle, both
 // then trimmed. Without a colon the whole text is the title, unchanged.
 TLibraryThingTitle LibraryThingTitle(const QString& field);
-
-// The year the publication date begins with: its first four characters when
-// they are digits; nothing otherwise, so that a date column never receives
-// the start of a month name.
-std::optional<QString> LibraryThingPublishDate(const QString& field);
 
 // Field 8, then CR LF CR LF and field 9 when both are there (else the one
 // that is), with every "<br>" a line break.

@@ -1,11 +1,13 @@
 #include "importer/ReaderwareExport.h"
 
 #include "foundation/LumCommonBase.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "importer/TextExport.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
+
+constexpr int kIsbnColumn = 3;
 
 // "Smith, John" -> "John Smith": the trimmed text after the first separator,
 // a blank, the trimmed text before it.
@@ -19,9 +21,16 @@ QString SwapAtFirst(const QString& text, QChar separator)
 
 TReaderwareExport ReadReaderwareExport(const QString& path)
 {
+    const QString kind = QStringLiteral("Readerware");
     TReaderwareExport source;
-    source.Lines = readTextFileLines(path);
+    source.Lines = ReadTextExport(path, kind);
     source.Delimiter = ReaderwareDelimiter(source.Lines);
+    // A header need not name the ISBN; one that names it elsewhere is another program's.
+    if (!source.Lines.isEmpty()) {
+        const int isbn = IsbnColumn(source.Lines[0], source.Delimiter);
+        if (isbn != 0 && isbn != kIsbnColumn)
+            throw ENotAnExport(path, kind);
+    }
     return source;
 }
 

@@ -20,9 +20,9 @@ struct TReaderwareExport {
     QString Delimiter;  // "\t" or ","
 };
 
-// Reads the whole file by the text-file rule (byte-order mark, else UTF-8
-// when valid, else Windows-1252; CR LF, LF and CR end lines). Raises
-// EFOpenError when the file cannot be read.
+// Reads the whole file (ReadTextExport). Raises EFOpenError when the file
+// cannot be read, and ENotAnExport when its header names the ISBN in another
+// column than the third (a LibraryThing export names it in the seventh).
 TReaderwareExport ReadReaderwareExport(const QString& path);
 
 // "\t" when any line holds a TAB, else ",".

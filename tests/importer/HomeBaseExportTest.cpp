@@ -1,7 +1,9 @@
 #include "importer/HomeBaseExport.h"
 
+#include "importer/TextExport.h"
 #include "platform/rtl/AnsiCodec.h"
 #include "platform/rtl/FormatSettings.h"
+#include "support/ImportTestSupport.h"
 #include "support/LocaleSeparator.h"
 
 #include <QFile>
@@ -91,4 +93,37 @@ TEST(HomeBaseExport, ReadsTheFileByTheTextFileRule)
     file.close();
     EXPECT_EQ(ReadHomeBaseExport(path), (QStringList{"BOOK 1", QString::fromUtf8("LOCA M\xC3\xBCnchen"), "TNAM x"}));
     EXPECT_THROW(ReadHomeBaseExport(dir.filePath("missing.txt")), EFOpenError);
+}
+
+TEST(HomeBaseExport, TheShapeOfATagLine)
+{
+    const std::pair<QString, bool> cases[] = {
+        {"BOOK R-0001", true}, {"DESC", true},      {"SUB1\tfantasy", true}, {"XXXX unknown", true},
+        {"book 1", true},      {"Huis clos", true}, {"BOOKS", false},        {"BOO", false},
+        {" BOOK 2", false},    {"Dune,Herbert", false}, {"Title\tAuthor", false}, {"\"TITLE\",\"ISBN\"", false},
+        {"T\xC3\x89TE x", false}, {"", false},
+    };
+    for (const auto& [line, shaped] : cases)
+        EXPECT_EQ(HasTagLineShape(line), shaped) << line.toStdString();
+}
+
+// Only a file with text, none of it shaped like a tag line, is refused.
+TEST(HomeBaseExport, AFileWithoutATagLineIsNoExport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("export.txt");
+    const std::pair<QByteArray, bool> cases[] = {
+        {"", true},
+        {"\r\n\r\n", true},
+        {"Title,Author,ISBN\r\nDune,\"Herbert, Frank\",0441172717\r\n\r\nBOOKS\r\n", false},
+        {"Title,Author,ISBN\r\nDune,\"Herbert, Frank\",0441172717\r\nTNAM Dune\r\n", true},
+    };
+    for (const auto& [bytes, isExport] : cases) {
+        WriteFile(path, bytes);
+        if (isExport)
+            EXPECT_NO_THROW(ReadHomeBaseExport(path)) << bytes.toStdString();
+        else
+            EXPECT_THROW(ReadHomeBaseExport(path), ENotAnExport) << bytes.toStdString();
+    }
 }

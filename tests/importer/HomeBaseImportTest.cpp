@@ -209,6 +209,25 @@ TEST_F(HomeBaseForm, TagLinesBeforeTheFirstBookChangeNothing)
     EXPECT_EQ(Count("KeywordBookLink"), 0);
 }
 
+// Exports of Readerware and LibraryThing, whose lines are nothing like tag
+// lines, a picture, and tag lines with a NUL character in them.
+TEST_F(HomeBaseForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
+{
+    Import("BOOK E-1\r\nTNAM Earlier book\r\nANAM Ann Early\r\nPBLS Old Press\r\nSUB1 old\r\n");
+    ExpectOtherKindsFail({QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware/books.csv"),
+                          QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything/unquoted-records.csv"),
+                          Source(Jpeg(40, 30), "cover.jpg"),
+                          Source(QByteArray("BOOK 1\r\nTNAM Title\0\r\n", 21), "nul.txt")},
+                         "HomeBase", "HomeBase v2.3", kTables);
+}
+
+TEST(HomeBaseImport, AFileWithoutTagLinesThroughTheDriverIsRefused)
+{
+    TempCatalogue catalogue;
+    ExpectDriverRefuses(catalogue.path(), "homebase", QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware/books.csv"),
+                        "HomeBase", "HomeBase v2.3", kTables);
+}
+
 TEST_F(HomeBaseForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
     ExpectMissingSourcesFail("none.txt", "HomeBase v2.3");
@@ -279,7 +298,9 @@ TEST_F(HomeBaseForm, TagRules)
            "BOOK d\r\nTNAM Athens\r\nTNAM The Second Title\r\n"
            "BOOK e\r\nPRIC 12.95\r\nPPRC abc\r\n"
            "BOOK f\r\nANAM Solo Writer\r\nANAM Other One & Third Person\r\n"
-           "BOOK\r\nISBN 0-14\r\n");
+           "BOOK\r\nISBN 0-14\r\n"
+           "BOOK g\r\nPBYR ca. 1890\r\n"
+           "BOOK h\r\nPBYR April 2005\r\n");
     EXPECT_EQ(Rows_("SELECT ReferenceNo, PublishDate, Title, TitleSort, SellingPrice, Price, AuthorSort, ISBN "
                     "FROM Book ORDER BY BookID"),
               (Rows{{"a", "1998", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
@@ -288,7 +309,10 @@ TEST_F(HomeBaseForm, TagRules)
                     {"d", "NULL", "The Second Title", "Second Title, The", "NULL", "NULL", "NULL", "NULL"},
                     {"e", "NULL", "NULL", "NULL", "12.95", "0", "NULL", "NULL"},
                     {"f", "NULL", "NULL", "NULL", "NULL", "NULL", "One, OtherPerson, Third", "NULL"},
-                    {"", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "0-14"}}));
+                    {"", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "0-14"},
+                    // A date that does not begin with a year leaves PublishDate empty.
+                    {"g", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
+                    {"h", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}));
     EXPECT_EQ(Rows_("SELECT BookID, PersonID FROM AuthorBookLink ORDER BY AuthorBookLinkID"),
               (Rows{{"6", "1"}, {"6", "2"}, {"6", "3"}}));
 }
@@ -299,9 +323,11 @@ TEST_F(HomeBaseForm, GarbageNeverHangsOrLeavesHalfAnImport)
     QByteArray garbage;
     for (int i = 0; i < 200000; ++i)
         garbage.append(char(random() & 0xFF));
-    Start(Source(garbage, "garbage.txt"));
-    ASSERT_FALSE(boxes.calls().empty());
-    EXPECT_EQ(boxes.last().text, kSuccess);
+    const QString garbagePath = Source(garbage, "garbage.txt");
+    Start(garbagePath);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, NotAnExportError(garbagePath, "HomeBase"));
+    EXPECT_EQ(Count("Book"), 0);
 
     // Random lines of every known tag with random values: every BOOK line is a book.
     const char* tags[] = {"BOOK", "ANAM", "TNAM", "PBLS", "PRIC", "PPRC", "ISBN", "EDNT", "BNDC", "PBPL",

@@ -1,6 +1,8 @@
 #include "importer/LibraryThingExport.h"
 
+#include "importer/TextExport.h"
 #include "platform/rtl/AnsiCodec.h"
+#include "support/ImportTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,15 +23,24 @@ TEST(LibraryThingExport, ContinuationLinesJoinTheRecordBeforeThem)
          {"H", "\"a\",\"x", "", "y\"", "\"b\""},
          {"H", "\"a\",\"x<br><br>y\"", "\"b\""}},
         {"the second line is never joined to the header",
-         {"H", "no quote", "neither"},
-         {"H", "no quote<br>neither"}},
+         {"H\"", "\"a", "b\""},
+         {"H\"", "\"a<br>b\""}},
         {"fewer than three lines stay as they are",
          {"H", "unquoted"},
          {"H", "unquoted"}},
-        {"a record starts at every leading quote, even inside a field",
-         {"H", "\"a\",\"x", "\"quoted line\"", "z\""},
-         {"H", "\"a\",\"x", "\"quoted line\"<br>z\""}},
-        {"trailing blank line", {"H", "\"a\"", ""}, {"H", "\"a\"<br>"}},
+        {"records without quotes each stand alone",
+         {"H", "no quote", "neither", "Dune,Frank Herbert,\"Herbert, Frank\""},
+         {"H", "no quote", "neither", "Dune,Frank Herbert,\"Herbert, Frank\""}},
+        {"an unquoted record after a record of several lines",
+         {"H", "\"a\",\"x", "y\",1", "Emma,2"},
+         {"H", "\"a\",\"x<br>y\",1", "Emma,2"}},
+        {"a line inside an open field is part of it, even when it starts with a quote",
+         {"H", "\"a\",\"x", "\"quoted line\"", "z\"", "b"},
+         {"H", "\"a\",\"x<br>\"quoted line\"<br>z\"", "b"}},
+        {"doubled quotes inside a field leave it open or closed",
+         {"H", "a,\"say \"\"hi\"\"", "there\"", "b,\"\"\"\"", "c"},
+         {"H", "a,\"say \"\"hi\"\"<br>there\"", "b,\"\"\"\"", "c"}},
+        {"trailing blank line", {"H", "\"a\"", ""}, {"H", "\"a\"", ""}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JoinContinuationLines(c.lines), c.want) << c.name;
@@ -62,11 +73,37 @@ TEST(LibraryThingExport, ReadingTheFileJoinsItsRecordsAndAMissingFileRaises)
     const QString path = dir.filePath("export.csv");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\"TITLE\"\r\n\"Caf\xE9\",\"a\r\nb\"\n\"Two\"\r\n");
+    file.write("TITLE,A,B,C,D,E,ISBN\r\n\"Caf\xE9\",\"a\r\nb\"\n\"Two\"\r\n");
     file.close();
     EXPECT_EQ(ReadLibraryThingExport(path),
-              (QStringList{"\"TITLE\"", QString::fromUtf8("\"Caf\xC3\xA9\",\"a<br>b\""), "\"Two\""}));
+              (QStringList{"TITLE,A,B,C,D,E,ISBN", QString::fromUtf8("\"Caf\xC3\xA9\",\"a<br>b\""), "\"Two\""}));
     EXPECT_THROW(ReadLibraryThingExport(dir.filePath("missing.csv")), EFOpenError);
+}
+
+// A file holding text is one only when its header names the ISBN in the
+// seventh column; an empty file, or one of blank lines, holds no record at all.
+TEST(LibraryThingExport, AFileWhoseHeaderDoesNotNameTheIsbnSeventhIsNoExport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("export.csv");
+    const std::pair<QByteArray, bool> cases[] = {
+        {"TITLE,\"AUTHOR (first, last)\",\"AUTHOR (last, first)\",DATE,LCCN,DDC,ISBN,COMMENTS\r\nDune\r\n", true},
+        {"\"TITLE\",\"AUTHOR\",\"AUTHOR (last, first)\",\"DATE\",\"LCCN\",\"DDC\",\" isbns \"", true},
+        {"", true},
+        {"\r\n\r\n", true},
+        {"Title,Author,ISBN,Publisher\r\nDune,\"Herbert, Frank\",0441172717\r\n", false},
+        {"Title\tAuthor\tISBN\tA\tB\tC\tISBN\r\n", false},
+        {"TITLE,A,B,C,D,E,F,ISBN\r\n", false},
+        {"\r\nTITLE,A,B,C,D,E,ISBN\r\n", false},
+    };
+    for (const auto& [bytes, isExport] : cases) {
+        WriteFile(path, bytes);
+        if (isExport)
+            EXPECT_NO_THROW(ReadLibraryThingExport(path)) << bytes.toStdString();
+        else
+            EXPECT_THROW(ReadLibraryThingExport(path), ENotAnExport) << bytes.toStdString();
+    }
 }
 
 TEST(LibraryThingExport, FieldsHonourQuotesAndMissingFieldsAreEmpty)
@@ -119,20 +156,8 @@ TEST(LibraryThingExport, TitleAndSubtitle)
     }
 }
 
-TEST(LibraryThingExport, DatesOfPublicationAndRegistration)
+TEST(LibraryThingExport, DateOfRegistration)
 {
-    const std::pair<QString, std::optional<QString>> published[] = {
-        {"1999", "1999"},
-        {"1999-03-07", "1999"},
-        {"1999?", "1999"},
-        {"March 1999", std::nullopt},  // the start of a month name is no year
-        {"c1999", std::nullopt},
-        {"99", "99"},
-        {"", std::nullopt},
-    };
-    for (const auto& [field, want] : published)
-        EXPECT_EQ(LibraryThingPublishDate(field), want) << field.toStdString();
-
     const std::pair<QString, std::optional<QString>> registered[] = {
         {"2009-03-07", "20090307"},
         {"2009/03/07", "20090307"},

@@ -90,7 +90,56 @@ const QStringList kGoodOmens = {"3", "0575048530", "Good Omens", "Good Omens", "
 const QStringList kEnder = {"4", "0812550706", "Ender's Game", "Ender's Game", "", "NULL", "", "", "-1", "NULL",
                             "Card, Orson Scott", "NULL", "NULL"};
 
+// The export as the service writes it, quoting only the fields that hold a
+// comma: a record may start without a quote, also right after a record whose
+// comments run over several lines.
+const QString kUnquotedRecords = kFixtures + "/unquoted-records.csv";
+
+// What unquoted-records.csv leaves in an empty catalogue.
+void ExpectUnquotedRecordsRows(const QString& catalogue)
+{
+    EXPECT_EQ(Query(catalogue, kBookColumns),
+              (Rows{{"1", "0441172717", "Dune", "Dune", "", "1965", "", "813.54", "1", "20080808", "Herbert, Frank",
+                     "NULL", "NULL"},
+                    {"2", "0575048530", "Good Omens", "Good Omens",
+                     "The Nice and Accurate Prophecies of Agnes Nutter, Witch", "1990", "", "823.914", "2", "20090307",
+                     "Pratchett, TerryGaiman, Neil", "Signed by both,\r\nat a reading in\r\nLondon", "NULL"},
+                    // "April 2005" holds no year to store.
+                    {"3", "0141439580", "Emma", "Emma", "", "NULL", "", "823.7", "-1", "20100102", "Austen, Jane",
+                     "NULL", "NULL"},
+                    // A bare CR inside a quoted field breaks the line like CR LF.
+                    {"4", "0261102214", "The Hobbit", "Hobbit, The", "", "1937", "", "823.912", "3", "20111111",
+                     "Tolkien, J. R. R.", "bare CR\r\ninside", "NULL"}}));
+    EXPECT_EQ(Query(catalogue, kAuthors),
+              (Rows{{"1", "1", "Frank Herbert", "Herbert, Frank", "NULL"},
+                    {"2", "2", "Terry Pratchett", "Pratchett, Terry", "NULL"},
+                    {"2", "3", "Neil Gaiman", "Gaiman, Neil", "NULL"},
+                    {"3", "4", "Jane Austen", "Austen, Jane", "NULL"},
+                    {"4", "5", "J. R. R. Tolkien", "Tolkien, J. R. R.", "NULL"}}));
+    EXPECT_EQ(Query(catalogue, kKeywords),
+              (Rows{{"1", "1", "classics", "classics"}, {"2", "2", "humour", "humour"},
+                    {"2", "3", "fantasy", "fantasy"}, {"4", "3", "fantasy", "fantasy"}}));
+}
+
 }  // namespace
+
+TEST(LibraryThingImport, RecordsStartingWithoutAQuoteAreBooksOfTheirOwn)
+{
+    TempCatalogue catalogue;
+    const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "librarything", kUnquotedRecords});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (4)")});
+    ExpectUnquotedRecordsRows(catalogue.path());
+}
+
+// An export of another program fails before anything is written.
+TEST(LibraryThingImport, AReaderwareExportThroughTheDriverIsRefused)
+{
+    TempCatalogue catalogue;
+    ImportHeldBook(catalogue.path());
+    ExpectDriverRefuses(catalogue.path(), "librarything", QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware/books.csv"),
+                        "LibraryThing", "LibraryThing.com", kAllTables);
+}
 
 TEST(LibraryThingImport, FixtureThroughTheDriverSkipsKnownIsbnsAndCountsOnlyTheBooksAdded)
 {
@@ -218,6 +267,29 @@ TEST_F(LibraryThingForm, FilesWithoutARecordEndWithSuccessUnderTheFormsOwnCaptio
     }
 }
 
+TEST_F(LibraryThingForm, RecordsStartingWithoutAQuoteThroughTheFormGiveTheDriversRows)
+{
+    Start(kUnquotedRecords);
+    ASSERT_EQ(boxes.count(), 1u);
+    ExpectSuccess("LibraryThing.com (4)");
+    Close();
+    ExpectUnquotedRecordsRows(catalogue.path());
+    Open();
+}
+
+// Exports of Readerware, a picture, and a text with a NUL character in it.
+TEST_F(LibraryThingForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
+{
+    Start(Source(kHeader + Record({{1, "Earlier"}, {3, "Old, Author"}, {10, "2"}, {14, "old"}})));
+    ASSERT_EQ(boxes.last().text, kSuccess);
+    const QString readerware = QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware");
+    QByteArray nul = kHeader + Record({{1, "Title"}});
+    nul.insert(nul.size() - 4, '\0');
+    ExpectOtherKindsFail({readerware + "/books.csv", readerware + "/books.tab", Source(Jpeg(40, 30), "cover.jpg"),
+                          Source(nul, "nul.csv")},
+                         "LibraryThing", "LibraryThing.com", kAllTables);
+}
+
 TEST_F(LibraryThingForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
     ExpectMissingSourcesFail("none.csv", "LibraryThing.com");
@@ -333,7 +405,7 @@ TEST_F(LibraryThingForm, MalformedInputNeverHangsOrLeavesHalfAnImport)
     QByteArray garbage;
     for (int i = 0; i < 200000; ++i)
         garbage.append(char(random() & 0xFF));
-    QByteArray unquoted = kHeader;  // every line a continuation of the first record
+    QByteArray unquoted = kHeader;  // every line a record of its own
     for (int i = 0; i < 100000; ++i)
         unquoted += "plain,line;with<br>separators\r\n";
     const QByteArray unbalanced = kHeader + "\"Title,\"\"\"\"\r\n\"Next\",\"\r\n\"Last";

@@ -201,6 +201,27 @@ TEST_F(ReaderwareForm, EmptyAndHeaderOnlyFilesEndWithSuccessAndNoBook)
     }
 }
 
+// Exports of LibraryThing, a picture, and a text with a NUL character in it.
+TEST_F(ReaderwareForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
+{
+    Start(Source(kHeader + CommaLine({{1, "Earlier book"}, {2, "Old, Author"}, {4, "Old Press"}, {35, "old"}})
+                 + "\r\n"));
+    ASSERT_EQ(boxes.last().text, kSuccess);
+    const QString libraryThing = QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything");
+    QByteArray nul = kHeader + CommaLine({{1, "Title"}}) + "\r\n";
+    nul.insert(nul.size() - 4, '\0');
+    ExpectOtherKindsFail({libraryThing + "/books.csv", libraryThing + "/unquoted-records.csv",
+                          Source(Jpeg(40, 30), "cover.jpg"), Source(nul, "nul.csv")},
+                         "Readerware", "Readerware v2", kAllTables);
+}
+
+TEST(ReaderwareImport, ALibraryThingExportThroughTheDriverIsRefused)
+{
+    TempCatalogue catalogue;
+    ExpectDriverRefuses(catalogue.path(), "readerware", QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything/books.csv"),
+                        "Readerware", "Readerware v2", kAllTables);
+}
+
 TEST_F(ReaderwareForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
     ExpectMissingSourcesFail("none.csv", "Readerware v2");

@@ -1,7 +1,7 @@
 // The fixture the import form tests share: an import form on an open
 // catalogue, as the main form shows it, and the checks every import form
-// passes alike (Cancel before Start, a source that cannot be opened, Help
-// and browsing from the documents folder).
+// passes alike (Cancel before Start, a source that cannot be opened, a file
+// of another kind, Help and browsing from the documents folder).
 //
 // A source's fixture derives from ImportFormTest<its form> and adds what is
 // its own: how a source is made (WriteSource writes plain bytes), the form's
@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 template <class TForm>
 class ImportFormTest : public ::testing::Test {
@@ -121,6 +123,30 @@ protected:
             EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
             EXPECT_TRUE(form->isVisible());
             EXPECT_EQ(Count("Book"), 0);
+        }
+    }
+
+    // Files of another kind (paths), each given to the form on a catalogue
+    // that holds an earlier import: the error that the file is not a <kind>
+    // export, under the form's own caption; the form stays open and every
+    // table the source may write is as it was.
+    void ExpectOtherKindsFail(const QStringList& paths, const QString& kind, const QString& caption,
+                              std::span<const char* const> tables)
+    {
+        Close();
+        const std::vector<Rows> before = WholeCatalogue(catalogue.path(), tables);
+        Open();
+        for (const QString& path : paths) {
+            boxes.clear();
+            Start(path);
+            ASSERT_EQ(boxes.count(), 1u) << path.toStdString();
+            EXPECT_EQ(boxes.last().text, NotAnExportError(path, kind));
+            EXPECT_EQ(boxes.last().caption, caption);
+            EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
+            EXPECT_TRUE(form->isVisible());
+            Close();
+            EXPECT_EQ(WholeCatalogue(catalogue.path(), tables), before) << path.toStdString();
+            Open();
         }
     }
 

@@ -130,3 +130,18 @@ QString Shown(QString text)
 {
     return text.replace("\r", "\\r");
 }
+
+QString NotAnExportError(const QString& path, const QString& program)
+{
+    return QStringLiteral("An error occurred\r\rThe file \"%1\" is not a %2 export.").arg(path, program);
+}
+
+void ExpectDriverRefuses(const QString& catalogue, const QString& source, const QString& file,
+                         const QString& program, const QString& caption, std::span<const char* const> tables)
+{
+    const std::vector<Rows> before = WholeCatalogue(catalogue, tables);
+    const DriverResult run = RunDriver({"--catalogue", catalogue, "--source", source, file});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, QStringList{caption + " | " + Shown(NotAnExportError(file, program))});
+    EXPECT_EQ(WholeCatalogue(catalogue, tables), before);
+}

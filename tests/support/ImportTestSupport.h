@@ -57,3 +57,12 @@ DriverResult RunDriver(const QStringList& args);
 
 // A message as the driver prints it: carriage returns as "\r".
 QString Shown(QString text);
+
+// The error a run shows for a file that is not a <program> export.
+QString NotAnExportError(const QString& path, const QString& program);
+
+// The driver's import of source (its KIND) from a file of another kind: it
+// exits 1 after the error that the file is not a <program> export, shown
+// under the form's own caption, and every table of the catalogue is as it was.
+void ExpectDriverRefuses(const QString& catalogue, const QString& source, const QString& file,
+                         const QString& program, const QString& caption, std::span<const char* const> tables);

@@ -1,0 +1,44 @@
+#include "importer/TextExport.h"
+
+#include "foundation/LumCommonBase.h"
+#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/SysUtils.h"
+
+ENotAnExport::ENotAnExport(const QString& path, const QString& kind)
+    : std::runtime_error(QStringLiteral("The file \"%1\" is not a %2 export.").arg(path, kind).toStdString())
+{
+}
+
+QStringList ReadTextExport(const QString& path, const QString& kind)
+{
+    QStringList lines = readTextFileLines(path);
+    for (const QString& line : lines)
+        if (line.contains(QChar(0)))
+            throw ENotAnExport(path, kind);
+    return lines;
+}
+
+bool HoldsText(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        if (!line.isEmpty())
+            return true;
+    return false;
+}
+
+int IsbnColumn(const QString& header, const QString& delimiter)
+{
+    const QStringList columns = GetFields(header, delimiter);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (Trim(columns[i]).startsWith(QStringLiteral("ISBN"), Qt::CaseInsensitive))
+            return int(i + 1);
+    return 0;
+}
+
+std::optional<QString> PublicationYear(const QString& date)
+{
+    const QString year = LeftText(date, 4);
+    if (!IsAllDigits(year))
+        return std::nullopt;
+    return year;
+}
