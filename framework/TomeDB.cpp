@@ -477,6 +477,15 @@ int chartParameter(const QString& text, int defaultValue)
     return StrToIntDef(text.trimmed(), defaultValue);
 }
 
+// A chart picture's side in pixels: 0 or less gives the default, and no side
+// is larger than a page can sensibly show (the picture is drawn in memory).
+int chartSide(const QString& text, int defaultValue)
+{
+    constexpr int MaxChartSide = 4096;
+    const int side = chartParameter(text, defaultValue);
+    return side <= 0 ? defaultValue : std::min(side, MaxChartSide);
+}
+
 }  // namespace
 
 bool TTomeDatabase::IsLinkRestricted(const QString& /*openingTag*/, int /*code*/) { return false; }
@@ -558,12 +567,8 @@ void TTomeDatabase::ExpandChartCommands(QStringList& lines)
             const QString p1 = comma >= 0 ? text.mid(chartAt + 6, comma - chartAt - 6) : text.mid(chartAt + 6);
             auto p = [&text](int index) { return GetField(text, index, QStringLiteral(",")); };
 
-            int width = chartParameter(p1, 400);
-            if (width == 0)
-                width = 400;
-            int height = chartParameter(p(2), 200);
-            if (height == 0)
-                height = 200;
+            const int width = chartSide(p1, 400);
+            const int height = chartSide(p(2), 200);
             const int chartType = chartParameter(p(3), 1);
             const int theme = chartParameter(p(4), 1);
             const int palette = chartParameter(p(5), 1);

@@ -393,7 +393,8 @@ public:
     void ExpandSumCommands(QStringList& lines);
     // "##cmd:chart:p1,...,p14##" becomes a picture of a statistics chart,
     // "<img src="*IMAGELIST:n" ...>", n its index in PageImages (emptied
-    // first); a chart without values, or one that fails, is removed.
+    // first); a chart without values, or one that fails, is removed. A side
+    // of 0 or less is the default (400 by 200), and no side exceeds 4096.
     void ExpandChartCommands(QStringList& lines);
     // Whether a link (the lower-cased text of its opening tag, without the
     // tag's end) must not be offered under the restriction code. No link is
