@@ -211,20 +211,44 @@ std::int32_t TSeekLookupCallback::FindId(const QString& table, const QString& va
 
 // --- The catalogue-database object ----------------------------------------------
 
+// What the application object asks of the open catalogue, answered from the
+// catalogue-database object's members.
+class TTomeDatabase::ApplicationServices : public ITomeDatabaseServices {
+public:
+    explicit ApplicationServices(TTomeDatabase& database) : database_(database) {}
+
+    DAODBEngine* Engine() override { return database_.Engine.get(); }
+    bool CaptionWithoutFile() const override { return database_.CaptionWithoutFile; }
+    QString DatabaseFileName() const override { return database_.DatabaseFileName; }
+    bool GuestMode() const override { return database_.GuestMode; }
+    int FindLookupId(const QString& tableKey, const QString& value) override
+    {
+        const TDBTable& table = database_.TableByKey(Variant(tableKey));
+        return database_.LookupCallback->FindId(table.Name(), table.ValueIndexName(), table.IdFieldName(), value);
+    }
+
+private:
+    TTomeDatabase& database_;
+};
+
 TTomeDatabase::TTomeDatabase(std::unique_ptr<DAODatabase> database, std::unique_ptr<DAODBEngine> engine)
     : SqlBuilder(std::make_unique<TSqlBuilder>(*this)),
       Engine(std::move(engine)),
       Database(std::move(database)),
-      seekLookup_(std::make_unique<TSeekLookupCallback>(*this))
+      seekLookup_(std::make_unique<TSeekLookupCallback>(*this)),
+      applicationServices_(std::make_unique<ApplicationServices>(*this))
 {
     LookupCallback = seekLookup_.get();
     SetCatalogueDatabase(this);
+    TomeDatabaseServices = applicationServices_.get();
 }
 
 TTomeDatabase::~TTomeDatabase()
 {
     if (CatalogueDatabase() == this)
         SetCatalogueDatabase(nullptr);
+    if (TomeDatabaseServices == applicationServices_.get())
+        TomeDatabaseServices = nullptr;
     // The tables' recordsets go before the database that made them.
     Tables.Clear();
 }

@@ -322,8 +322,10 @@ public:
 class TTomeDatabase : public TObject, public TCatalogueDatabaseServices {
 public:
     // Holds the open database (and the engine that opened it, when given) and
-    // installs itself as the framework's catalogue database. The caller fills
-    // Tables, RecordTableName and CompanionTableName.
+    // installs itself as the framework's catalogue database and as the
+    // application object's (TomeDatabaseServices: engine messages, caption,
+    // lookup values). The caller fills Tables, RecordTableName,
+    // CompanionTableName and DatabaseFileName.
     explicit TTomeDatabase(std::unique_ptr<DAODatabase> database, std::unique_ptr<DAODBEngine> engine = nullptr);
     ~TTomeDatabase() override;
     QString ClassName() const override { return "TTomeDatabase"; }
@@ -412,7 +414,10 @@ protected:
     virtual TDBFieldRoleOwner* FindRoleOwner(const QString& tableName, const QString& roleFieldName);
 
 private:
+    class ApplicationServices;
+
     std::unique_ptr<TSeekLookupCallback> seekLookup_;
+    std::unique_ptr<ApplicationServices> applicationServices_;
     TQueryHelper* queryHelper_ = nullptr;
     THtmlHelper* htmlHelper_ = nullptr;
 };
