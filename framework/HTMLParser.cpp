@@ -3,8 +3,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "framework/htmlmisc.h"
 
-#include <algorithm>
-
 namespace {
 // Each list has "|" around every name, so only whole names match.
 const QString OptionalEndTags = "|p|dt|dd|li|option|thead|tfoot|colgroup|tr|th|td|body|html|head|";
@@ -75,30 +73,28 @@ std::unique_ptr<TTagNode> makeDeclarationNode(const QString& text)
     return node;
 }
 
-void collectTags(const THierarchyNode& node, const QString& name, TTagNodeList& list)
+// Visits every node below node (not node itself) in document order, a node
+// before its descendants, without recursion, so no depth is too deep.
+template <class Visit>
+void visitDescendants(const THierarchyNode& node, Visit visit)
 {
-    const bool every = name.isEmpty() || name == "*";
-    for (THierarchyNode* child : node.Children) {
-        auto* tag = dynamic_cast<TTagNode*>(child);
-        if (tag && (every || QString::compare(tag->Name, name, Qt::CaseInsensitive) == 0))
-            list.Add(tag);
-        collectTags(*child, name, list);
+    std::vector<THierarchyNode*> pending(node.Children.rbegin(), node.Children.rend());
+    while (!pending.empty()) {
+        THierarchyNode* current = pending.back();
+        pending.pop_back();
+        visit(*current);
+        pending.insert(pending.end(), current->Children.rbegin(), current->Children.rend());
     }
-}
-
-void collectText(const THierarchyNode& node, QString& text)
-{
-    if (node.NodeType == ntText)
-        text += node.Text;
-    for (const THierarchyNode* child : node.Children)
-        collectText(*child, text);
 }
 }  // namespace
 
 QString TTagNode::GetText() const
 {
-    QString text;
-    collectText(*this, text);
+    QString text = NodeType == ntText ? Text : QString();
+    visitDescendants(*this, [&text](const THierarchyNode& node) {
+        if (node.NodeType == ntText)
+            text += node.Text;
+    });
     return text;
 }
 
@@ -107,7 +103,12 @@ void TTagNode::FindTags(const QString& name, TTagNodeList* list) const
     if (!list)
         return;
     list->Clear();
-    collectTags(*this, name, *list);
+    const bool every = name.isEmpty() || name == "*";
+    visitDescendants(*this, [&](THierarchyNode& node) {
+        auto* tag = dynamic_cast<TTagNode*>(&node);
+        if (tag && (every || QString::compare(tag->Name, name, Qt::CaseInsensitive) == 0))
+            list->Add(tag);
+    });
 }
 
 void TTagNodeList::Clear()
@@ -129,7 +130,11 @@ TTagNode* TTagNodeList::Items(int index) const
     return index >= 0 && index < Count() ? nodes_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-void TStack::Push(const QString& name, TTagNode* node) { entries_.emplace_back(name, node); }
+void TStack::Push(const QString& name, TTagNode* node)
+{
+    entries_.emplace_back(name, node);
+    ++openCounts_[name];
+}
 
 QString TStack::Peek() const { return entries_.empty() ? QString() : entries_.back().first; }
 
@@ -139,16 +144,15 @@ QString TStack::Pop()
         return {};
     QString name = entries_.back().first;
     entries_.pop_back();
+    const auto open = openCounts_.find(name);
+    if (--open.value() == 0)
+        openCounts_.erase(open);
     return name;
 }
 
 TTagNode* TStack::TopNode() const { return entries_.empty() ? nullptr : entries_.back().second; }
 
-bool TStack::Contains(const QString& name) const
-{
-    const QString lower = name.toLower();
-    return std::any_of(entries_.rbegin(), entries_.rend(), [&](const auto& entry) { return entry.first == lower; });
-}
+bool TStack::Contains(const QString& name) const { return openCounts_.contains(name.toLower()); }
 
 THTMLParser::THTMLParser() : root_(std::make_unique<TTagNode>()) {}
 

@@ -20,6 +20,7 @@
 
 #include "framework/hierarchy.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -66,12 +67,14 @@ public:
     QString Peek() const;       // "" when empty
     QString Pop();              // "" when empty
     TTagNode* TopNode() const;  // nullptr when empty
-    // Some entry equals name lower-cased (searched from the top).
+    // Some entry equals name lower-cased; answered without a search, so
+    // matching every end tag of a page costs no more than reading it.
     bool Contains(const QString& name) const;
     int Count() const { return static_cast<int>(entries_.size()); }
 
 private:
     std::vector<std::pair<QString, TTagNode*>> entries_;
+    QHash<QString, int> openCounts_;  // the entries per name
 };
 
 using THTMLTagNotifyEvent = std::function<void(TObject* sender, TTagNode* node)>;

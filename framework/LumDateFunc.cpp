@@ -17,6 +17,21 @@ namespace {
 // The separator the layout was built with (a blank locale separator is "/").
 QChar layoutSeparator = '/';
 
+// Day, month and year as "DD/MM/YYYY".
+void useDefaultLayout()
+{
+    DisplayFormat = "DD/MM/YYYY";
+    BlankTemplate = "  /  /    ";
+    EditMask = "99/99/9999";
+    DayPos = 1;
+    DayLen = 2;
+    MonthPos = 4;
+    MonthLen = 2;
+    YearPos = 7;
+    YearLen = 4;
+    layoutSeparator = '/';
+}
+
 QString trimBlanks(const QString& text)
 {
     qsizetype first = 0;
@@ -44,20 +59,17 @@ void DeriveDateFormats()
         format.replace(' ', sep);
     }
 
+    // Blanks and invisible marks (right-to-left marks beside the separators)
+    // are no part of the layout.
     QString w = sep + format.toUpper() + sep;
-    w.remove(' ');
+    w.removeIf([](QChar c) { return c == ' ' || c.category() == QChar::Other_Format; });
     for (const QString part : {"D", "M", "Y"})
         if (w.contains(sep + part + sep))
             w = ReplaceAll(w, sep + part + sep, sep + part + part + sep, false);
     if (w.contains(sep + QString("YY") + sep))
         w = ReplaceAll(w, "YY", "YYYY", false);
 
-    DayPos = 1;
-    DayLen = 2;
-    MonthPos = 4;
-    MonthLen = 2;
-    YearPos = 7;
-    YearLen = 4;
+    useDefaultLayout();  // the parts found below take their own places
     QString display;
     QString blank;
     QString mask;
@@ -69,11 +81,15 @@ void DeriveDateFormats()
 
     w.remove(0, 1);
     int position = 1;
+    int days = 0;
+    int months = 0;
+    int years = 0;
     while (!w.isEmpty()) {
         const qsizetype end = w.indexOf(sep);
         const QString part = end < 0 ? w : w.left(end);
         w = end < 0 ? QString() : w.mid(end + 1);
         if (part.startsWith("YY")) {
+            ++years;
             YearPos = static_cast<std::uint8_t>(position);
             if (part == "YY") {
                 append("YY", "  ", "99");
@@ -84,23 +100,31 @@ void DeriveDateFormats()
                 position += 5;
             }
         } else if (part.startsWith("MM")) {
+            ++months;
             append("MM", "  ", "99");
             MonthPos = static_cast<std::uint8_t>(position);
             position += 3;
         } else if (part.startsWith("DD")) {
+            ++days;
             append("DD", "  ", "99");
             DayPos = static_cast<std::uint8_t>(position);
             position += 3;
         }
     }
 
+    // A stored date fits only a layout with each of its parts once; any other
+    // would put a part outside the template or over another part.
+    if (days != 1 || months != 1 || years != 1) {
+        useDefaultLayout();
+        return;
+    }
     display.chop(1);
     blank.chop(1);
     mask.chop(1);
-    DisplayFormat = display.isEmpty() ? "DD/MM/YYYY" : display;
-    BlankTemplate = blank.isEmpty() ? "  /  /    " : blank;
-    EditMask = mask.isEmpty() ? "99/99/9999" : mask;
-    layoutSeparator = blank.isEmpty() ? QChar('/') : sep;
+    DisplayFormat = display;
+    BlankTemplate = blank;
+    EditMask = mask;
+    layoutSeparator = sep;
 }
 
 QString FormatStoredDate(const QString& stored, bool removeBlankParts, bool showYear, bool showMonth,

@@ -25,7 +25,8 @@ extern std::uint8_t YearLen;  // 4, or 2 for a two-digit year
 void InitDateFormats();
 // Derives the layout from the current format settings (their date separator
 // and short date format). A one-letter part is widened to two letters, and a
-// two-digit year to four.
+// two-digit year to four; blanks and invisible marks are dropped. A format
+// without each of day, month and year once gives the layout of dd/MM/yyyy.
 void DeriveDateFormats();
 
 // The stored date in the layout: with show flags off a part stays blank;

@@ -400,6 +400,8 @@ void TfrmStatisticsBase::FillSeries()
         Series4->Add(item.Value, label);
         Series5->Add(item.Value, label);
     }
+    // The chart on screen shows the new definition, not what was laid out before.
+    teeChart->Refresh();
 }
 
 void InitStatisticsBaseUnit()

@@ -63,7 +63,8 @@ public:
     void ClearChart();
     void ResetAxes();
     void SetupChart();
-    // The current page's values into the five series.
+    // The current page's values into the five series, the chart laid out
+    // to show them.
     void FillSeries();
 
 protected:

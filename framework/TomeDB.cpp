@@ -212,20 +212,44 @@ std::int32_t TSeekLookupCallback::FindId(const QString& table, const QString& va
 
 // --- The catalogue-database object ----------------------------------------------
 
+// What the application object asks of the open catalogue, answered from the
+// catalogue-database object's members.
+class TTomeDatabase::ApplicationServices : public ITomeDatabaseServices {
+public:
+    explicit ApplicationServices(TTomeDatabase& database) : database_(database) {}
+
+    DAODBEngine* Engine() override { return database_.Engine.get(); }
+    bool CaptionWithoutFile() const override { return database_.CaptionWithoutFile; }
+    QString DatabaseFileName() const override { return database_.DatabaseFileName; }
+    bool GuestMode() const override { return database_.GuestMode; }
+    int FindLookupId(const QString& tableKey, const QString& value) override
+    {
+        const TDBTable& table = database_.TableByKey(Variant(tableKey));
+        return database_.LookupCallback->FindId(table.Name(), table.ValueIndexName(), table.IdFieldName(), value);
+    }
+
+private:
+    TTomeDatabase& database_;
+};
+
 TTomeDatabase::TTomeDatabase(std::unique_ptr<DAODatabase> database, std::unique_ptr<DAODBEngine> engine)
     : SqlBuilder(std::make_unique<TSqlBuilder>(*this)),
       Engine(std::move(engine)),
       Database(std::move(database)),
-      seekLookup_(std::make_unique<TSeekLookupCallback>(*this))
+      seekLookup_(std::make_unique<TSeekLookupCallback>(*this)),
+      applicationServices_(std::make_unique<ApplicationServices>(*this))
 {
     LookupCallback = seekLookup_.get();
     SetCatalogueDatabase(this);
+    TomeDatabaseServices = applicationServices_.get();
 }
 
 TTomeDatabase::~TTomeDatabase()
 {
     if (CatalogueDatabase() == this)
         SetCatalogueDatabase(nullptr);
+    if (TomeDatabaseServices == applicationServices_.get())
+        TomeDatabaseServices = nullptr;
     // The tables' recordsets go before the database that made them.
     Tables.Clear();
 }
@@ -478,6 +502,15 @@ int chartParameter(const QString& text, int defaultValue)
     return StrToIntDef(text.trimmed(), defaultValue);
 }
 
+// A chart picture's side in pixels: 0 or less gives the default, and no side
+// is larger than a page can sensibly show (the picture is drawn in memory).
+int chartSide(const QString& text, int defaultValue)
+{
+    constexpr int MaxChartSide = 4096;
+    const int side = chartParameter(text, defaultValue);
+    return side <= 0 ? defaultValue : std::min(side, MaxChartSide);
+}
+
 }  // namespace
 
 bool TTomeDatabase::IsLinkRestricted(const QString& /*openingTag*/, int /*code*/) { return false; }
@@ -559,12 +592,8 @@ void TTomeDatabase::ExpandChartCommands(QStringList& lines)
             const QString p1 = comma >= 0 ? text.mid(chartAt + 6, comma - chartAt - 6) : text.mid(chartAt + 6);
             auto p = [&text](int index) { return GetField(text, index, QStringLiteral(",")); };
 
-            int width = chartParameter(p1, 400);
-            if (width == 0)
-                width = 400;
-            int height = chartParameter(p(2), 200);
-            if (height == 0)
-                height = 200;
+            const int width = chartSide(p1, 400);
+            const int height = chartSide(p(2), 200);
             const int chartType = chartParameter(p(3), 1);
             const int theme = chartParameter(p(4), 1);
             const int palette = chartParameter(p(5), 1);

@@ -322,8 +322,10 @@ public:
 class TTomeDatabase : public TObject, public TCatalogueDatabaseServices {
 public:
     // Holds the open database (and the engine that opened it, when given) and
-    // installs itself as the framework's catalogue database. The caller fills
-    // Tables, RecordTableName and CompanionTableName.
+    // installs itself as the framework's catalogue database and as the
+    // application object's (TomeDatabaseServices: engine messages, caption,
+    // lookup values). The caller fills Tables, RecordTableName,
+    // CompanionTableName and DatabaseFileName.
     explicit TTomeDatabase(std::unique_ptr<DAODatabase> database, std::unique_ptr<DAODBEngine> engine = nullptr);
     ~TTomeDatabase() override;
     QString ClassName() const override { return "TTomeDatabase"; }
@@ -393,7 +395,8 @@ public:
     void ExpandSumCommands(QStringList& lines);
     // "##cmd:chart:p1,...,p14##" becomes a picture of a statistics chart,
     // "<img src="*IMAGELIST:n" ...>", n its index in PageImages (emptied
-    // first); a chart without values, or one that fails, is removed.
+    // first); a chart without values, or one that fails, is removed. A side
+    // of 0 or less is the default (400 by 200), and no side exceeds 4096.
     void ExpandChartCommands(QStringList& lines);
     // Whether a link (the lower-cased text of its opening tag, without the
     // tag's end) must not be offered under the restriction code. No link is
@@ -411,7 +414,10 @@ protected:
     virtual TDBFieldRoleOwner* FindRoleOwner(const QString& tableName, const QString& roleFieldName);
 
 private:
+    class ApplicationServices;
+
     std::unique_ptr<TSeekLookupCallback> seekLookup_;
+    std::unique_ptr<ApplicationServices> applicationServices_;
     TQueryHelper* queryHelper_ = nullptr;
     THtmlHelper* htmlHelper_ = nullptr;
 };

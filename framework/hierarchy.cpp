@@ -71,13 +71,19 @@ void THierarchyNode::SetIndex(int newIndex)
 
 void THierarchyNode::DeleteChildren()
 {
-    // Each child is taken out before it is freed, so a child whose parent
-    // reference was dropped by Clear is still freed once.
-    while (!Children.empty()) {
-        THierarchyNode* child = Children.back();
-        Children.pop_back();
-        child->Parent = nullptr;
-        delete child;
+    // Each node is taken out of its parent's list, and its own children out
+    // of its list, before it is freed: its destructor then finds nothing
+    // more to free, so a tree of any depth is freed without recursion, and a
+    // child whose parent reference was dropped by Clear is still freed once.
+    std::vector<THierarchyNode*> pending;
+    pending.swap(Children);
+    while (!pending.empty()) {
+        THierarchyNode* node = pending.back();
+        pending.pop_back();
+        node->Parent = nullptr;
+        pending.insert(pending.end(), node->Children.begin(), node->Children.end());
+        node->Children.clear();
+        delete node;
     }
 }
 

@@ -259,6 +259,9 @@ void TChart::Refresh()
     qt.setTitle(TitleVisible ? TitleText.join('\n') : QString());
 
     for (QAbstractAxis* axis : qt.axes()) {
+        // Qt frees a removed axis's drawing later; hidden first, it leaves
+        // nothing on screen in the meantime.
+        axis->setVisible(false);
         qt.removeAxis(axis);
         delete axis;
     }

@@ -22,8 +22,10 @@ std::optional<FormatSettings>& current()
     return settings;
 }
 
-// Windows date layouts name the separator by "/" in some locales' Qt formats;
-// the first non-letter character of the layout is taken as the separator.
+// The separator of a date or time layout: its first punctuation, symbol or
+// blank outside quoted text. Letters are the layout's fields or words, and
+// invisible marks (the right-to-left marks some locales put beside their
+// separators) are no separators.
 QChar firstSeparator(const QString& layout, QChar fallback)
 {
     bool inQuote = false;
@@ -32,7 +34,7 @@ QChar firstSeparator(const QString& layout, QChar fallback)
             inQuote = !inQuote;
             continue;
         }
-        if (!inQuote && !c.isLetter())
+        if (!inQuote && (c.isPunct() || c.isSymbol() || c.isSpace()))
             return c;
     }
     return fallback;

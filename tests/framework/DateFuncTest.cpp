@@ -30,7 +30,7 @@ TEST_F(DateFormats, LayoutFromTheShortDateFormat)
 {
     struct Case {
         const char* format;
-        char separator;
+        QChar separator;
         const char* display;
         const char* blank;
         const char* mask;
@@ -45,11 +45,21 @@ TEST_F(DateFormats, LayoutFromTheShortDateFormat)
         {"d/M/y", '/', "DD/MM/YYYY", "  /  /    ", "99/99/9999", 1, 4, 7, 4},
         {"d. M. yyyy", '.', "DD.MM.YYYY", "  .  .    ", "99.99.9999", 1, 4, 7, 4},
         {"dd MM yyyy", ' ', "DD/MM/YYYY", "  /  /    ", "99/99/9999", 1, 4, 7, 4},
-        {"dddd", '/', "DD", "  ", "99", 1, 4, 7, 4},
         {"", '/', "DD/MM/YYYY", "  /  /    ", "99/99/9999", 1, 4, 7, 4},
+        // A layout without each of day, month and year once is not one the
+        // stored dates fit: the default layout stands in for it.
+        {"dddd", '/', "DD/MM/YYYY", "  /  /    ", "99/99/9999", 1, 4, 7, 4},
+        {"MM/yyyy", '/', "DD/MM/YYYY", "  /  /    ", "99/99/9999", 1, 4, 7, 4},
+        {"dd/MM/dd", '/', "DD/MM/YYYY", "  /  /    ", "99/99/9999", 1, 4, 7, 4},
+        {"yyyy\u5E74M\u6708d\u65E5", '/', "DD/MM/YYYY", "  /  /    ", "99/99/9999", 1, 4, 7, 4},
+        // Right-to-left marks around the separators are not part of the layout.
+        {"d\u200F/M\u200F/yyyy", '/', "DD/MM/YYYY", "  /  /    ", "99/99/9999", 1, 4, 7, 4},
+        {"yyyy\u200F-MM\u200F-dd", '-', "YYYY-MM-DD", "    -  -  ", "9999-99-99", 9, 6, 1, 4},
+        // Nor does a mark that was taken for the separator make the layout.
+        {"d\u200F/M\u200F/yyyy", QChar(0x200F), "DD/MM/YYYY", "  /  /    ", "99/99/9999", 1, 4, 7, 4},
     };
     for (const Case& c : cases) {
-        use(c.format, QChar(c.separator));
+        use(c.format, c.separator);
         EXPECT_EQ(DisplayFormat.toStdString(), c.display) << c.format;
         EXPECT_EQ(BlankTemplate.toStdString(), c.blank) << c.format;
         EXPECT_EQ(EditMask.toStdString(), c.mask) << c.format;
@@ -88,6 +98,32 @@ TEST_F(DateFormats, StoredDatesShownWithTheirMissingPartsLeftOut)
         use(c.format, QChar(c.separator));
         EXPECT_EQ(FormatStoredDate(c.stored, true, true, true, true, true).toStdString(), c.shown)
             << c.format << " " << c.stored;
+    }
+}
+
+TEST_F(DateFormats, StoredDatesInTheLayoutsOfRealLocales)
+{
+    struct Case {
+        const char* locale;
+        const char* display;
+        const char* day;
+        const char* month;
+    };
+    const Case cases[] = {
+        {"ar_EG", "DD/MM/YYYY", "15/07/1999", "07/1999"},
+        {"ko_KR", "YYYY.MM.DD", "1999.07.15", "1999.07"},
+        {"hu_HU", "YYYY.MM.DD", "1999.07.15", "1999.07"},
+        {"ja_JP", "YYYY/MM/DD", "1999/07/15", "1999/07"},
+        {"en_US", "MM/DD/YYYY", "07/15/1999", "07/1999"},
+        {"bg_BG", "DD.MM.YYYY", "15.07.1999", "07.1999"},
+    };
+    for (const Case& c : cases) {
+        setFormatSettings(FormatSettings::fromLocale(QLocale(c.locale)));
+        DeriveDateFormats();
+        EXPECT_EQ(DisplayFormat.toStdString(), c.display) << c.locale;
+        EXPECT_EQ(FormatStoredDate("19990715", true, true, true, true, true).toStdString(), c.day) << c.locale;
+        EXPECT_EQ(FormatStoredDate("199907", true, true, true, true, true).toStdString(), c.month) << c.locale;
+        EXPECT_EQ(FormatStoredDate("1999", true, true, true, true, true).toStdString(), "1999") << c.locale;
     }
 }
 

@@ -277,3 +277,95 @@ TEST(HierarchyNode, ParentsChildrenAndIndexes)
     root.DeleteChildren();
     EXPECT_EQ(root.ChildCount(), 0);
 }
+
+TEST(HierarchyNode, AVeryDeepTreeIsFreed)
+{
+    auto root = std::make_unique<THierarchyNode>();
+    THierarchyNode* deepest = root.get();
+    for (int i = 0; i < 150000; ++i)
+        deepest = deepest->AddChild("level", i);
+    deepest->AddChild("leaf", -1);
+    root->AddChild("sibling", 0);
+
+    deepest->GetParent()->DeleteChildren();  // the deepest node and its leaf go
+    EXPECT_EQ(root->GetChild(0)->ChildCount(), 1);
+    root.reset();
+}
+
+TEST(HTMLParser, DeeplyNestedTagsAreSearchedAndFreed)
+{
+    constexpr int Depth = 150000;
+    QString html;
+    html.reserve(Depth * 8 + 64);
+    for (int i = 0; i < Depth; ++i)
+        html += i % 2 ? "<b>" : "<i>";
+    html += "<title>Deep</title>";
+    for (int i = Depth - 1; i >= 0; --i)
+        html += i % 2 ? "</b>" : "</i>";
+
+    auto run = std::make_unique<ParseRun>(html);
+    EXPECT_TRUE(run->warnings.empty());
+    ASSERT_EQ(run->events.size(), std::size_t(Depth + 1));
+    EXPECT_EQ(run->events.front(), "title");
+    EXPECT_EQ(run->events.back(), "i");
+
+    TTagNodeList list;
+    run->root()->FindTags("TITLE", &list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items(0)->GetText(), "Deep");
+    EXPECT_EQ(run->root()->GetText(), "Deep");
+    run->root()->FindTags("b", &list);
+    ASSERT_EQ(list.Count(), Depth / 2);
+    // In document order: each found node lies below the one before it.
+    EXPECT_EQ(list.Items(1)->GetParent()->GetParent(), list.Items(0));
+    run->root()->FindTags("*", &list);
+    EXPECT_EQ(list.Count(), Depth + 2);
+    EXPECT_EQ(list.Items(Depth + 1)->Text, "Deep");
+
+    run->parser.Parse("<p>again</p>");  // the deep tree is freed first
+    EXPECT_EQ(shape(*run->root()), "p('again')");
+    run->parser.Parse(html);
+    run.reset();  // and with the parser
+}
+
+TEST(HTMLParser, UnmatchedEndTagsUnderManyOpenElements)
+{
+    // Many open elements, then end tags that match none of them, then one
+    // that closes them all.
+    constexpr int Open = 40000;
+    QString html;
+    for (int i = 0; i < Open; ++i)
+        html += "<div>";
+    for (int i = 0; i < Open; ++i)
+        html += "</span>";
+    html += "<p>x</p></DIV>";
+
+    ParseRun run(html);
+    ASSERT_EQ(run.warnings.size(), std::size_t(Open));
+    EXPECT_EQ(run.warnings.front(), "End tag found without matching start tag: span [Row:779,Col:61]");
+    // The events: the p, then the innermost div alone (its end tag closes only it).
+    EXPECT_EQ(run.events, (Strings{"p", "div"}));
+}
+
+TEST(HTMLParser, TheStackKnowsWhichNamesAreOpen)
+{
+    TTagNode div1;
+    TTagNode p;
+    TTagNode div2;
+    TStack stack;
+    stack.Push("div", &div1);
+    stack.Push("p", &p);
+    stack.Push("div", &div2);
+    EXPECT_TRUE(stack.Contains("DIV"));
+    EXPECT_EQ(stack.Pop(), "div");
+    EXPECT_TRUE(stack.Contains("div"));  // the outer one is still open
+    EXPECT_EQ(stack.TopNode(), &p);
+    EXPECT_EQ(stack.Pop(), "p");
+    EXPECT_FALSE(stack.Contains("p"));
+    EXPECT_EQ(stack.Pop(), "div");
+    EXPECT_FALSE(stack.Contains("div"));
+    EXPECT_EQ(stack.Pop(), "");
+    EXPECT_EQ(stack.Peek(), "");
+    EXPECT_EQ(stack.TopNode(), nullptr);
+    EXPECT_EQ(stack.Count(), 0);
+}

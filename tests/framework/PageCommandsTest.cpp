@@ -230,6 +230,33 @@ TEST_F(PageCommandsTest, ChartParametersOutOfRange)
     EXPECT_TRUE(seen[1].title.isEmpty());
 }
 
+TEST_F(PageCommandsTest, ChartSizesAreBoundedAndThePictureMatchesItsTag)
+{
+    struct Case {
+        const char* size;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"-5,-1", 400, 200},
+        {"-300,120", 400, 120},
+        {"5000,150", 4096, 150},
+        {"300,99999", 300, 4096},
+        {"4096,100", 4096, 100},
+        {"30000,30000", 4096, 4096},
+    };
+    for (const Case& c : cases) {
+        const QString page = QString("##cmd:chart:%1,1,1,0,book,publisherid,,22,1,1,32,,##").arg(c.size);
+        const QString tag =
+            QString("<img src=\"*IMAGELIST:0\" width=\"%1\" height=\"%2\" border=\"0\"/>").arg(c.width).arg(c.height);
+        EXPECT_EQ(expandCharts(page).toStdString(), tag.toStdString()) << c.size;
+        ASSERT_EQ(cat.db->PageImages.size(), 1u) << c.size;
+        QImage picture;
+        ASSERT_TRUE(picture.loadFromData(cat.db->PageImages[0]->data(), "JPEG")) << c.size;
+        EXPECT_EQ(picture.size(), QSize(c.width, c.height)) << c.size;
+    }
+}
+
 TEST_F(PageCommandsTest, ChartsWithoutValuesOrThatFailLeaveNothing)
 {
     const QString page = "a##cmd:chart:300,150,1,1,0,book,publisherid,,22,1,1,32,title==zzz,##"

@@ -14,8 +14,11 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHorizontalBarSeries>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -362,6 +365,68 @@ TEST_F(StatisticsChartTest, ChartDrawsOffscreenAndSavesAsJpeg)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QImage read = DecodeJpeg(file.readAll());
     EXPECT_EQ(read.size(), QSize(400, 200));
+}
+
+namespace {
+
+// Three values labelled A, B and C, filled as a chart of the type.
+void showValues(TfrmStatisticsBase& shown, std::int32_t chartType)
+{
+    shown.Data = std::make_unique<TStatisticsData>();
+    for (const auto& [label, value] : {std::pair("A", 10), std::pair("B", 40), std::pair("C", 20)})
+        shown.Data->AddValue(Variant(QString(label)), value);
+    shown.Data->CalcMaxValue();
+    shown.Definition->ChartType = chartType;
+    shown.Definition->ShowLegend = true;
+    shown.Definition->ShowAxisLabels = true;
+    shown.FillSeries();
+}
+
+// The chart as the screen shows it once pending events have run.
+QImage onScreen(TfrmStatisticsBase& shown)
+{
+    QCoreApplication::processEvents();
+    return shown.teeChart->grab().toImage();
+}
+
+int visibleLegendEntries(const TChart& chart)
+{
+    int visible = 0;
+    for (const QLegendMarker* marker : chart.chart()->legend()->markers())
+        visible += marker->isVisible() ? 1 : 0;
+    return visible;
+}
+
+}  // namespace
+
+TEST(StatisticsChartOnScreen, EveryFillShowsExactlyTheCurrentDefinition)
+{
+    const std::pair<std::int32_t, std::int32_t> changes[] = {
+        {ctPie, ctBar}, {ctBar, ctHorizBar}, {ctHorizBar, ctLine}, {ctDonut, ctPie}, {ctLine, ctDonut}};
+    for (const auto& [before, after] : changes) {
+        SCOPED_TRACE(testing::Message() << before << " then " << after);
+        TfrmStatisticsBase shown;
+        shown.resize(640, 720);
+        shown.show();
+        showValues(shown, before);
+        onScreen(shown);
+        showValues(shown, after);
+        const QImage changed = onScreen(shown);
+
+        // The same definition filled once into a fresh form, its chart laid
+        // out from its settings.
+        TfrmStatisticsBase fresh;
+        fresh.resize(640, 720);
+        fresh.show();
+        showValues(fresh, after);
+        fresh.teeChart->Refresh();
+        const QImage reference = onScreen(fresh);
+
+        ASSERT_EQ(changed.size(), reference.size());
+        EXPECT_TRUE(changed == reference) << "the widget does not show the current definition";
+        const int slices = after == ctPie || after == ctDonut ? 3 : 0;
+        EXPECT_EQ(visibleLegendEntries(*shown.teeChart), slices);
+    }
 }
 
 TEST(StatisticsUnit, StartUpRegistersTheClipboardFormat)
