@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -206,14 +207,43 @@ TEST(MakeTempFileName, SkipsNamesWhoseFileIsThereAndDeletesNothing)
     }
     const QString next = MakeTempFileName("txt", dir.path(), "ABC");
     EXPECT_EQ(next, dir.filePath("ABC" + QString::number(number + 33, 16).toUpper() + ".txt"));
-    EXPECT_FALSE(QFileInfo::exists(next));
-    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_TRUE(files.removeOne(QFileInfo(first).fileName()));
+    ASSERT_TRUE(files.removeOne(QFileInfo(next).fileName()));
     EXPECT_EQ(files.size(), 32);
     for (const QString& file : files) {
         QFile f(dir.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), "keep");
     }
+}
+
+TEST(MakeTempFileName, InAGivenFolderTheFileIsCreatedAndLeftForTheCaller)
+{
+    // Another user may write in a given folder: the name is only ours while
+    // our file holds it, so the file stays, empty and private.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& extension : {QStringLiteral(".htm"), QStringLiteral("css")}) {
+        const QString name = MakeTempFileName(extension, dir.path());
+        const QFileInfo info(name);
+        EXPECT_TRUE(info.fileName().startsWith("LUM")) << name.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &st), 0) << name.toStdString();
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(st.st_uid, ::getuid());
+    }
+}
+
+TEST_F(AppFixture, InTheApplicationsTemporaryFolderTheFileIsLeftForTheCallerToo)
+{
+    app.TempFolder = tree.filePath("Temp");
+    ASSERT_TRUE(QDir().mkpath(app.TempFolder));
+    const QString name = MakeTempFileName("png");
+    EXPECT_EQ(QFileInfo(name).absolutePath(), app.TempFolder);
+    EXPECT_TRUE(QFileInfo(name).isFile()) << name.toStdString();
 }
 
 TEST(IsFileLink, Table)
