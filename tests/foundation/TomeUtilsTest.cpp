@@ -8,13 +8,18 @@
 
 #include "support/MessageBoxRecorder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +365,71 @@ TEST(TaskMessageBox, ShowsThroughTheMessageBoxSeam)
     EXPECT_EQ(boxes.last().buttons(), MB_RETRYCANCEL);
     EXPECT_EQ(boxes.last().icon(), MB_ICONWARNING);
     EXPECT_EQ(boxes.last().text, "Failed");
+}
+
+namespace {
+
+// Shows a real task message box and presses one key on it. Should the key
+// leave the box open, the box is closed for the test to end and the outcome
+// says so.
+struct KeyOutcome {
+    int result = 0;
+    bool closedByKey = true;
+};
+
+KeyOutcome pressOnRealBox(Qt::Key key, unsigned flags)
+{
+    KeyOutcome outcome;
+    QPointer<QWidget> pressed;
+    QTimer presser;
+    presser.setInterval(1);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (box == pressed) {
+            outcome.closedByKey = false;
+            if (auto* dialog = qobject_cast<QDialog*>(box))
+                dialog->done(0);
+            return;
+        }
+        pressed = box;
+        QTest::keyClick(box, key);
+    });
+    presser.start();
+    outcome.result = TaskMessageBox("Replace the picture?\rThe old one is lost.", "Pictures", flags);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(TaskMessageBox, ClosedWithoutAChoiceItAnswersNoOrCancelNeverYes)
+{
+    struct Case {
+        unsigned flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, IDNO},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL | MB_ICONWARNING, IDCANCEL},
+        {MB_OK, IDOK},
+    };
+    for (const Case& c : cases) {
+        // Escape on the real box.
+        const KeyOutcome outcome = pressOnRealBox(Qt::Key_Escape, c.flags);
+        EXPECT_TRUE(outcome.closedByKey) << c.flags;
+        EXPECT_EQ(outcome.result, c.expected) << c.flags;
+        // A responder that closes the box: Cancel, a button a Yes/No box does not have.
+        MessageBoxRecorder boxes;
+        boxes.setFixedAnswer(IDCANCEL);
+        EXPECT_EQ(TaskMessageBox("Sure?", "Books", c.flags), c.expected) << c.flags;
+    }
+    // Enter still takes the default button.
+    EXPECT_EQ(pressOnRealBox(Qt::Key_Return, MB_YESNO | MB_ICONQUESTION).result, IDYES);
+    EXPECT_EQ(pressOnRealBox(Qt::Key_Return, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2).result, IDNO);
 }
 
 TEST(TaskMessageBox, ShowsTheDefaultCursorAndPutsTheOldOneBack)
