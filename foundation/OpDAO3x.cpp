@@ -236,12 +236,6 @@ DAOBase::~DAOBase()
     LeaveDAOFpuEnvironment();
 }
 
-void DAOBase::CheckDispatchVariant(const Variant& value)
-{
-    if (value.type() != varDispatch) throw EDAOConvError("Variant is not of type VT_Dispatch");
-    throw EDAOConvError("Automation object is not of type varDispatch");
-}
-
 std::int16_t DAOCollection::GetCount()
 {
     return daoCall("DAOCollection.GetCount", [&]() -> std::int16_t {

@@ -55,18 +55,37 @@ extern const Variant MissingParam;
 
 class DAOBase {
 public:
+    // The kind of engine object a wrapper of the class wraps; the variant
+    // constructors refuse any other.
+    using Interface = jet::Object;
+
     DAOBase(std::shared_ptr<jet::Object> intf, DAOBase* owner);
     virtual ~DAOBase();
     DAOBase(const DAOBase&) = delete;
     DAOBase& operator=(const DAOBase&) = delete;
 
+    // A wrapper of class W over the engine object a dispatch variant holds,
+    // with the given owner; EDAOConvError "Variant is not of type VT_Dispatch"
+    // for a variant of any other kind.
+    template <class W = DAOBase>
+    static std::unique_ptr<W> CreateFromVariant(const Variant& value, DAOBase* owner);
+    // The same for an automation variant, with no owner; EDAOConvError
+    // "Automation object is not of type varDispatch" for any other kind.
+    template <class W = DAOBase>
+    static std::unique_ptr<W> CreateFromOleVariant(const Variant& value);
+    // A second wrapper of the other's engine object (one more reference) and
+    // owner, with its own lifetime and its own caches.
+    template <class W>
+    static std::unique_ptr<W> CreateCopy(const W& other);
+
     DAOBase* Owner = nullptr;                 // the wrapper that handed this one out; not owned
     std::unique_ptr<DAOBase> OwnedChild;      // freed with this wrapper; nothing in this system fills it
     std::shared_ptr<jet::Object> Intf;        // the wrapped engine object (one reference)
 
-    // Wrappers made from an automation variant: our variants never hold an automation
-    // object, so this only raises EDAOConvError with the Part's messages.
-    static void CheckDispatchVariant(const Variant& value);
+private:
+    // The engine object of a dispatch variant, when it is a T.
+    template <class T>
+    static std::shared_ptr<jet::Object> DispatchObjectOf(const Variant& value, const char* notDispatchMessage);
 };
 
 class DAOCollection : public DAOBase {
@@ -82,12 +101,14 @@ public:
 
 class DAOError : public DAOBase {
 public:
+    using Interface = jet::Error;
     using DAOBase::DAOBase;
     QString GetDescription();
 };
 
 class DAOErrors : public DAOCollection {
 public:
+    using Interface = jet::Errors;
     using DAOCollection::DAOCollection;
     std::unique_ptr<DAOError> GetItem(const Variant& index);
 };
@@ -96,6 +117,7 @@ class DAOField;
 
 class DAOFields : public DAODynaCollection {
 public:
+    using Interface = jet::Fields;
     using DAODynaCollection::DAODynaCollection;
     std::unique_ptr<DAOField> GetItem(const Variant& index);
 };
@@ -110,6 +132,7 @@ class DAORecordset;
 
 class DAODBEngine : public DAODAO {
 public:
+    using Interface = jet::DBEngine;
     using DAODAO::DAODAO;
     ~DAODBEngine() override;
     DAOErrors* GetErrors();  // cached; never freed by the caller
@@ -127,6 +150,7 @@ public:
 
 class DAODatabase : public DAODAO {
 public:
+    using Interface = jet::Database;
     using DAODAO::DAODAO;
     void Execute(const QString& query, const Variant& options);
     std::unique_ptr<DAORecordset> OpenRecordset(const QString& name, const Variant& type, const Variant& options);
@@ -137,6 +161,7 @@ public:
 
 class DAORecordset : public DAODAO {
 public:
+    using Interface = jet::Recordset;
     using DAODAO::DAODAO;
     ~DAORecordset() override;
     void SetBookmark(const QByteArray& bookmark);
@@ -171,11 +196,43 @@ private:
 
 class DAOField : public DAODAO {
 public:
+    using Interface = jet::Field;
     using DAODAO::DAODAO;
     void AppendChunk(const Variant& value);
     Variant GetChunk(std::int32_t offset, std::int32_t bytes);
     std::int32_t FieldSize();
 };
+
+template <class T>
+std::shared_ptr<jet::Object> DAOBase::DispatchObjectOf(const Variant& value, const char* notDispatchMessage)
+{
+    if (value.type() != varDispatch) throw EDAOConvError(notDispatchMessage);
+    // Each wrapper reaches its object as its own kind, so an object of another
+    // kind (or none) would be used as what it is not.
+    std::shared_ptr<jet::Object> object = std::dynamic_pointer_cast<T>(value.dispatch());
+    if (!object) throw EDAOConvError("Automation object does not have the wrapper's interface");
+    return object;
+}
+
+template <class W>
+std::unique_ptr<W> DAOBase::CreateFromVariant(const Variant& value, DAOBase* owner)
+{
+    return std::make_unique<W>(DispatchObjectOf<typename W::Interface>(value, "Variant is not of type VT_Dispatch"),
+                               owner);
+}
+
+template <class W>
+std::unique_ptr<W> DAOBase::CreateFromOleVariant(const Variant& value)
+{
+    return std::make_unique<W>(
+        DispatchObjectOf<typename W::Interface>(value, "Automation object is not of type varDispatch"), nullptr);
+}
+
+template <class W>
+std::unique_ptr<W> DAOBase::CreateCopy(const W& other)
+{
+    return std::make_unique<W>(other.Intf, other.Owner);
+}
 
 // Engine creation: DAO 3.6, else 3.5, else 3.0; the first that works stays chosen for the process.
 std::unique_ptr<DAOLocalEngine> CreateDefaultDAOEngine();

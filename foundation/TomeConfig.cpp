@@ -40,6 +40,13 @@ QString settingsKey()
     return QStringLiteral("Software\\Lum\\") + TomeApplication->ProductName();
 }
 
+// Where the old values that the migration reads are deleted: under the
+// product's registry name, which ProductName falls back to.
+QString migrationKey()
+{
+    return QStringLiteral("Software\\Lum\\") + TomeApplication->ProductKeyName;
+}
+
 QString unscrambledUtf8(const QString& stored)
 {
     return QString::fromUtf8(UnscrambleText(toAnsi(stored), ProxyPasswordKey));
@@ -167,7 +174,7 @@ void TTomeConfig::LoadFromRegistry()
     };
     auto readByte = [&](const char* name, int def) { return static_cast<std::uint8_t>(readInt(name, def) & 0xFF); };
     // The old values go once they are migrated.
-    auto deleteOld = [&](const char* name) { DeleteRegistryValue(key, Section, QLatin1String(name)); };
+    auto deleteOld = [](const char* name) { DeleteRegistryValue(migrationKey(), Section, QLatin1String(name)); };
 
     // Capitalisation: two generations of an older single setting.
     const int autoCapitalize2 = readInt("AutoCapitalize2", -1);

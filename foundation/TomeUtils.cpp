@@ -313,12 +313,15 @@ QString MakeTempFileName(const QString& extension, const QString& folder, const 
 {
     const QString ext = extension.startsWith(u'.') ? extension.mid(1) : extension;
     QString dir;
-    if (!folder.isEmpty())
+    bool privateFolder = false;
+    if (!folder.isEmpty()) {
         dir = folder;
-    else if (TomeApplication && !TomeApplication->TempFolder.isEmpty())
+    } else if (TomeApplication && !TomeApplication->TempFolder.isEmpty()) {
         dir = TomeApplication->TempFolder;
-    else
+    } else {
         dir = privateTempFolder();
+        privateFolder = true;
+    }
     dir = withTrailingSeparator(dir);
     dir.replace(u'\\', u'/');
     const QString stem = dir + (prefix.isEmpty() ? QStringLiteral("LUM") : prefix.left(3));
@@ -340,7 +343,10 @@ QString MakeTempFileName(const QString& extension, const QString& folder, const 
                                      + std::strerror(errno));
         }
         ::close(fd);
-        ::unlink(encoded.constData());
+        // Nobody else can take a name in the private folder. Elsewhere the
+        // name is ours only while our file holds it, so the file stays.
+        if (privateFolder)
+            ::unlink(encoded.constData());
         return name;
     }
     throw std::runtime_error("Cannot create a temporary file in " + dir.toStdString() + ": no free name");

@@ -58,12 +58,14 @@ QString CompactBasePath(const QString& path, int base, const QString& folder);
 // The locale's short name of month "1" to "12", capitalised; empty otherwise.
 QString MonthNameOf(const QString& monthNumber);
 
-// A new file name, free when returned, for the caller to create: the first
-// three characters of the prefix ("LUM" when empty), a hexadecimal number and
-// the extension. The folder is the given one, else the application object's
-// TempFolder, else this process's private temporary folder (mode 0700, made
-// on first use and removed when the process ends). Raises an exception when
-// no name can be had in the folder.
+// A new file name for the caller to write: the first three characters of the
+// prefix ("LUM" when empty), a hexadecimal number and the extension. The
+// folder is the given one, else the application object's TempFolder, else this
+// process's private temporary folder (mode 0700, made on first use and removed
+// when the process ends). In the private folder the name is returned free, for
+// the caller to create; in any other folder others may write to, the file is
+// made there exclusively (empty, mode 0600) and left for the caller to open.
+// Raises an exception when no name can be had in the folder.
 QString MakeTempFileName(const QString& extension, const QString& folder = {}, const QString& prefix = {});
 
 // True for a "file:" link, a drive path, a UNC path or an absolute path of

@@ -95,10 +95,11 @@ struct ErrorState {
     std::vector<ErrorInfo> list;
 };
 
-// Base of the engine's automation-like objects (OpDAO3x wraps one each).
-class Object {
+// Base of the engine's automation-like objects (OpDAO3x wraps one each); a
+// dispatch variant can hold any of them.
+class Object : public DispatchObject {
 public:
-    virtual ~Object();
+    ~Object() override;
 };
 
 class Error : public Object {

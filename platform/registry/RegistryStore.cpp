@@ -6,7 +6,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +90,42 @@ QString formatValue(const RegistryValue& value)
     return {};
 }
 
+// Holds the advisory lock on a folder while it lives; closing the folder
+// releases it. Other stores of this process and of others wait for it.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ < 0)
+            return;
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+ERegistryException setDataFailure(const QString& name)
+{
+    return ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+}
+
 std::unique_ptr<RegistryStore>& currentUserStore()
 {
     static std::unique_ptr<RegistryStore> store;
@@ -103,7 +144,7 @@ QString ERegistryException::message() const { return QString::fromStdString(what
 RegistryStore::RegistryStore(const QString& filePath)
     : filePath_(filePath)
 {
-    reload();
+    readFile();
 }
 
 RegistryStore& RegistryStore::currentUser()
@@ -136,26 +177,30 @@ const RegistryStore::Key* RegistryStore::findKey(const QString& key) const
     return it == keys_.end() ? nullptr : &it->second;
 }
 
-RegistryStore::Key& RegistryStore::ensureKey(const QString& key)
+RegistryStore::Key& RegistryStore::ensureKey(Keys& keys, const QString& key)
 {
     const QStringList parts = normalize(key).split(u'\\', Qt::SkipEmptyParts);
     QString path;
     Key* last = nullptr;
     for (const QString& part : parts) {
         path = path.isEmpty() ? part : path + u'\\' + part;
-        auto [it, added] = keys_.try_emplace(fold(path));
+        auto [it, added] = keys.try_emplace(fold(path));
         if (added)
             it->second.path = path;
         last = &it->second;
     }
     if (!last) {
-        auto [it, added] = keys_.try_emplace(QString());
+        auto [it, added] = keys.try_emplace(QString());
         last = &it->second;
     }
     return *last;
 }
 
-bool RegistryStore::keyExists(const QString& key) const { return findKey(key) != nullptr; }
+bool RegistryStore::keyExists(const QString& key) const
+{
+    refresh();
+    return findKey(key) != nullptr;
+}
 
 bool RegistryStore::valueExists(const QString& key, const QString& name) const
 {
@@ -164,6 +209,7 @@ bool RegistryStore::valueExists(const QString& key, const QString& name) const
 
 std::optional<RegistryValue> RegistryStore::value(const QString& key, const QString& name) const
 {
+    refresh();
     const Key* k = findKey(key);
     if (!k)
         return std::nullopt;
@@ -176,6 +222,7 @@ std::optional<RegistryValue> RegistryStore::value(const QString& key, const QStr
 
 QStringList RegistryStore::valueNames(const QString& key) const
 {
+    refresh();
     QStringList names;
     if (const Key* k = findKey(key))
         for (const NamedValue& v : k->values)
@@ -185,6 +232,7 @@ QStringList RegistryStore::valueNames(const QString& key) const
 
 QStringList RegistryStore::subKeyNames(const QString& key) const
 {
+    refresh();
     const QString prefix = fold(normalize(key));
     QStringList names;
     for (const auto& [folded, k] : keys_) {
@@ -246,96 +294,120 @@ void RegistryStore::writeBinary(const QString& key, const QString& name, const Q
     setValue(key, name, RegistryValue{value});
 }
 
-void RegistryStore::setValue(const QString& key, const QString& name, const RegistryValue& value)
+template <class Change>
+bool RegistryStore::modify(const QString& nameForErrors, Change change)
 {
-    const auto before = keys_;
-    Key& k = ensureKey(key);
-    const QString folded = fold(name);
-    bool replaced = false;
-    for (NamedValue& v : k.values) {
-        if (fold(v.name) == folded) {
-            v.value = value;
-            replaced = true;
-            break;
-        }
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    if (!QDir().exists(folder)) {
+        if (!QDir().mkpath(folder))
+            throw setDataFailure(nameForErrors);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
-    if (!replaced)
-        k.values.push_back({name, value});
-    try {
-        save(name);
-    } catch (...) {
-        keys_ = before;
-        throw;
-    }
-}
-
-void RegistryStore::createKey(const QString& key)
-{
-    if (keyExists(key))
-        return;
-    const auto before = keys_;
-    ensureKey(key);
-    try {
-        save(normalize(key));
-    } catch (...) {
-        keys_ = before;
-        throw;
-    }
-}
-
-bool RegistryStore::deleteValue(const QString& key, const QString& name)
-{
-    const auto it = keys_.find(fold(normalize(key)));
-    if (it == keys_.end())
-        return false;
-    const auto before = keys_;
-    auto& values = it->second.values;
-    const QString folded = fold(name);
-    const auto erased = std::erase_if(values, [&](const NamedValue& v) { return fold(v.name) == folded; });
-    if (erased == 0)
+    const FolderLock lock(folder);
+    if (!lock.held())
+        throw setDataFailure(nameForErrors);
+    readFile();
+    const Keys before = keys_;
+    if (!change())
         return false;
     try {
-        save(name);
+        save(nameForErrors);
     } catch (...) {
         keys_ = before;
         throw;
     }
     return true;
+}
+
+void RegistryStore::setValue(const QString& key, const QString& name, const RegistryValue& value)
+{
+    modify(name, [&] {
+        Key& k = ensureKey(keys_, key);
+        const QString folded = fold(name);
+        for (NamedValue& v : k.values) {
+            if (fold(v.name) == folded) {
+                v.value = value;
+                return true;
+            }
+        }
+        k.values.push_back({name, value});
+        return true;
+    });
+}
+
+void RegistryStore::createKey(const QString& key)
+{
+    modify(normalize(key), [&] {
+        if (findKey(key))
+            return false;
+        ensureKey(keys_, key);
+        return true;
+    });
+}
+
+bool RegistryStore::deleteValue(const QString& key, const QString& name)
+{
+    return modify(name, [&] {
+        const auto it = keys_.find(fold(normalize(key)));
+        if (it == keys_.end())
+            return false;
+        const QString folded = fold(name);
+        return std::erase_if(it->second.values, [&](const NamedValue& v) { return fold(v.name) == folded; }) > 0;
+    });
 }
 
 bool RegistryStore::deleteKey(const QString& key)
 {
     const QString prefix = fold(normalize(key));
-    if (prefix.isEmpty() || !keys_.count(prefix))
+    if (prefix.isEmpty())
         return false;
-    const auto before = keys_;
-    std::erase_if(keys_, [&](const auto& entry) {
+    const auto inside = [&](const auto& entry) {
         const QString& folded = entry.first;
-        return folded == prefix || (folded.startsWith(prefix) && folded.size() > prefix.size()
-                                    && folded[prefix.size()] == u'\\');
-    });
-    try {
-        save(normalize(key));
-    } catch (...) {
-        keys_ = before;
-        throw;
-    }
-    return true;
+        return folded == prefix
+               || (folded.startsWith(prefix) && folded.size() > prefix.size() && folded[prefix.size()] == u'\\');
+    };
+    return modify(normalize(key), [&] { return std::erase_if(keys_, inside) > 0; });
 }
 
-void RegistryStore::reload()
+void RegistryStore::reload() { readFile(); }
+
+RegistryStore::FileStamp RegistryStore::currentStamp() const
 {
-    keys_.clear();
+    struct stat st {};
+    if (::stat(QFile::encodeName(filePath_).constData(), &st) != 0)
+        return {};
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+            std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+void RegistryStore::refresh() const
+{
+    if (currentStamp() != stamp_)
+        readFile();
+}
+
+void RegistryStore::readFile() const
+{
+    // The stamp is taken before reading: a file replaced while it is read
+    // shows as changed at the next refresh.
+    const FileStamp stamp = currentStamp();
     QFile file(filePath_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists()) {
+        keys_.clear();
+        stamp_ = stamp;
+        return;
+    }
+    if (!QFileInfo(filePath_).isFile() || !file.open(QIODevice::ReadOnly))
         return;
     const QString text = QString::fromUtf8(file.readAll());
+    Keys keys;
     Key* current = nullptr;
     for (QString line : text.split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            current = &ensureKey(unescape(line.mid(1, line.size() - 2)));
+            current = &ensureKey(keys, unescape(line.mid(1, line.size() - 2)));
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -349,18 +421,12 @@ void RegistryStore::reload()
         std::erase_if(current->values, [&](const NamedValue& v) { return fold(v.name) == folded; });
         current->values.push_back({name, value});
     }
+    keys_ = std::move(keys);
+    stamp_ = stamp;
 }
 
 void RegistryStore::save(const QString& nameForErrors)
 {
-    const QFileInfo info(filePath_);
-    const QString folder = info.absolutePath();
-    if (!QDir().exists(folder)) {
-        if (!QDir().mkpath(folder))
-            throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(nameForErrors));
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
-    }
-
     QString text;
     for (const auto& [folded, key] : keys_) {
         if (folded.isEmpty() && key.values.empty())
@@ -375,5 +441,7 @@ void RegistryStore::save(const QString& nameForErrors)
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(nameForErrors));
+        throw setDataFailure(nameForErrors);
+    // Still under the lock, so the file in place is the one just written.
+    stamp_ = currentStamp();
 }

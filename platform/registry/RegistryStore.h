@@ -9,11 +9,18 @@
 // The store lives in one INI-style UTF-8 file: a "[key path]" line opens a key,
 // each "name=kind:data" line below it is a value (s: string, i: integer,
 // b: hexadecimal bytes); "%", "=" in names and control characters are written
-// as %XX. Every change rewrites the file atomically (QSaveFile) with mode 0600,
-// its folder made with mode 0700. Unreadable lines of a damaged file are
-// skipped.
+// as %XX. Unreadable lines of a damaged file are skipped.
 //
-// Everything runs on the GUI thread; the store is not shared between threads.
+// Several running programs (or several stores of one) may share the file, as
+// they share the registry. A change therefore takes an advisory lock (flock)
+// on the file's folder, rereads the file, makes its one change there and
+// replaces the file atomically (QSaveFile) with mode 0600, the folder made
+// with mode 0700: what others wrote in the meantime stays. The lock sits on
+// the folder because every change puts a new file in place. A read rereads
+// the file first when it has changed since the store last read or wrote it.
+// A file that is there but cannot be read leaves the store as it was.
+//
+// Everything runs on the GUI thread; a store is not shared between threads.
 #pragma once
 
 #include <QByteArray>
@@ -97,13 +104,32 @@ private:
         QString path;  // as first written
         std::vector<NamedValue> values;
     };
+    using Keys = std::map<QString, Key>;  // by folded, normalised path
+    // Which file the store read or wrote last: a change of any part means
+    // someone else has written since.
+    struct FileStamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+        std::int64_t modifiedNs = 0;
+        std::int64_t changedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
 
     static QString normalize(const QString& key);
     static QString fold(const QString& text) { return text.toCaseFolded(); }
+    static Key& ensureKey(Keys& keys, const QString& key);
     const Key* findKey(const QString& key) const;
-    Key& ensureKey(const QString& key);
+    FileStamp currentStamp() const;
+    void refresh() const;
+    void readFile() const;
+    // Under the folder's lock: reread, change (false: nothing to change), save.
+    template <class Change>
+    bool modify(const QString& nameForErrors, Change change);
     void save(const QString& nameForErrors);
 
     QString filePath_;
-    std::map<QString, Key> keys_;  // by folded, normalised path
+    // What the file held when last read or written; reads refresh it.
+    mutable Keys keys_;
+    mutable FileStamp stamp_;
 };

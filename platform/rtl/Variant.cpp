@@ -14,9 +14,7 @@ EVariantTypeCastError::EVariantTypeCastError(const QString& message)
 
 QString EVariantTypeCastError::message() const { return QString::fromStdString(what()); }
 
-namespace {
-using Slot = std::variant<std::monostate, std::int64_t, double, QString, QByteArray>;
-}
+DispatchObject::~DispatchObject() = default;
 
 Variant::Variant(VarType type, Slot value) : type_(type), value_(std::move(value)) {}
 
@@ -40,6 +38,7 @@ Variant Variant::fromCurrencyScaled(std::int64_t v) { return Variant(varCurrency
 Variant Variant::fromDate(double oleDate) { return Variant(varDate, oleDate); }
 Variant Variant::fromDateTime(const QDateTime& v) { return Variant(varDate, dateTimeToOleDate(v)); }
 Variant Variant::fromError(std::int32_t scode) { return Variant(varError, std::int64_t(scode)); }
+Variant Variant::fromDispatch(std::shared_ptr<DispatchObject> object) { return Variant(varDispatch, std::move(object)); }
 
 bool Variant::isNumeric() const
 {
@@ -218,6 +217,12 @@ std::int32_t Variant::errorCode() const
 {
     if (type_ != varError) castError(varError);
     return std::int32_t(std::get<std::int64_t>(value_));
+}
+
+std::shared_ptr<DispatchObject> Variant::dispatch() const
+{
+    if (type_ != varDispatch) castError(varDispatch);
+    return std::get<std::shared_ptr<DispatchObject>>(value_);
 }
 
 bool Variant::operator==(const Variant& other) const { return type_ == other.type_ && value_ == other.value_; }

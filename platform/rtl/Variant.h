@@ -4,7 +4,8 @@
 // its meaning) and one value. Integers of every width live in one 64-bit slot,
 // Single, Double and Date in one double (a Date is the automation date: days
 // since 1899-12-30, the fraction being the time of day), Currency as a count of
-// ten-thousandths. A byte array is kind varArray|varByte.
+// ten-thousandths. A byte array is kind varArray|varByte. The dispatch kind
+// holds an automation object, shared with whoever else holds it.
 //
 // Conversions follow the runtime's rules: Null converts to nothing and raises
 // EVariantTypeCastError; Empty converts to 0, False or the empty text; text
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <variant>
 
@@ -48,6 +50,13 @@ public:
     QString message() const;
 };
 
+// An automation object, as a dispatch variant holds it: the database engine's
+// objects are ones.
+class DispatchObject {
+public:
+    virtual ~DispatchObject();
+};
+
 class Variant {
 public:
     Variant() = default;                        // Empty
@@ -71,6 +80,7 @@ public:
     static Variant fromDate(double oleDate);
     static Variant fromDateTime(const QDateTime& value);
     static Variant fromError(std::int32_t scode);
+    static Variant fromDispatch(std::shared_ptr<DispatchObject> object);
 
     VarType type() const { return type_; }
     bool isEmpty() const { return type_ == varEmpty; }
@@ -91,19 +101,22 @@ public:
     QByteArray toByteArray() const;
     std::int64_t currencyScaled() const;  // Currency kind only
     std::int32_t errorCode() const;       // Error kind only
+    std::shared_ptr<DispatchObject> dispatch() const;  // Dispatch kind only
 
-    // Same kind and same value (text compared exactly).
+    // Same kind and same value (text compared exactly, objects by identity).
     bool operator==(const Variant& other) const;
 
     // The runtime's name of a kind, as conversion errors show it ("Null", "OleStr").
     static QString typeName(VarType type);
 
 private:
-    Variant(VarType type, std::variant<std::monostate, std::int64_t, double, QString, QByteArray> value);
+    using Slot = std::variant<std::monostate, std::int64_t, double, QString, QByteArray,
+                              std::shared_ptr<DispatchObject>>;
+    Variant(VarType type, Slot value);
     [[noreturn]] void castError(VarType to) const;
 
     VarType type_ = varEmpty;
-    std::variant<std::monostate, std::int64_t, double, QString, QByteArray> value_;
+    Slot value_;
 };
 
 // Automation dates: days since 1899-12-30, the fraction the time of day

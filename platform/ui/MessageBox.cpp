@@ -48,6 +48,17 @@ QString displayText(QString text)
     return text;
 }
 
+// What closing a real box without a button answers: Cancel where it has one,
+// else No where it has one (a question closed unanswered is never a Yes,
+// whichever button is the default), else its default answer.
+int closeAnswer(const std::vector<int>& answers, const MessageBoxRequest& request)
+{
+    for (int answer : {IDCANCEL, IDNO})
+        if (std::find(answers.begin(), answers.end(), answer) != answers.end())
+            return answer;
+    return request.defaultAnswer();
+}
+
 int showRealBox(const MessageBoxRequest& request)
 {
     const std::vector<int> answers = messageBoxAnswers(request.flags);
@@ -62,13 +73,13 @@ int showRealBox(const MessageBoxRequest& request)
     for (int answer : answers)
         box.addButton(buttonFor(answer));
     box.setDefaultButton(buttonFor(request.defaultAnswer()));
-    const bool hasCancel = std::find(answers.begin(), answers.end(), IDCANCEL) != answers.end();
-    box.setEscapeButton(buttonFor(hasCancel ? IDCANCEL : request.defaultAnswer()));
+    const int onClose = closeAnswer(answers, request);
+    box.setEscapeButton(buttonFor(onClose));
     box.exec();
     for (int answer : answers)
         if (box.clickedButton() == box.button(buttonFor(answer)))
             return answer;
-    return hasCancel ? IDCANCEL : request.defaultAnswer();
+    return onClose;
 }
 
 }  // namespace

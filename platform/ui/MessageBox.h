@@ -67,5 +67,5 @@ MessageBoxResponder setMessageBoxResponder(MessageBoxResponder responder);
 
 // Shows the box (or asks the responder) and returns the ID* of the pressed button.
 // Closing a real box without a button gives IDCANCEL when it has a Cancel
-// button, else its default answer, as Windows does.
+// button, else IDNO when it has a No button, else its default answer.
 int ApplicationMessageBox(const QString& text, const QString& caption, unsigned flags);

@@ -69,5 +69,6 @@ int TAdvTaskDialog::Execute() const
     for (std::size_t i = 0; i < answers.size(); ++i)
         if (answers[i] == answer)
             return FirstButtonId + static_cast<int>(i);
-    return DefaultButton;
+    // No button was chosen: never answer as if the default one had been.
+    return IDCANCEL;
 }

@@ -6,7 +6,8 @@
 // instruction, then a blank line and the content when there is one; the
 // buttons are the standard set with the same captions ("&OK", "&Cancel",
 // "&Yes", "&No", "&Retry"), and the answer comes back as the ID of the custom
-// button it names.
+// button it names; an answer that names none closed the dialog without a
+// choice.
 #pragma once
 
 #include <QString>
@@ -26,9 +27,9 @@ public:
     int DefaultButton = FirstButtonId;
 
     // Shows the dialog modally and returns the ID of the chosen button. A
-    // dialog closed without a choice gives the ID of its "&Cancel" button, or
-    // of its default button when it has none. Raises std::invalid_argument
-    // for a set of buttons no message box has.
+    // dialog closed without a choice gives IDCANCEL (2), which is no custom
+    // button's ID. Raises std::invalid_argument for a set of buttons no
+    // message box has.
     int Execute() const;
 
     // The text the message box shows.

@@ -237,16 +237,74 @@ TEST_F(OpDAO3xTest, CachesAndOwnership)
     auto item = engine->GetErrors()->GetItem(Variant(0));
     EXPECT_EQ(item->Owner, engine->GetErrors());
     EXPECT_TRUE(item->GetDescription().contains("Nowhere"));
-    // A variant never holds an automation object here.
-    try {
-        DAOBase::CheckDispatchVariant(Variant(1));
-        FAIL();
-    } catch (const EDAOConvError& e) {
-        EXPECT_EQ(e.message(), "Variant is not of type VT_Dispatch");
-    }
     EXPECT_EQ(MissingParam.type(), varError);
     EXPECT_EQ(quint32(MissingParam.errorCode()), 0x80020004u);
     EXPECT_TRUE(jet::isMissing(MissingParam));
+}
+
+TEST_F(OpDAO3xTest, WrappersMadeFromAVariantOrACopyShareTheEngineObject)
+{
+    auto rs = table("Publisher");
+    rs->AddNew();
+    rs->SetCollect(Variant("Publisher"), Variant("Faber"));
+    rs->Update();
+
+    const Variant held = Variant::fromDispatch(rs->Intf);
+    EXPECT_EQ(held.type(), varDispatch);
+    auto fromVariant = DAOBase::CreateFromVariant<DAORecordset>(held, db.get());
+    EXPECT_EQ(fromVariant->Intf, rs->Intf);
+    EXPECT_EQ(fromVariant->Owner, db.get());
+    fromVariant->MoveFirst();
+    EXPECT_EQ(fromVariant->GetCollect(Variant("Publisher")), Variant("Faber"));
+
+    auto fromOle = DAOBase::CreateFromOleVariant<DAODatabase>(Variant::fromDispatch(db->Intf));
+    EXPECT_EQ(fromOle->Intf, db->Intf);
+    EXPECT_EQ(fromOle->Owner, nullptr);
+    auto q = fromOle->OpenRecordset("SELECT Publisher FROM Publisher", Variant(4), MissingParam);
+    EXPECT_EQ(q->Owner, fromOle.get());
+    EXPECT_EQ(q->GetCollect(Variant(0)), Variant("Faber"));
+    q.reset();
+
+    // A copy holds one more reference and lives on its own; its caches are its own.
+    const long references = rs->Intf.use_count();
+    std::unique_ptr<DAORecordset> copy = DAOBase::CreateCopy(*rs);
+    EXPECT_EQ(rs->Intf.use_count(), references + 1);
+    EXPECT_EQ(copy->Intf, rs->Intf);
+    EXPECT_EQ(copy->Owner, db.get());
+    EXPECT_NE(copy->GetFields(), rs->GetFields());
+    rs.reset();
+    fromVariant.reset();
+    copy->MoveFirst();
+    EXPECT_EQ(copy->GetCollect(Variant("Publisher")), Variant("Faber"));
+    EXPECT_EQ(copy->GetFields()->GetCount(), 3);
+}
+
+TEST_F(OpDAO3xTest, VariantConstructorsRefuseAnythingButTheirEngineObject)
+{
+    auto expectConvError = [](const char* message, auto&& make) {
+        try {
+            make();
+            ADD_FAILURE() << "no EDAOConvError (expected " << message << ")";
+        } catch (const EDAOConvError& e) {
+            EXPECT_EQ(e.message(), QString(message));
+        }
+    };
+    for (const Variant& value : {Variant(), Variant::null(), Variant(1), Variant("Publisher"), MissingParam}) {
+        SCOPED_TRACE(Variant::typeName(value.type()).toStdString());
+        expectConvError("Variant is not of type VT_Dispatch",
+                        [&] { DAOBase::CreateFromVariant<DAORecordset>(value, db.get()); });
+        expectConvError("Automation object is not of type varDispatch",
+                        [&] { DAOBase::CreateFromOleVariant<DAORecordset>(value); });
+    }
+    // A dispatch variant holding another kind of engine object, or none, makes no wrapper.
+    for (const Variant& value : {Variant::fromDispatch(db->Intf), Variant::fromDispatch(nullptr)}) {
+        expectConvError("Automation object does not have the wrapper's interface",
+                        [&] { DAOBase::CreateFromVariant<DAORecordset>(value, db.get()); });
+        expectConvError("Automation object does not have the wrapper's interface",
+                        [&] { DAOBase::CreateFromOleVariant<DAOField>(value); });
+    }
+    // The base classes take any engine object.
+    EXPECT_EQ(DAOBase::CreateFromOleVariant(Variant::fromDispatch(db->Intf))->Intf, db->Intf);
 }
 
 TEST(OpDAO3xProbe, NoVersionInstalledRaisesCreateEngineFactoryWithCodeZeroAndProbesAgainNextTime)

@@ -293,6 +293,26 @@ TEST_F(SettingsFixture, MigratesTheFirstCapitalisationSettingAndTheFolders)
     EXPECT_TRUE(config.CapitalizeAuto());
 }
 
+TEST_F(SettingsFixture, MigratedValuesAreDeletedUnderTheRegistryProductName)
+{
+    // The settings live under the name the product shows; the old values go
+    // under its registry name.
+    app.ProductDisplayName = "Shown Product";
+    const QString shownKey = "Software\\Lum\\Shown Product\\Config";
+    for (const QString& key : {shownKey, Key}) {
+        store().writeString(key, "AutoCapitalize2", "2");
+        store().writeString(key, "AutoCapitalize", "1");
+        store().writeString(key, "DragImageFromBrowser", "1");
+    }
+    TTomeConfig config;
+    config.LoadFromRegistry();
+    EXPECT_EQ(config.CapitalizeType(), 1);
+    for (const char* name : {"AutoCapitalize2", "AutoCapitalize", "DragImageFromBrowser"}) {
+        EXPECT_FALSE(store().valueExists(Key, name)) << name;
+        EXPECT_TRUE(store().valueExists(shownKey, name)) << name;
+    }
+}
+
 TEST_F(SettingsFixture, MigratesThePictureLocation)
 {
     struct Case {

@@ -8,17 +8,23 @@
 
 #include "support/MessageBoxRecorder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -206,14 +212,43 @@ TEST(MakeTempFileName, SkipsNamesWhoseFileIsThereAndDeletesNothing)
     }
     const QString next = MakeTempFileName("txt", dir.path(), "ABC");
     EXPECT_EQ(next, dir.filePath("ABC" + QString::number(number + 33, 16).toUpper() + ".txt"));
-    EXPECT_FALSE(QFileInfo::exists(next));
-    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_TRUE(files.removeOne(QFileInfo(first).fileName()));
+    ASSERT_TRUE(files.removeOne(QFileInfo(next).fileName()));
     EXPECT_EQ(files.size(), 32);
     for (const QString& file : files) {
         QFile f(dir.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), "keep");
     }
+}
+
+TEST(MakeTempFileName, InAGivenFolderTheFileIsCreatedAndLeftForTheCaller)
+{
+    // Another user may write in a given folder: the name is only ours while
+    // our file holds it, so the file stays, empty and private.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& extension : {QStringLiteral(".htm"), QStringLiteral("css")}) {
+        const QString name = MakeTempFileName(extension, dir.path());
+        const QFileInfo info(name);
+        EXPECT_TRUE(info.fileName().startsWith("LUM")) << name.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &st), 0) << name.toStdString();
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(st.st_uid, ::getuid());
+    }
+}
+
+TEST_F(AppFixture, InTheApplicationsTemporaryFolderTheFileIsLeftForTheCallerToo)
+{
+    app.TempFolder = tree.filePath("Temp");
+    ASSERT_TRUE(QDir().mkpath(app.TempFolder));
+    const QString name = MakeTempFileName("png");
+    EXPECT_EQ(QFileInfo(name).absolutePath(), app.TempFolder);
+    EXPECT_TRUE(QFileInfo(name).isFile()) << name.toStdString();
 }
 
 TEST(IsFileLink, Table)
@@ -330,6 +365,71 @@ TEST(TaskMessageBox, ShowsThroughTheMessageBoxSeam)
     EXPECT_EQ(boxes.last().buttons(), MB_RETRYCANCEL);
     EXPECT_EQ(boxes.last().icon(), MB_ICONWARNING);
     EXPECT_EQ(boxes.last().text, "Failed");
+}
+
+namespace {
+
+// Shows a real task message box and presses one key on it. Should the key
+// leave the box open, the box is closed for the test to end and the outcome
+// says so.
+struct KeyOutcome {
+    int result = 0;
+    bool closedByKey = true;
+};
+
+KeyOutcome pressOnRealBox(Qt::Key key, unsigned flags)
+{
+    KeyOutcome outcome;
+    QPointer<QWidget> pressed;
+    QTimer presser;
+    presser.setInterval(1);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (box == pressed) {
+            outcome.closedByKey = false;
+            if (auto* dialog = qobject_cast<QDialog*>(box))
+                dialog->done(0);
+            return;
+        }
+        pressed = box;
+        QTest::keyClick(box, key);
+    });
+    presser.start();
+    outcome.result = TaskMessageBox("Replace the picture?\rThe old one is lost.", "Pictures", flags);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(TaskMessageBox, ClosedWithoutAChoiceItAnswersNoOrCancelNeverYes)
+{
+    struct Case {
+        unsigned flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, IDNO},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL | MB_ICONWARNING, IDCANCEL},
+        {MB_OK, IDOK},
+    };
+    for (const Case& c : cases) {
+        // Escape on the real box.
+        const KeyOutcome outcome = pressOnRealBox(Qt::Key_Escape, c.flags);
+        EXPECT_TRUE(outcome.closedByKey) << c.flags;
+        EXPECT_EQ(outcome.result, c.expected) << c.flags;
+        // A responder that closes the box: Cancel, a button a Yes/No box does not have.
+        MessageBoxRecorder boxes;
+        boxes.setFixedAnswer(IDCANCEL);
+        EXPECT_EQ(TaskMessageBox("Sure?", "Books", c.flags), c.expected) << c.flags;
+    }
+    // Enter still takes the default button.
+    EXPECT_EQ(pressOnRealBox(Qt::Key_Return, MB_YESNO | MB_ICONQUESTION).result, IDYES);
+    EXPECT_EQ(pressOnRealBox(Qt::Key_Return, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2).result, IDNO);
 }
 
 TEST(TaskMessageBox, ShowsTheDefaultCursorAndPutsTheOldOneBack)

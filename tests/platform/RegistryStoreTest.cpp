@@ -1,8 +1,10 @@
 #include "platform/registry/RegistryStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -160,4 +162,81 @@ TEST_F(RegistryStoreTest, CurrentUserStoreCanBeRedirected)
     EXPECT_EQ(RegistryStore(path()).readString("Software\\Lum\\Volarix\\Config", "DataFolder"), "/d");
     RegistryStore::setCurrentUserFile({});
     EXPECT_EQ(RegistryStore::currentUser().filePath(), RegistryStore::defaultFilePath());
+}
+
+TEST_F(RegistryStoreTest, TwoStoresOnOneFileKeepEachOthersWrites)
+{
+    const QString key = "Software\\Lum\\Volarix\\Forms\\frmMain";
+    RegistryStore first(path());
+    RegistryStore second(path());
+    first.writeInteger(key, "Left", 10);
+    second.writeInteger(key, "Top", 20);
+    first.writeInteger(key, "Width", 300);
+
+    // Each store sees what the other wrote, and so does a fresh one.
+    EXPECT_EQ(first.readInteger(key, "Top"), 20);
+    EXPECT_EQ(second.readInteger(key, "Width"), 300);
+    RegistryStore third(path());
+    EXPECT_EQ(third.valueNames(key), (QStringList{"Left", "Top", "Width"}));
+
+    // A delete works on what is on disk, not on what the store read before.
+    EXPECT_TRUE(second.deleteValue(key, "Width"));
+    EXPECT_FALSE(first.valueExists(key, "Width"));
+    first.createKey("Software\\Lum\\Volarix\\Empty");
+    EXPECT_TRUE(second.deleteKey("Software\\Lum\\Volarix\\Empty"));
+    first.writeInteger(key, "Height", 200);
+    EXPECT_EQ(RegistryStore(path()).valueNames(key), (QStringList{"Left", "Top", "Height"}));
+    EXPECT_FALSE(RegistryStore(path()).keyExists("Software\\Lum\\Volarix\\Empty"));
+}
+
+namespace {
+
+const char* const WriterKey = "Software\\Lum\\Volarix\\Writers";
+constexpr int WritesPerProcess = 150;
+
+void writeNumbered(RegistryStore& store, const QString& prefix, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        store.writeInteger(WriterKey, prefix + QString::number(i), i);
+}
+
+}  // namespace
+
+// Not a test of its own (so disabled): the other process of the two-process
+// test, which starts this program again to run it.
+TEST(RegistryWriterProcess, DISABLED_Run)
+{
+    const QString path = qEnvironmentVariable("VOLARIX_REGISTRY_WRITER_PATH");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the writer process";
+    RegistryStore store(path);
+    writeNumbered(store, "other", 0, WritesPerProcess);
+}
+
+TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceBothKeepTheirValues)
+{
+    RegistryStore store(path());
+    store.createKey(WriterKey);
+
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOLARIX_REGISTRY_WRITER_PATH", path());
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=RegistryWriterProcess.DISABLED_Run", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(other.waitForStarted(-1));
+    // Half at once, half once the other process has begun to write.
+    writeNumbered(store, "this", 0, WritesPerProcess / 2);
+    while (other.state() != QProcess::NotRunning && !RegistryStore(path()).valueExists(WriterKey, "other0"))
+        other.waitForFinished(1);
+    writeNumbered(store, "this", WritesPerProcess / 2, WritesPerProcess);
+    if (other.state() != QProcess::NotRunning)
+        other.waitForFinished(-1);
+    ASSERT_EQ(other.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardOutput().toStdString();
+
+    const RegistryStore after(path());
+    for (const char* prefix : {"this", "other"})
+        for (int i = 0; i < WritesPerProcess; ++i)
+            EXPECT_EQ(after.readInteger(WriterKey, prefix + QString::number(i), -1), i) << prefix << i;
 }

@@ -37,3 +37,19 @@ TEST(Variant, OleDatesRoundTripBeforeTheBaseDay)
     EXPECT_DOUBLE_EQ(dateTimeToOleDate(t), -1.25);
     EXPECT_EQ(oleDateToDateTime(-1.25), t);
 }
+
+TEST(Variant, ADispatchVariantSharesItsObjectAndConvertsToNothingElse)
+{
+    const auto object = std::make_shared<DispatchObject>();
+    const Variant held = Variant::fromDispatch(object);
+    EXPECT_EQ(held.type(), varDispatch);
+    EXPECT_EQ(held.dispatch(), object);
+    EXPECT_EQ(object.use_count(), 2);
+    EXPECT_EQ(held, Variant::fromDispatch(object));
+    EXPECT_FALSE(held == Variant::fromDispatch(std::make_shared<DispatchObject>()));
+    EXPECT_THROW((void)held.toString(), EVariantTypeCastError);
+    EXPECT_THROW((void)held.toInt(), EVariantTypeCastError);
+    EXPECT_THROW((void)held.toDouble(), EVariantTypeCastError);
+    EXPECT_THROW((void)held.toBool(), EVariantTypeCastError);
+    EXPECT_THROW((void)Variant(1).dispatch(), EVariantTypeCastError);
+}
