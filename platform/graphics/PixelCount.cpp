@@ -1,7 +1,5 @@
 #include "platform/graphics/PixelCount.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <array>
 
