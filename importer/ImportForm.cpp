@@ -74,6 +74,18 @@ QString FolderOf(const QString& path)
     return path.left(end + 1);
 }
 
+// Rolls back the run that has just failed. The engine may have ended the
+// transaction itself (a disk that filled up rolls it back at once), so the
+// rollback can fail in turn; the error the user must see is the one that
+// ended the run.
+void RollBackFailedRun()
+{
+    try {
+        TargetDatabase->Rollback();
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace
 
 TImportForm::TImportForm(const TImportFormShape& shape, QWidget* owner)
@@ -147,7 +159,7 @@ void TImportForm::btnStartClick(QObject*)
         Close();
     } catch (const std::exception& error) {
         if (!committed)
-            TargetDatabase->Rollback();
+            RollBackFailedRun();
         ApplicationMessageBox(kErrorMessage + ExceptionMessage(error), windowTitle(), MB_OK | MB_ICONERROR);
     }
 }

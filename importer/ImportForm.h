@@ -6,8 +6,9 @@
 //   ImportSource reads the source and writes every record; commit; the
 //   success message under the current caption; the form closes.
 //   On any error: recordsets freed and cursor back first, then rollback and
-//   "An error occurred" + the message; the form stays open, and Start runs
-//   the whole import again in a new transaction.
+//   "An error occurred" + the message (that of the error, also when the
+//   rollback fails after it); the form stays open, and Start runs the whole
+//   import again in a new transaction.
 //
 // A source's form passes its shape and supplies two things: the target tables
 // it writes and ImportSource, the mapping of its records.

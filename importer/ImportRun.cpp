@@ -23,6 +23,19 @@ void MakeLastModifiedCurrent(DAORecordset& table)
     table.SetBookmark(table.GetLastModified());
 }
 
+// The message of the exception being handled. Everything the cover procedure
+// calls raises std::exception; anything else would have no message of its own.
+QString CurrentErrorMessage()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return ExceptionMessage(error);
+    } catch (...) {
+        return QStringLiteral("The picture could not be added.");
+    }
+}
+
 }  // namespace
 
 int PictureCode(const QString& path, std::initializer_list<TStoredPictureKind> storedKinds)
@@ -176,9 +189,9 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
                 picture.MakeThumbnail(stream, 100, 150, true);
                 TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("ImageThumbnail"));
             }
-        } catch (const std::exception& error) {
+        } catch (...) {  // nothing that fails here may end the import
             if (errors == PictureErrors::Report)
-                ApplicationMessageBox(ExceptionMessage(error), form_.windowTitle(), MB_OK | MB_ICONERROR);
+                ApplicationMessageBox(CurrentErrorMessage(), form_.windowTitle(), MB_OK | MB_ICONERROR);
         }
     } else {
         images.SetCollect("ImageExternal", true);

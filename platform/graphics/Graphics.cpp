@@ -1,7 +1,25 @@
 #include "platform/graphics/Graphics.h"
 
+#include "platform/graphics/PixelCount.h"
+
 #include <QBuffer>
 #include <QImageReader>
+
+namespace {
+
+// What the header claims and the data holds, for the kinds whose decoders
+// fill in what their data lacks. The PNG decoder fails at the first row its
+// data lacks.
+std::optional<TPixelCount> PixelCount(const QByteArray& data, const char* format)
+{
+    if (qstrcmp(format, "bmp") == 0)
+        return BitmapPixelCount(data);
+    if (qstrcmp(format, "gif") == 0)
+        return GifPixelCount(data);
+    return std::nullopt;
+}
+
+}  // namespace
 
 EInvalidGraphic::EInvalidGraphic(const QString& message) : std::runtime_error(message.toStdString()) {}
 
@@ -34,6 +52,10 @@ QImage ReadGraphic(const QByteArray& data, const char* format, const QString& ki
     if (!size.isValid() || size.isEmpty())
         throw EInvalidGraphic(invalid);
     CheckGraphicSize(size.width(), size.height());
+    const std::optional<TPixelCount> count = PixelCount(data, format);
+    if (count && count->Held < count->Claimed)
+        throw EInvalidGraphic(
+            QStringLiteral("%1 image is not valid: its data holds fewer pixels than its header claims.").arg(kindName));
 
     QImage image;
     if (!reader.read(&image) || image.isNull())

@@ -1,7 +1,8 @@
 // Decoding the picture kinds Qt reads itself (BMP, GIF, PNG) from bytes that come
 // from outside: covers are untrusted, so the kind is the one the caller names (no
-// guessing from the content), the size is checked before any pixel is decoded,
-// and every failure is an EInvalidGraphic the caller can catch.
+// guessing from the content), the size, and whether the data holds as many
+// pixels as the header claims, are checked before any pixel is decoded, and
+// every failure is an EInvalidGraphic the caller can catch.
 #pragma once
 
 #include <QByteArray>
@@ -14,7 +15,7 @@
 // No picture larger than this is decoded (width times height).
 inline constexpr std::int64_t MaxGraphicPixels = 100'000'000;
 
-// A picture that cannot be read: not of its kind, damaged, empty or too large.
+// A picture that cannot be read: not of its kind, damaged, cut short, empty or too large.
 class EInvalidGraphic : public std::runtime_error {
 public:
     explicit EInvalidGraphic(const QString& message);

@@ -450,6 +450,20 @@ int Database::TransactionDepth() const { return core_->transactionDepth; }
 bool Database::IsReadOnly() const { return core_->readOnly; }
 int Database::preparedStatementCount() const { return core_->preparedCount; }
 
+std::int64_t Database::setPageLimitForTesting(std::int64_t maxPages)
+{
+    return guarded([&] {
+        const auto pragma = [&](const QString& sql) {
+            detail::Stmt st = core_->prepareOnce(sql);
+            if (sqlite3_step(st.get()) != SQLITE_ROW) core_->raiseSqlite(sqlite3_errcode(core_->db), sql);
+            return std::int64_t(sqlite3_column_int64(st.get(), 0));
+        };
+        const std::int64_t before = pragma(QStringLiteral("PRAGMA max_page_count"));
+        pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(maxPages));
+        return before;
+    });
+}
+
 QStringList Database::TableNames() const
 {
     QStringList names;

@@ -167,6 +167,11 @@ public:
 
     // Number of statements prepared so far (tests check they are reused).
     int preparedStatementCount() const;
+    // Test seam: the file may hold no more than maxPages pages (never fewer
+    // than it holds now). A write that needs more fails with the disk-full
+    // error, and SQLite ends the transaction as it does on a full disk.
+    // Returns the limit it replaced, so that a test can set it back.
+    std::int64_t setPageLimitForTesting(std::int64_t maxPages);
 
 private:
     friend class DBEngine;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -12,6 +13,13 @@ namespace {
 bool isRegularFile(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// A scheme of two or more letters (one letter is a drive) and "://".
+bool isUrl(const QString& path)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+://"));
+    return scheme.match(path).hasMatch();
 }
 
 [[noreturn]] void raiseCannotOpen(const QString& path, const QString& reason)
@@ -23,24 +31,24 @@ bool isRegularFile(const QString& path)
 
 QString LocateWindowsPath(const QString& path, const QString& sourceFolder)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || isUrl(path))
         return {};
-    if (isRegularFile(path))
+    if (path.startsWith(u'/') && isRegularFile(path))
         return path;
-    QString slashed = path;
-    slashed.replace(u'\\', u'/');
-    if (isRegularFile(slashed))
-        return slashed;
     if (sourceFolder.isEmpty())
         return {};
 
+    QString slashed = path;
+    slashed.replace(u'\\', u'/');
     QStringList parts = slashed.split(u'/', Qt::SkipEmptyParts);
     if (!parts.isEmpty() && parts.first().size() == 2 && parts.first()[1] == u':')
         parts.removeFirst();  // drive letter
     else if (slashed.startsWith(QStringLiteral("//")) && parts.size() > 1)
         parts.remove(0, 2);  // \\server\share
+    // Only the tails after the last ".." stay inside the source folder.
+    const qsizetype firstTail = parts.lastIndexOf(QStringLiteral("..")) + 1;
     const QDir folder(sourceFolder);
-    for (qsizetype first = 0; first < parts.size(); ++first) {
+    for (qsizetype first = firstTail; first < parts.size(); ++first) {
         const QString candidate = folder.filePath(parts.mid(first).join(u'/'));
         if (isRegularFile(candidate))
             return candidate;

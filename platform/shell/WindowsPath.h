@@ -1,13 +1,17 @@
 // Files that a source names by a Windows path ("C:\Data\Covers\a.jpg"): the
 // exports were made on Windows, and their paths point into the exporting
 // machine's folders. We look for such a file where a user who copied the
-// export here would have put it.
+// export here would have put it, and nowhere else: a source is a file from
+// elsewhere, and what it names must not reach the user's other files.
 //
-// Candidates, in order: the path as given; with every "\" turned into "/";
-// then the path's tail joined to the source file's folder, longest tail first
-// (<source folder>/Data/Covers/a.jpg, <source folder>/Covers/a.jpg,
-// <source folder>/a.jpg). A drive ("C:") or share prefix is never part of a
-// tail. Only regular files count (a link counts by its target).
+// Candidates, in order: an absolute POSIX path ("/home/...") as given; then
+// the path, with every "\" turned into "/", joined to the source file's folder
+// tail by tail, longest first (<source folder>/Data/Covers/a.jpg,
+// <source folder>/Covers/a.jpg, <source folder>/a.jpg). A relative path is
+// thus its own longest tail. A drive ("C:") or share ("\\server\share")
+// prefix is never part of a tail, so such a path is never taken as given, and
+// a tail holding a ".." component is no candidate. A URL ("http://...") names
+// no local file. Only regular files count (a link counts by its target).
 #pragma once
 
 #include <QByteArray>

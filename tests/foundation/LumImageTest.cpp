@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Jpeg.h"
 #include "platform/ui/ScreenCursor.h"
+#include "support/GifFile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -433,6 +434,36 @@ QByteArray gifClaiming(quint16 width, quint16 height)
     return gif;
 }
 
+// A Windows bitmap of the given header fields (palette of 2^bitCount
+// entries for up to 8 bits, index 0 red, 1 blue, the rest black) and pixel data.
+QByteArray bitmap(qint32 width, qint32 height, quint16 bitCount, quint32 compression, const QByteArray& pixels)
+{
+    QByteArray palette;
+    for (int i = 0; bitCount <= 8 && i < (1 << bitCount); ++i)
+        palette.append(i == 0 ? QByteArray("\0\0\xff\0", 4) : i == 1 ? QByteArray("\xff\0\0\0", 4) : QByteArray(4, '\0'));
+    QByteArray bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(quint32(54 + palette.size() + pixels.size()), bmp.data() + 2);
+    qToLittleEndian<quint32>(quint32(54 + palette.size()), bmp.data() + 10);
+    qToLittleEndian<quint32>(40, bmp.data() + 14);
+    qToLittleEndian<qint32>(width, bmp.data() + 18);
+    qToLittleEndian<qint32>(height, bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(bitCount, bmp.data() + 28);
+    qToLittleEndian<quint32>(compression, bmp.data() + 30);
+    return bmp + palette + pixels;
+}
+
+constexpr quint32 BI_RLE8 = 1;
+
+QByteArray withGifScreen(QByteArray gif, quint16 width, quint16 height)
+{
+    qToLittleEndian<quint16>(width, gif.data() + 6);
+    qToLittleEndian<quint16>(height, gif.data() + 8);
+    return gif;
+}
+
 QByteArray randomBytes(int count)
 {
     QRandomGenerator random(6);
@@ -471,6 +502,17 @@ TEST(LumImageHostileCovers, EachFailsWithAnException)
         {"BMP claiming 65000 x 65000", imtBMP, bmpClaiming(65000, 65000)},
         {"BMP claiming 12000 x 9000", imtBMP, bmpClaiming(12000, 9000), "too large"},
         {"GIF claiming 65000 x 65000", imtGIF, gifClaiming(65000, 65000), "too large"},
+        // headers claiming far more pixels than the data holds: refused before
+        // the decoder allocates and fills them
+        {"90-byte BMP claiming 4 x 25,000,000", imtBMP, bitmap(4, 25'000'000, 24, 0, QByteArray(36, '\x7f')),
+         "fewer pixels"},
+        {"BMP cut short", imtBMP, saved(quarters(64, 32), "bmp").left(54 + 64 * 3 * 20), "fewer pixels"},
+        {"RLE BMP claiming 10000 x 10000 with one run", imtBMP,
+         bitmap(10000, 10000, 8, BI_RLE8, QByteArray("\x02\x01\x00\x01", 4)), "fewer pixels"},
+        {"GIF claiming 10000 x 10000 with 8 x 4 of data", imtGIF, gifClaiming(10000, 10000), "fewer pixels"},
+        {"GIF screen of 10000 x 10000 around an 8 x 4 picture", imtGIF, withGifScreen(tinyGif(), 10000, 10000),
+         "fewer pixels"},
+        {"GIF cut short", imtGIF, MakeGif(40, 60, Qt::red).left(600), "fewer pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -495,6 +537,42 @@ TEST(LumImageHostileCovers, AFailedLoadKeepsTheEarlierPicture)
     bad.setData(randomBytes(300));
     EXPECT_THROW(image.LoadImageFromStream(bad), std::exception);
     EXPECT_EQ(image.PictureSize(), QSize(30, 20));
+}
+
+// The pixel data is checked against the header without refusing what
+// writers really write: a last row without its padding, runs of an RLE
+// bitmap, and LZW codes of every width up to a full table.
+TEST(LumImageHostileCovers, PicturesWhoseDataHoldsEveryPixelLoad)
+{
+    const QByteArray unpadded = saved(quarters(3, 3), "bmp");
+    // bottom row: a run of four blue; top row: red, blue, red, blue as
+    // literal pixels; end of bitmap
+    const QByteArray runs("\x04\x01\x00\x00" "\x00\x04\x00\x01\x00\x01" "\x00\x01", 12);
+    QImage noise(300, 200, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.bounded(2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    struct Case {
+        const char* name;
+        TImageType type;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"BMP without the last row's padding", imtBMP, unpadded.left(unpadded.size() - 3), QSize(3, 3)},
+        {"RLE BMP", imtBMP, bitmap(4, 2, 8, BI_RLE8, runs), QSize(4, 2)},
+        {"GIF of literal codes", imtGIF, MakeGif(40, 60, Qt::red), QSize(40, 60)},
+        {"GIF whose table fills", imtGIF, CompressedGif(noise), QSize(300, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLumImage image;
+        image.SetImageType(c.type);
+        QBuffer stream;
+        stream.setData(c.bytes);
+        image.LoadImageFromStream(stream);
+        EXPECT_EQ(image.PictureSize(), c.size);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QImage>
@@ -222,4 +223,14 @@ TEST(GifFile, MakesAGifQtReads)
     ASSERT_TRUE(image.loadFromData(MakeGif(40, 60, Qt::red), "GIF"));
     EXPECT_EQ(image.size(), QSize(40, 60));
     EXPECT_EQ(image.pixelColor(39, 59), QColor(Qt::red));
+
+    // Noise fills the compressed GIF's code table more than once.
+    QImage noise(300, 200, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    const QRgb colours[] = {qRgb(255, 255, 255), qRgb(200, 0, 0), qRgb(0, 0, 90)};
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, colours[random.bounded(3)]);
+    ASSERT_TRUE(image.loadFromData(CompressedGif(noise), "GIF"));
+    EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), noise);
 }

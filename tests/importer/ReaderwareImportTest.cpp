@@ -321,6 +321,27 @@ TEST_F(ReaderwareForm, CoverProblemsAreShownAndTheImportGoesOn)
     EXPECT_EQ(Count("Book"), 5);
 }
 
+// A cover path that climbs out of the export's folder, or a web address, reads
+// no file: the book keeps a picture row without data, as for a missing file.
+TEST_F(ReaderwareForm, CoverPathsReadNothingOutsideTheSourceFolder)
+{
+    WriteFile(dir.filePath("secret/private.jpg"), Jpeg(40, 30));
+    WriteFile(dir.filePath("export/books/x.jpg"), Jpeg(40, 30));
+    const QString paths[] = {"..\\..\\secret\\private.jpg", "C:\\..\\..\\secret\\private.jpg",
+                             "\\\\server\\share\\..\\..\\secret\\private.jpg", "http://example.com/x.jpg"};
+    QByteArray lines = kHeader;
+    for (const QString& path : paths)
+        lines += CommaLine({{1, "Book"}, {52, path}}) + "\r\n";
+    Start(Source(lines, "export/books/source.csv"));
+
+    ASSERT_EQ(boxes.count(), 5u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(boxes.calls()[i].text, "Cannot open file \"" + paths[i] + "\". No such file or directory");
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT ImageType, Image IS NULL FROM BookImage ORDER BY BookID"),
+              (Rows{{"2", "1"}, {"2", "1"}, {"2", "1"}, {"2", "1"}}));
+}
+
 TEST_F(ReaderwareForm, BinaryGarbageNeverHangsOrLeavesHalfAnImport)
 {
     std::mt19937 random(7);

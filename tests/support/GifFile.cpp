@@ -1,5 +1,8 @@
 #include "support/GifFile.h"
 
+#include <map>
+#include <vector>
+
 namespace {
 
 void AppendWord(QByteArray& bytes, int value)
@@ -7,6 +10,35 @@ void AppendWord(QByteArray& bytes, int value)
     bytes.append(char(value & 0xFF));
     bytes.append(char((value >> 8) & 0xFF));
 }
+
+// Appends codes of varying width, least significant bit first, and cuts
+// them into the data sub-blocks that follow an image descriptor.
+class CodeWriter {
+public:
+    void Write(int code, int width)
+    {
+        buffer_ |= quint32(code) << bits_;
+        bits_ += width;
+        for (; bits_ >= 8; bits_ -= 8, buffer_ >>= 8)
+            bytes_.append(char(buffer_ & 0xFF));
+    }
+    void AppendBlocksTo(QByteArray& gif)
+    {
+        if (bits_ > 0)
+            bytes_.append(char(buffer_ & 0xFF));
+        for (qsizetype at = 0; at < bytes_.size(); at += 255) {
+            const QByteArray block = bytes_.mid(at, 255);
+            gif.append(char(block.size()));
+            gif.append(block);
+        }
+        gif.append(char(0));
+    }
+
+private:
+    QByteArray bytes_;
+    quint32 buffer_ = 0;
+    int bits_ = 0;
+};
 
 }  // namespace
 
@@ -49,6 +81,80 @@ QByteArray MakeGif(int width, int height, QColor colour)
         gif.append(block);
     }
     gif.append(char(0));
+    gif.append(';');
+    return gif;
+}
+
+QByteArray CompressedGif(const QImage& picture)
+{
+    QList<QRgb> palette;
+    std::vector<int> indexes;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb colour = picture.pixel(x, y);
+            qsizetype index = palette.indexOf(colour);
+            if (index < 0) {
+                index = palette.size();
+                palette.append(colour);
+            }
+            indexes.push_back(int(index));
+        }
+    int depth = 2;
+    while ((1 << depth) < palette.size())
+        ++depth;
+
+    QByteArray gif("GIF89a");
+    AppendWord(gif, picture.width());
+    AppendWord(gif, picture.height());
+    gif.append(char(0x80 | 0x70 | (depth - 1)));
+    gif.append(char(0));
+    gif.append(char(0));
+    for (int i = 0; i < (1 << depth); ++i) {
+        const QRgb entry = i < palette.size() ? palette[i] : 0;
+        gif.append(char(qRed(entry)));
+        gif.append(char(qGreen(entry)));
+        gif.append(char(qBlue(entry)));
+    }
+    gif.append(',');
+    AppendWord(gif, 0);
+    AppendWord(gif, 0);
+    AppendWord(gif, picture.width());
+    AppendWord(gif, picture.height());
+    gif.append(char(0));
+    gif.append(char(depth));
+
+    const int clear = 1 << depth;
+    const int end = clear + 1;
+    CodeWriter codes;
+    std::map<std::pair<int, int>, int> table;  // (prefix code, index) -> code
+    int width = depth + 1;
+    int next = clear + 2;
+    codes.Write(clear, width);
+    int prefix = indexes.front();
+    for (size_t i = 1; i < indexes.size(); ++i) {
+        const auto found = table.find({prefix, indexes[i]});
+        if (found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        codes.Write(prefix, width);
+        table[{prefix, indexes[i]}] = next++;
+        if (next > (1 << width) && width < 12)
+            ++width;
+        if (next == 4096) {
+            codes.Write(clear, width);
+            table.clear();
+            width = depth + 1;
+            next = clear + 2;
+        }
+        prefix = indexes[i];
+    }
+    codes.Write(prefix, width);
+    // A decoder adds its entry for the last code before it reads the end.
+    if (next == (1 << width) && width < 12)
+        ++width;
+    codes.Write(end, width);
+    codes.AppendBlocksTo(gif);
     gif.append(';');
     return gif;
 }

@@ -3,7 +3,12 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 
 // A GIF of the size in one colour, its LZW data written without compression
 // (8-bit codes, the table cleared before it would grow).
 QByteArray MakeGif(int width, int height, QColor colour);
+
+// A GIF of the picture (at most 256 colours) compressed as real encoders do:
+// codes widen up to 12 bits, and the table is cleared when it is full.
+QByteArray CompressedGif(const QImage& picture);
