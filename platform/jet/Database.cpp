@@ -513,6 +513,13 @@ void Database::Rollback()
             raise(errNotInTransaction, QStringLiteral("You tried to commit or roll back a transaction without first "
                                                       "beginning a transaction ('%1').")
                                            .arg(core_->path));
+        // After some errors (a full disk, no memory) SQLite has already rolled the whole
+        // transaction back by itself: nothing is left to undo, and every level is gone.
+        if (sqlite3_get_autocommit(core_->db)) {
+            ++core_->writeCount;
+            core_->transactionDepth = 0;
+            return;
+        }
         if (core_->transactionDepth == 1) {
             core_->exec("ROLLBACK");
         } else {

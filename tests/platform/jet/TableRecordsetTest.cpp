@@ -533,6 +533,40 @@ TEST_F(JetTest, RollbackLeavesEveryTableAsBeforeAndCommitKeepsTheRows)
     EXPECT_EQ(dumpTable(*db, "Publisher"), after);
 }
 
+// A full disk makes SQLite end the transaction by itself. The caller's rollback
+// after that error must succeed (there is nothing left to undo) and leave the
+// engine outside any transaction, so the next transaction is a real one again.
+TEST_F(JetTest, RollbackAfterTheEngineRolledBackByItself)
+{
+    add("Publisher", {{"Publisher", Variant("Faber")}});
+    const QString before = dumpAll(*db);
+    const std::int64_t pages = db->setPageLimitForTesting(1);
+    db->BeginTrans();
+    bool failed = false;
+    try {
+        for (int i = 0; i < 10000; ++i)
+            add("Kinds", {{"Name", Variant("k")}, {"Picture", Variant(QByteArray(4000, 'p'))}});
+    } catch (const jet::JetException&) {
+        failed = true;
+    }
+    ASSERT_TRUE(failed);
+    db->Rollback();
+    EXPECT_EQ(db->TransactionDepth(), 0);
+    db->setPageLimitForTesting(pages);
+    EXPECT_EQ(dumpAll(*db), before);
+    expectJetError(jet::errNotInTransaction, [&] { db->Rollback(); });
+
+    // The next transaction is a whole one: its rollback undoes it and its commit keeps it.
+    db->BeginTrans();
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    add("Publisher", {{"Publisher", Variant("Orion")}});
+    db->CommitTrans();
+    EXPECT_EQ(db->TransactionDepth(), 0);
+    db.reset();
+    db = engine->OpenDatabase(path, Variant(true), Variant(false), Missing);
+    EXPECT_TRUE(dumpTable(*db, "Publisher").contains("Orion"));
+}
+
 TEST_F(JetTest, LookupCyclesReuseTheirPreparedStatements)
 {
     auto cycle = [&](const QString& value) {
