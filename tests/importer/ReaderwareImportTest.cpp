@@ -300,6 +300,59 @@ TEST_F(ReaderwareForm, CoverProblemsAreShownAndTheImportGoesOn)
     EXPECT_EQ(Count("Book"), 5);
 }
 
+// Covers of different kinds and sizes one after another, a damaged one among
+// them: each row holds its own file's bytes and the thumbnail a picture
+// control makes of that file alone.
+TEST_F(ReaderwareForm, EachCoverGetsTheThumbnailOfItsOwnPicture)
+{
+    QImage wide(300, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "BMP"));
+    const struct {
+        QString name;
+        QByteArray bytes;
+        TImageType type;
+        bool thumbnail;
+    } covers[] = {
+        {"large.jpg", Jpeg(600, 900, Qt::red), imtJPEG, true},
+        {"cut.jpg", Jpeg(600, 900, Qt::cyan).left(400), imtJPEG, false},
+        {"wide.bmp", bmp, imtBMP, true},
+        {"small.jpeg", Jpeg(50, 80, Qt::yellow), imtJPEG, true},
+        {"again.jpg", Jpeg(1200, 1800, Qt::magenta), imtJPEG, true},
+    };
+    QByteArray lines = kHeader;
+    for (const auto& cover : covers) {
+        WriteFile(dir.filePath("covers/" + cover.name), cover.bytes);
+        lines += CommaLine({{1, cover.name}, {52, "C:\\covers\\" + cover.name}}) + "\r\n";
+    }
+    Start(Source(lines));
+    ASSERT_EQ(boxes.last().text, kSuccess);
+
+    for (int i = 0; i < int(std::size(covers)); ++i) {
+        SCOPED_TRACE(covers[i].name.toStdString());
+        auto row = database->OpenRecordset(
+            QStringLiteral("SELECT Image, ImageThumbnail FROM BookImage WHERE BookID = %1").arg(i + 1), Variant(4),
+            MissingParam);
+        EXPECT_EQ(row->GetCollect(Variant(0)).toByteArray(), covers[i].bytes);
+        const Variant stored = row->GetCollect(Variant(1));
+        if (!covers[i].thumbnail) {
+            EXPECT_TRUE(stored.isNullOrEmpty());
+            continue;
+        }
+        TLumImage alone;
+        alone.SetImageType(covers[i].type);
+        QBuffer stream;
+        stream.setData(covers[i].bytes);
+        stream.open(QIODevice::ReadWrite);
+        alone.LoadImageFromStream(stream);
+        alone.MakeThumbnail(stream, 100, 150, true);
+        EXPECT_EQ(stored.toByteArray(), stream.data());
+    }
+}
+
 TEST_F(ReaderwareForm, BinaryGarbageNeverHangsOrLeavesHalfAnImport)
 {
     std::mt19937 random(7);
