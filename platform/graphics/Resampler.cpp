@@ -1,9 +1,17 @@
 #include "platform/graphics/Resampler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
+
+// Stored thumbnails depend on every rounding below: each product and sum is
+// rounded on its own, in the order written. This file is therefore built
+// without fused multiply-add (see CMakeLists.txt), and a faster form of a loop
+// must keep each output value's operations and their order.
 
 namespace {
 
@@ -65,6 +73,29 @@ Taps makeTaps(int sourceLength, int targetLength)
     return taps;
 }
 
+// Covers mostly come in a few sizes and always go to the same box, so the taps
+// of the last few size pairs are kept: a sine per tap per picture would cost
+// more than the filtering itself. One set per thread, as the pictures are made
+// on one.
+std::shared_ptr<const Taps> tapsFor(int sourceLength, int targetLength)
+{
+    struct Entry {
+        int sourceLength = 0;
+        int targetLength = 0;
+        std::shared_ptr<const Taps> taps;
+    };
+    constexpr size_t Kept = 8;
+    thread_local std::array<Entry, Kept> kept;
+    thread_local size_t next = 0;
+    for (const Entry& e : kept)
+        if (e.taps && e.sourceLength == sourceLength && e.targetLength == targetLength)
+            return e.taps;
+    Entry& e = kept[next];
+    next = (next + 1) % Kept;
+    e = {sourceLength, targetLength, std::make_shared<const Taps>(makeTaps(sourceLength, targetLength))};
+    return e.taps;
+}
+
 const float* weightsOf(const Taps& taps, int i)
 {
     return taps.weights.data() + taps.offset[size_t(i)];
@@ -82,6 +113,123 @@ constexpr int RedByte = LittleEndian ? 2 : 1;
 constexpr int GreenByte = LittleEndian ? 1 : 2;
 constexpr int BlueByte = LittleEndian ? 0 : 3;
 
+// The two loops along memory that take most of the time, built twice: for any
+// x86-64 and for one with AVX2, twice as wide, chosen when the program loads.
+// Both do the same operations on every element, so they give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VOLARIX_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define VOLARIX_WIDE_LOOP
+#endif
+
+VOLARIX_WIDE_LOOP void toFloats(const std::uint8_t* bytes, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = float(bytes[i]);
+}
+
+// The first row's products start the sums: adding them to zero would change
+// nothing but the sign of a zero, which no pixel shows.
+VOLARIX_WIDE_LOOP void setWeighted(float* sum, const float* row, float weight, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sum[i] = weight * row[i];
+}
+
+VOLARIX_WIDE_LOOP void addWeighted(float* sum, const float* row, float weight, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sum[i] += weight * row[i];
+}
+
+// Four rows in one pass over the sums, added in their order.
+VOLARIX_WIDE_LOOP void addWeighted4(float* sum, const float* const* rows, const float* weights, size_t n)
+{
+    const float* a = rows[0];
+    const float* b = rows[1];
+    const float* c = rows[2];
+    const float* d = rows[3];
+    const float wa = weights[0], wb = weights[1], wc = weights[2], wd = weights[3];
+    for (size_t i = 0; i < n; ++i)
+        sum[i] = (((sum[i] + wa * a[i]) + wb * b[i]) + wc * c[i]) + wd * d[i];
+}
+
+// One pixel's four channels in one register: the loop along a row multiplies and
+// adds all four at once, each channel exactly as it would alone.
+using Pixel = float __attribute__((vector_size(16)));
+
+inline Pixel loadPixel(const float* p)
+{
+    Pixel v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline QRgb toRgb(Pixel pixel)
+{
+    return qRgb(toByte(pixel[RedByte]), toByte(pixel[GreenByte]), toByte(pixel[BlueByte]));
+}
+
+// One output row from the summed line: Lanes pixels at a time, so that the
+// processor adds into several sums at once while each pixel still takes its
+// products in order.
+VOLARIX_WIDE_LOOP void resampleRow(const Taps& across, const float* line, QRgb* out, int width)
+{
+    constexpr int Lanes = 4;
+    int x = 0;
+    for (; x + Lanes <= width; x += Lanes) {
+        const float* w[Lanes];
+        const float* p[Lanes];
+        int common = across.count[size_t(x)];
+        for (int j = 0; j < Lanes; ++j) {
+            w[j] = weightsOf(across, x + j);
+            p[j] = line + size_t(across.first[size_t(x + j)]) * 4;
+            common = std::min(common, across.count[size_t(x + j)]);
+        }
+        Pixel sum[Lanes];
+        for (int j = 0; j < Lanes; ++j)
+            sum[j] = w[j][0] * loadPixel(p[j]);
+        for (int k = 1; k < common; ++k)
+            for (int j = 0; j < Lanes; ++j)
+                sum[j] += w[j][k] * loadPixel(p[j] + 4 * k);
+        for (int j = 0; j < Lanes; ++j) {
+            for (int k = common; k < across.count[size_t(x + j)]; ++k)
+                sum[j] += w[j][k] * loadPixel(p[j] + 4 * k);
+            out[x + j] = toRgb(sum[j]);
+        }
+    }
+    for (; x < width; ++x) {
+        const float* w = weightsOf(across, x);
+        const float* p = line + size_t(across.first[size_t(x)]) * 4;
+        Pixel sum = w[0] * loadPixel(p);
+        for (int k = 1; k < across.count[size_t(x)]; ++k)
+            sum += w[k] * loadPixel(p + 4 * k);
+        out[x] = toRgb(sum);
+    }
+}
+
+// Float rows kept from picture to picture, so that resampling allocates nothing
+// large; buffers grown for a very large picture are given back afterwards.
+struct Scratch {
+    std::vector<float> ring;
+    std::vector<float> line;
+
+    static float* take(std::vector<float>& buffer, size_t n)
+    {
+        if (buffer.size() < n)
+            buffer.resize(n);
+        return buffer.data();
+    }
+
+    void trim()
+    {
+        constexpr size_t KeptFloats = size_t(4) << 20;  // 16 MiB
+        for (std::vector<float>* buffer : {&ring, &line})
+            if (buffer->capacity() > KeptFloats)
+                std::vector<float>().swap(*buffer);
+    }
+};
+
 }  // namespace
 
 QImage ResampleLanczos3(const QImage& source, int width, int height)
@@ -91,52 +239,47 @@ QImage ResampleLanczos3(const QImage& source, int width, int height)
                            : source.convertToFormat(QImage::Format_RGB32);
     const int sw = src.width();
     const int sh = src.height();
-    const Taps down = makeTaps(sh, height);
-    const Taps across = makeTaps(sw, width);
+    const std::shared_ptr<const Taps> downTaps = tapsFor(sh, height);
+    const std::shared_ptr<const Taps> acrossTaps = tapsFor(sw, width);
+    const Taps& down = *downTaps;
+    const Taps& across = *acrossTaps;
 
     // One output row at a time: first down the columns, then along the row.
     // Source rows are turned into floats once each, into a ring just large enough
     // for the rows one output row reads (the rows read only move downwards), so
     // the column loop runs along memory in floats, which the compiler vectorises.
     // Pixels are carried as four floats, the fourth byte along, and it is dropped.
+    thread_local Scratch scratch;
     const size_t lineLength = size_t(sw) * 4;
     const int ringSize = *std::max_element(down.count.begin(), down.count.end());
-    std::vector<float> ring(size_t(ringSize) * lineLength);
-    std::vector<int> ringRow(size_t(ringSize), -1);
+    float* ring = Scratch::take(scratch.ring, size_t(ringSize) * lineLength);
+    float* line = Scratch::take(scratch.line, lineLength);
+    std::vector<int> ringRow(static_cast<size_t>(ringSize), -1);
     auto sourceRow = [&](int y) -> const float* {
-        float* slot = ring.data() + size_t(y % ringSize) * lineLength;
+        float* slot = ring + size_t(y % ringSize) * lineLength;
         if (ringRow[size_t(y % ringSize)] != y) {
-            const std::uint8_t* bytes = src.constScanLine(y);
-            for (size_t i = 0; i < lineLength; ++i)
-                slot[i] = float(bytes[i]);
+            toFloats(src.constScanLine(y), slot, lineLength);
             ringRow[size_t(y % ringSize)] = y;
         }
         return slot;
     };
 
     QImage target(width, height, QImage::Format_RGB32);
-    std::vector<float> line(lineLength);
     for (int y = 0; y < height; ++y) {
-        std::fill(line.begin(), line.end(), 0.0f);
         const float* wy = weightsOf(down, y);
-        for (int k = 0; k < down.count[size_t(y)]; ++k) {
-            const float* row = sourceRow(down.first[size_t(y)] + k);
-            const float wk = wy[k];
-            float* sum = line.data();
-            for (size_t i = 0; i < lineLength; ++i)
-                sum[i] += wk * row[i];
+        const int firstRow = down.first[size_t(y)];
+        const int count = down.count[size_t(y)];
+        setWeighted(line, sourceRow(firstRow), wy[0], lineLength);
+        int k = 1;
+        for (; k + 4 <= count; k += 4) {
+            const float* rows[4] = {sourceRow(firstRow + k), sourceRow(firstRow + k + 1), sourceRow(firstRow + k + 2),
+                                    sourceRow(firstRow + k + 3)};
+            addWeighted4(line, rows, wy + k, lineLength);
         }
-
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const float* wx = weightsOf(across, x);
-            const float* p = line.data() + size_t(across.first[size_t(x)]) * 4;
-            float pixel[4] = {0, 0, 0, 0};
-            for (int k = 0; k < across.count[size_t(x)]; ++k, p += 4)
-                for (int c = 0; c < 4; ++c)
-                    pixel[c] += wx[k] * p[c];
-            out[x] = qRgb(toByte(pixel[RedByte]), toByte(pixel[GreenByte]), toByte(pixel[BlueByte]));
-        }
+        for (; k < count; ++k)
+            addWeighted(line, sourceRow(firstRow + k), wy[k], lineLength);
+        resampleRow(across, line, reinterpret_cast<QRgb*>(target.scanLine(y)), width);
     }
+    scratch.trim();
     return target;
 }
