@@ -168,8 +168,16 @@ void TLumImage::LoadImageFromStream(QIODevice& Stream)
         const bool wasOpen = Stream.isOpen();
         if (!wasOpen && !Stream.open(QIODevice::ReadOnly))
             throw EInvalidGraphic(QStringLiteral("The picture cannot be read."));
+        // The whole stream is read; a memory stream's bytes are shared rather
+        // than copied.
         Stream.seek(0);
-        const QByteArray data = Stream.readAll();
+        QByteArray data;
+        if (auto* buffer = qobject_cast<QBuffer*>(&Stream)) {
+            data = buffer->data();
+            Stream.seek(data.size());
+        } else {
+            data = Stream.readAll();
+        }
         if (!wasOpen)
             Stream.close();
 
@@ -246,13 +254,14 @@ QImage TLumImage::Bitmap() const
     return bitmap_;
 }
 
-QImage TLumImage::thumbnailSource(QSize thumbnail) const
+const QImage& TLumImage::thumbnailSource(QSize thumbnail)
 {
     if (!bitmap_.isNull() || jpegData_.isEmpty())
         return bitmap_;
     const int denominator = JpegScaleDenominator(pictureSize_, ReducedDecodeMargin * thumbnail.width(),
                                                  ReducedDecodeMargin * thumbnail.height());
-    return DecodeJpeg(jpegData_, denominator);
+    DecodeJpeg(jpegData_, denominator, reduced_);
+    return reduced_;
 }
 
 void TLumImage::MakeThumbnail(QBuffer& Stream, int Width, int Height, bool KeepAspect)
@@ -263,7 +272,7 @@ void TLumImage::MakeThumbnail(QBuffer& Stream, int Width, int Height, bool KeepA
         throw EInvalidGraphic(QStringLiteral("The picture is empty, so no thumbnail can be made."));
 
     const QSize size = ThumbnailSize(pictureSize_.width(), pictureSize_.height(), Width, Height, KeepAspect);
-    const QImage source = thumbnailSource(size);
+    const QImage& source = thumbnailSource(size);
     QImage thumbnail;
     if (source.isNull()) {
         thumbnail = QImage(size, QImage::Format_RGB32);

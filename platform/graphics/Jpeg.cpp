@@ -130,9 +130,12 @@ bool decodeScaled(Decoder& d, int denominator, QImage& image)
         if (!d.cmykRow)
             ERREXIT1(&d.cinfo, JERR_OUT_OF_MEMORY, 0);
     }
-    // Only the pixel memory is allocated here; its failure is reported after the
-    // jump target has been left (see the caller).
-    image = QImage(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB32);
+    // Only the pixel memory is allocated here, and only when the image given
+    // cannot take the picture; its failure is reported after the jump target has
+    // been left (see the caller).
+    const QSize size(int(d.cinfo.output_width), int(d.cinfo.output_height));
+    if (image.size() != size || image.format() != QImage::Format_RGB32 || !image.isDetached())
+        image = QImage(size, QImage::Format_RGB32);
     if (image.isNull())
         return true;
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
@@ -168,16 +171,21 @@ QSize ReadJpegSize(const QByteArray& data)
 
 QImage DecodeJpeg(const QByteArray& data, int denominator)
 {
+    QImage image;
+    DecodeJpeg(data, denominator, image);
+    return image;
+}
+
+void DecodeJpeg(const QByteArray& data, int denominator, QImage& image)
+{
     Decoder d;
     if (!readHeader(d, data))
         raise(d.error);
     CheckGraphicSize(d.cinfo.image_width, d.cinfo.image_height);
-    QImage image;
     if (!decodeScaled(d, denominator, image))
         raise(d.error);
     if (image.isNull())
         throw EJPEG(QStringLiteral("Not enough memory to decode the JPEG picture"));
-    return image;
 }
 
 int JpegScaleDenominator(QSize picture, int minWidth, int minHeight)

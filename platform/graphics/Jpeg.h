@@ -30,6 +30,10 @@ QSize ReadJpegSize(const QByteArray& data);
 // Decodes the whole picture, scaled by 1/denominator (1, 2, 4 or 8; each side
 // rounded up), into Format_RGB32. Grey and CMYK pictures come out as RGB.
 QImage DecodeJpeg(const QByteArray& data, int denominator = 1);
+// The same into image, whose pixel memory is reused when it has the picture's
+// size and format and is not shared: a caller decoding one picture after
+// another allocates nothing. After a failure image holds no meaningful pixels.
+void DecodeJpeg(const QByteArray& data, int denominator, QImage& image);
 
 // The largest denominator among 8, 4, 2 that still leaves at least minWidth x
 // minHeight pixels of a picture of the given size; 1 when none does.

@@ -440,6 +440,33 @@ TEST(LumImageThumbnail, BytesStayThoseOfEarlierThumbnails)
     }
 }
 
+// One control making thumbnails of picture after picture, a damaged one among
+// them, gives each the thumbnail a new control would.
+TEST(LumImageThumbnail, OneControlForManyPicturesGivesEachItsOwn)
+{
+    const QByteArray damaged = jpegOf(syntheticCover(600, 900, 11));
+    const QByteArray covers[] = {jpegOf(syntheticCover(600, 900, 12)), damaged.left(damaged.size() / 2),
+                                 jpegOf(syntheticCover(600, 900, 13)), saved(syntheticCover(300, 200, 14), "png"),
+                                 jpegOf(syntheticCover(1200, 1800, 15))};
+    const TImageType types[] = {imtJPEG, imtJPEG, imtJPEG, imtPNG, imtJPEG};
+    TLumImage image;
+    for (int i = 0; i < int(std::size(covers)); ++i) {
+        SCOPED_TRACE(i);
+        image.ClearImage();
+        image.SetImageType(types[i]);
+        QBuffer stream;
+        stream.setData(covers[i]);
+        stream.open(QIODevice::ReadWrite);
+        image.LoadImageFromStream(stream);
+        if (i == 1) {
+            EXPECT_THROW(image.MakeThumbnail(stream, 100, 150, true), EJPEG);
+            continue;
+        }
+        image.MakeThumbnail(stream, 100, 150, true);
+        EXPECT_EQ(stream.data(), thumbnailOf(types[i], covers[i]));
+    }
+}
+
 TEST(LumImageThumbnail, SolidColourStaysSolidToTheEdges)
 {
     const QRgb colour = qRgb(40, 170, 90);

@@ -300,9 +300,10 @@ TEST_F(ReaderwareForm, CoverProblemsAreShownAndTheImportGoesOn)
     EXPECT_EQ(Count("Book"), 5);
 }
 
-// Covers of different kinds and sizes one after another, a damaged one among
-// them: each row holds its own file's bytes and the thumbnail a picture
-// control makes of that file alone.
+// Covers of different kinds and sizes one after another, an empty and a
+// damaged one among them: each row holds its own file's bytes and the
+// thumbnail a picture control makes of that file alone, never one left from
+// the cover before.
 TEST_F(ReaderwareForm, EachCoverGetsTheThumbnailOfItsOwnPicture)
 {
     QImage wide(300, 100, QImage::Format_RGB32);
@@ -318,6 +319,7 @@ TEST_F(ReaderwareForm, EachCoverGetsTheThumbnailOfItsOwnPicture)
         bool thumbnail;
     } covers[] = {
         {"large.jpg", Jpeg(600, 900, Qt::red), imtJPEG, true},
+        {"empty.jpg", "", imtJPEG, false},
         {"cut.jpg", Jpeg(600, 900, Qt::cyan).left(400), imtJPEG, false},
         {"wide.bmp", bmp, imtBMP, true},
         {"small.jpeg", Jpeg(50, 80, Qt::yellow), imtJPEG, true},
