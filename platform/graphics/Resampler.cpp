@@ -30,15 +30,21 @@ double lanczos3(double x)
     return std::abs(x) < KernelWidth ? sinc(x) * sinc(x / KernelWidth) : 0.0;
 }
 
+}  // namespace
+
 // The taps of one axis: for each output position, the first source index and its
 // weights (consecutive source positions, already clamped to the edges by folding
 // the weights of outside positions onto the edge pixel).
-struct Taps {
+struct TLanczos3Resampler::Taps {
     std::vector<int> first;
     std::vector<int> count;
     std::vector<float> weights;  // count[i] weights for output i, back to back
     std::vector<int> offset;     // where output i's weights start
 };
+
+namespace {
+
+using Taps = TLanczos3Resampler::Taps;
 
 Taps makeTaps(int sourceLength, int targetLength)
 {
@@ -113,9 +119,9 @@ constexpr int RedByte = LittleEndian ? 2 : 1;
 constexpr int GreenByte = LittleEndian ? 1 : 2;
 constexpr int BlueByte = LittleEndian ? 0 : 3;
 
-// The two loops along memory that take most of the time, built twice: for any
-// x86-64 and for one with AVX2, twice as wide, chosen when the program loads.
-// Both do the same operations on every element, so they give the same bits.
+// The loops that take the time are built twice: for any x86-64 and for one
+// with AVX2, twice as wide, chosen when the program loads. Both do the same
+// operations on every element, so they give the same bits.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VOLARIX_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
 #else
@@ -208,78 +214,91 @@ VOLARIX_WIDE_LOOP void resampleRow(const Taps& across, const float* line, QRgb* 
     }
 }
 
-// Float rows kept from picture to picture, so that resampling allocates nothing
-// large; buffers grown for a very large picture are given back afterwards.
-struct Scratch {
-    std::vector<float> ring;
-    std::vector<float> line;
-
-    static float* take(std::vector<float>& buffer, size_t n)
-    {
-        if (buffer.size() < n)
-            buffer.resize(n);
-        return buffer.data();
-    }
-
-    void trim()
-    {
-        constexpr size_t KeptFloats = size_t(4) << 20;  // 16 MiB
-        for (std::vector<float>* buffer : {&ring, &line})
-            if (buffer->capacity() > KeptFloats)
-                std::vector<float>().swap(*buffer);
-    }
-};
-
 }  // namespace
 
-QImage ResampleLanczos3(const QImage& source, int width, int height)
+TLanczos3Resampler::TLanczos3Resampler() = default;
+TLanczos3Resampler::~TLanczos3Resampler() = default;
+
+void TLanczos3Resampler::Start(QSize source, QSize target)
+{
+    down_ = tapsFor(source.height(), target.height());
+    across_ = tapsFor(source.width(), target.width());
+    lineLength_ = size_t(source.width()) * 4;
+    ringSize_ = *std::max_element(down_->count.begin(), down_->count.end());
+    if (ring_.size() < size_t(ringSize_) * lineLength_)
+        ring_.resize(size_t(ringSize_) * lineLength_);
+    if (line_.size() < lineLength_)
+        line_.resize(lineLength_);
+    target_ = QImage(target, QImage::Format_RGB32);
+    rowsAdded_ = 0;
+    rowsMade_ = 0;
+}
+
+void TLanczos3Resampler::AddRow(const QRgb* pixels)
+{
+    // Each row is turned into floats once, into a ring just large enough for the
+    // rows one output row reads: those rows only move downwards, so a row is
+    // overwritten only once no output row still to be made reads it.
+    toFloats(reinterpret_cast<const std::uint8_t*>(pixels), ring(rowsAdded_), lineLength_);
+    ++rowsAdded_;
+    const Taps& down = *down_;
+    while (rowsMade_ < target_.height()
+           && down.first[size_t(rowsMade_)] + down.count[size_t(rowsMade_)] <= rowsAdded_)
+        makeRow(rowsMade_++);
+}
+
+QImage TLanczos3Resampler::Result()
+{
+    // Buffers grown for a very large picture are given back; the usual ones are
+    // kept for the next picture.
+    constexpr size_t KeptFloats = size_t(4) << 20;  // 16 MiB
+    for (std::vector<float>* buffer : {&ring_, &line_})
+        if (buffer->capacity() > KeptFloats)
+            std::vector<float>().swap(*buffer);
+    return std::move(target_);
+}
+
+float* TLanczos3Resampler::ring(int sourceRow)
+{
+    return ring_.data() + size_t(sourceRow % ringSize_) * lineLength_;
+}
+
+void TLanczos3Resampler::makeRow(int y)
+{
+    // First down the columns, into one line of floats that the compiler's vector
+    // loops run along; then along that line. Pixels are carried as four floats,
+    // the fourth byte along, and it is dropped.
+    const Taps& down = *down_;
+    const float* wy = weightsOf(down, y);
+    const int firstRow = down.first[size_t(y)];
+    const int count = down.count[size_t(y)];
+    float* line = line_.data();
+    setWeighted(line, ring(firstRow), wy[0], lineLength_);
+    int k = 1;
+    for (; k + 4 <= count; k += 4) {
+        const float* rows[4] = {ring(firstRow + k), ring(firstRow + k + 1), ring(firstRow + k + 2),
+                                ring(firstRow + k + 3)};
+        addWeighted4(line, rows, wy + k, lineLength_);
+    }
+    for (; k < count; ++k)
+        addWeighted(line, ring(firstRow + k), wy[k], lineLength_);
+    resampleRow(*across_, line, reinterpret_cast<QRgb*>(target_.scanLine(y)), target_.width());
+}
+
+QImage TLanczos3Resampler::Resample(const QImage& source, QSize target)
 {
     const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
                            ? source
                            : source.convertToFormat(QImage::Format_RGB32);
-    const int sw = src.width();
-    const int sh = src.height();
-    const std::shared_ptr<const Taps> downTaps = tapsFor(sh, height);
-    const std::shared_ptr<const Taps> acrossTaps = tapsFor(sw, width);
-    const Taps& down = *downTaps;
-    const Taps& across = *acrossTaps;
+    Start(src.size(), target);
+    for (int y = 0; y < src.height(); ++y)
+        AddRow(reinterpret_cast<const QRgb*>(src.constScanLine(y)));
+    return Result();
+}
 
-    // One output row at a time: first down the columns, then along the row.
-    // Source rows are turned into floats once each, into a ring just large enough
-    // for the rows one output row reads (the rows read only move downwards), so
-    // the column loop runs along memory in floats, which the compiler vectorises.
-    // Pixels are carried as four floats, the fourth byte along, and it is dropped.
-    thread_local Scratch scratch;
-    const size_t lineLength = size_t(sw) * 4;
-    const int ringSize = *std::max_element(down.count.begin(), down.count.end());
-    float* ring = Scratch::take(scratch.ring, size_t(ringSize) * lineLength);
-    float* line = Scratch::take(scratch.line, lineLength);
-    std::vector<int> ringRow(static_cast<size_t>(ringSize), -1);
-    auto sourceRow = [&](int y) -> const float* {
-        float* slot = ring + size_t(y % ringSize) * lineLength;
-        if (ringRow[size_t(y % ringSize)] != y) {
-            toFloats(src.constScanLine(y), slot, lineLength);
-            ringRow[size_t(y % ringSize)] = y;
-        }
-        return slot;
-    };
-
-    QImage target(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const float* wy = weightsOf(down, y);
-        const int firstRow = down.first[size_t(y)];
-        const int count = down.count[size_t(y)];
-        setWeighted(line, sourceRow(firstRow), wy[0], lineLength);
-        int k = 1;
-        for (; k + 4 <= count; k += 4) {
-            const float* rows[4] = {sourceRow(firstRow + k), sourceRow(firstRow + k + 1), sourceRow(firstRow + k + 2),
-                                    sourceRow(firstRow + k + 3)};
-            addWeighted4(line, rows, wy + k, lineLength);
-        }
-        for (; k < count; ++k)
-            addWeighted(line, sourceRow(firstRow + k), wy[k], lineLength);
-        resampleRow(across, line, reinterpret_cast<QRgb*>(target.scanLine(y)), width);
-    }
-    scratch.trim();
-    return target;
+QImage ResampleLanczos3(const QImage& source, int width, int height)
+{
+    // Its buffers serve every call on the thread.
+    thread_local TLanczos3Resampler resampler;
+    return resampler.Resample(source, QSize(width, height));
 }
