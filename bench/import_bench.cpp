@@ -14,13 +14,15 @@
 // both times, the ratio and the import's peak memory.
 // Goals: ratio at most 2; peak memory at most 3 x the file's size + 64 MiB.
 //
-// With --covers, N books each name their own cover JPEG (600 x 900, 60 to 100
-// KB, every one different), written into a Covers folder beside the export
-// and named by the Windows path the exporting machine knew. The baseline then
-// also does, for every cover, what any importer must: read the file, decode it
-// with libjpeg's DCT scaling to the reduced size the import decodes at,
-// resample it with our ResampleLanczos3, encode the thumbnail with libjpeg and
-// insert both blobs. Goal: ratio at most 1.5.
+// With --covers, N books each name their own cover JPEG (600 x 900, about 55
+// to 100 KB, every one different), written into a Covers folder beside the
+// export and named by the Windows path the exporting machine knew. The
+// baseline then also does, for every cover, what any importer must: read the
+// file, decode it with libjpeg's DCT scaling to the reduced size the import
+// decodes at, resample it with our ResampleLanczos3, encode the thumbnail with
+// libjpeg and insert both blobs. Prints both times, the time a cover, how many
+// thumbnails came out the same on both sides, the ratio and the import's peak
+// memory. Goal: ratio at most 1.5.
 #include "foundation/LumImage.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Resampler.h"
@@ -35,7 +37,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <jpeglib.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -347,67 +348,17 @@ QByteArray makeCover(int seed)
     return EncodeJpeg(image, 82);
 }
 
-// The baseline's picture work, straight on libjpeg: the header, the thumbnail
-// size, a decode at the reduced size the import decodes at (at least twice the
-// thumbnail across and down) into the layout the resampler reads, the
-// resampling, and the thumbnail encoded the way the import does (baseline,
-// quality 90, libjpeg's defaults).
-QImage decodeForThumbnail(const QByteArray& jpeg, QSize& thumbnail)
-{
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    const QSize picture(int(cinfo.image_width), int(cinfo.image_height));
-    thumbnail = TLumImage::ThumbnailSize(picture.width(), picture.height(), 100, 150, true);
-    cinfo.out_color_space = JCS_EXT_BGRA;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = static_cast<unsigned int>(JpegScaleDenominator(picture, 2 * thumbnail.width(), 2 * thumbnail.height()));
-    jpeg_start_decompress(&cinfo);
-    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return image;
-}
-
-QByteArray encodeThumbnail(const QImage& image)
-{
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        auto row = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
-}
-
+// The baseline's picture work, on libjpeg through the thin wrappers the import
+// uses too: the header, the thumbnail size, a decode at the reduced size the
+// import decodes at (at least twice the thumbnail across and down), the
+// resampling, and the thumbnail encoded as the import encodes it (baseline,
+// quality 90).
 QByteArray baselineThumbnail(const QByteArray& cover)
 {
-    QSize size;
-    const QImage decoded = decodeForThumbnail(cover, size);
-    return encodeThumbnail(ResampleLanczos3(decoded, size.width(), size.height()));
+    const QSize picture = ReadJpegSize(cover);
+    const QSize size = TLumImage::ThumbnailSize(picture.width(), picture.height(), 100, 150, true);
+    const int denominator = JpegScaleDenominator(picture, 2 * size.width(), 2 * size.height());
+    return EncodeJpeg(ResampleLanczos3(DecodeJpeg(cover, denominator), size.width(), size.height()), 90);
 }
 
 QByteArray readFile(const QString& path)

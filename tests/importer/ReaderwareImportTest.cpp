@@ -16,7 +16,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
-#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -141,12 +140,7 @@ TEST(ReaderwareImport, TabFileThroughTheDriver)
     ASSERT_TRUE(dir.isValid());
     const QString source = dir.filePath("books.tab");
     ASSERT_TRUE(QFile::copy(kFixtures + "/books.tab", source));
-    QImage bitmap(120, 60, QImage::Format_RGB32);
-    bitmap.fill(Qt::red);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(bitmap.save(&buffer, "BMP"));
+    const QByteArray bmp = Bmp(120, 60, Qt::red);
     WriteFile(dir.filePath("covers/huis-clos.bmp"), bmp);
 
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
@@ -306,12 +300,6 @@ TEST_F(ReaderwareForm, CoverProblemsAreShownAndTheImportGoesOn)
 // the cover before.
 TEST_F(ReaderwareForm, EachCoverGetsTheThumbnailOfItsOwnPicture)
 {
-    QImage wide(300, 100, QImage::Format_RGB32);
-    wide.fill(Qt::blue);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(wide.save(&buffer, "BMP"));
     const struct {
         QString name;
         QByteArray bytes;
@@ -321,7 +309,7 @@ TEST_F(ReaderwareForm, EachCoverGetsTheThumbnailOfItsOwnPicture)
         {"large.jpg", Jpeg(600, 900, Qt::red), imtJPEG, true},
         {"empty.jpg", "", imtJPEG, false},
         {"cut.jpg", Jpeg(600, 900, Qt::cyan).left(400), imtJPEG, false},
-        {"wide.bmp", bmp, imtBMP, true},
+        {"wide.bmp", Bmp(300, 100, Qt::blue), imtBMP, true},
         {"small.jpeg", Jpeg(50, 80, Qt::yellow), imtJPEG, true},
         {"again.jpg", Jpeg(1200, 1800, Qt::magenta), imtJPEG, true},
     };
