@@ -70,11 +70,21 @@ Taps makeTaps(int sourceLength, int targetLength)
             raw[size_t(std::clamp(j, 0, sourceLength - 1) - first)] += w;
             sum += w;
         }
-        taps.first[size_t(i)] = first;
-        taps.count[size_t(i)] = last - first + 1;
+        // Weights of exactly nothing at either end (the kernel's own ends, met
+        // when the scale is a whole fraction) are left out: adding their zero
+        // products could change no more than the sign of a zero sum.
+        std::vector<float> weights(raw.size());
+        for (size_t k = 0; k < raw.size(); ++k)
+            weights[k] = float(raw[k] / sum);
+        size_t from = 0, to = weights.size();
+        while (to - from > 1 && weights[from] == 0.0f)
+            ++from;
+        while (to - from > 1 && weights[to - 1] == 0.0f)
+            --to;
+        taps.first[size_t(i)] = first + int(from);
+        taps.count[size_t(i)] = int(to - from);
         taps.offset[size_t(i)] = int(taps.weights.size());
-        for (double w : raw)
-            taps.weights.push_back(float(w / sum));
+        taps.weights.insert(taps.weights.end(), weights.begin() + qsizetype(from), weights.begin() + qsizetype(to));
     }
     return taps;
 }
