@@ -2,6 +2,7 @@
 // the same rows written with raw prepared SQLite statements.
 //
 //   import_bench [BOOKS] [--keep]
+//   import_bench --covers N [--keep]
 //
 // Generates a Readerware comma export of BOOKS books (default 100,000) with
 // realistic fields (two authors, a genre, two keywords, publisher, binding,
@@ -12,6 +13,20 @@
 // link rows, and the lookup rows with a SELECT-then-INSERT per value). Prints
 // both times, the ratio and the import's peak memory.
 // Goals: ratio at most 2; peak memory at most 3 x the file's size + 64 MiB.
+//
+// With --covers, N books each name their own cover JPEG (600 x 900, about 55
+// to 100 KB, every one different), written into a Covers folder beside the
+// export and named by the Windows path the exporting machine knew. The
+// baseline then also does, for every cover, what any importer must: read the
+// file, decode it with libjpeg's DCT scaling to the reduced size the import
+// decodes at, resample it with our ResampleLanczos3, encode the thumbnail with
+// libjpeg and insert both blobs. Prints both times, the time a cover, how many
+// thumbnails came out the same on both sides, the ratio and the import's peak
+// memory. Goal: ratio at most 1.5.
+#include "foundation/LumImage.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Resampler.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,6 +44,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,13 +134,20 @@ Book makeBook(Rng& r, int i)
 
 QString quoted(const QString& s) { return s.contains(',') ? '"' + s + '"' : s; }
 
-QString csvLine(const Book& b)
+// Where the exporting machine kept the covers; the import finds them by the
+// path's tail in the Covers folder beside the export.
+const QString kCoverFolder = QStringLiteral("C:\\Documents and Settings\\Reader\\Readerware\\Covers\\");
+
+QString coverName(int i) { return QStringLiteral("cover%1.jpg").arg(i, 6, 10, QChar('0')); }
+
+QString csvLine(const Book& b, const QString& cover)
 {
     QStringList f(52);
     f[0] = b.title; f[1] = b.authorField; f[2] = b.isbn; f[3] = b.publisher; f[4] = b.binding;
     f[7] = b.publishText; f[9] = b.rating; f[10] = b.condition; f[11] = b.genre; f[12] = b.valueText;
     f[17] = b.notesText; f[18] = b.registeredText; f[19] = b.acquired; f[23] = b.lccn; f[24] = b.dewey;
     f[28] = b.location; f[29] = b.series; f[30] = b.pagesText; f[34] = b.keyword1 + "," + b.keyword2;
+    f[51] = cover;
     for (QString& s : f)
         s = quoted(s);
     return f.join(',');
@@ -204,7 +227,8 @@ public:
         return id;
     }
 
-    void add(const Book& b, const QString& now)
+    // Returns the new book's ID.
+    int add(const Book& b, const QString& now)
     {
         if (!book_) {
             book_ = prepare(
@@ -254,6 +278,18 @@ public:
             sqlite3_bind_int(keyword_, 2, lookup("Keyword", "Keyword", k, k));
             step(keyword_);
         }
+        return bookId;
+    }
+
+    void addCover(int bookId, const QByteArray& picture, const QByteArray& thumbnail)
+    {
+        if (!image_)
+            image_ = prepare("INSERT INTO BookImage (BookID, [Index], ImageType, Image, ImageThumbnail) "
+                             "VALUES (?, 1, 2, ?, ?)");
+        sqlite3_bind_int(image_, 1, bookId);
+        sqlite3_bind_blob(image_, 2, picture.constData(), int(picture.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(image_, 3, thumbnail.constData(), int(thumbnail.size()), SQLITE_STATIC);
+        step(image_);
     }
 
 private:
@@ -265,7 +301,71 @@ private:
     sqlite3_stmt* author_ = nullptr;
     sqlite3_stmt* genre_ = nullptr;
     sqlite3_stmt* keyword_ = nullptr;
+    sqlite3_stmt* image_ = nullptr;
 };
+
+// A cover of 600 x 900, different for every seed: a diagonal gradient, blocks
+// of colour, a title band, lines of "text" and paper grain; about 55 to 100 KB as
+// JPEG of quality 82.
+QByteArray makeCover(int seed)
+{
+    Rng r;
+    r.state = std::uint32_t(seed) * 2654435761u + 17;
+    const int w = 600, h = 900;
+    QImage image(w, h, QImage::Format_RGB32);
+    const QRgb a = qRgb(r.below(256), r.below(256), r.below(256));
+    const QRgb b = qRgb(r.below(256), r.below(256), r.below(256));
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int t = 255 * (x + y) / (w + h);
+            row[x] = qRgb((qRed(a) * (255 - t) + qRed(b) * t) / 255, (qGreen(a) * (255 - t) + qGreen(b) * t) / 255,
+                          (qBlue(a) * (255 - t) + qBlue(b) * t) / 255);
+        }
+    }
+    auto fill = [&](int left, int top, int width, int height, QRgb colour) {
+        for (int y = std::max(top, 0); y < std::min(top + height, h); ++y)
+            for (int x = std::max(left, 0); x < std::min(left + width, w); ++x)
+                image.setPixel(x, y, colour);
+    };
+    for (int i = 0; i < 6; ++i)
+        fill(r.below(w), r.below(h), 30 + r.below(250), 20 + r.below(200), qRgb(r.below(256), r.below(256), r.below(256)));
+    fill(0, 80 + r.below(100), w, 90, qRgb(240, 235, 220));
+    for (int line = 0; line < 3; ++line)
+        for (int x = 40 + r.below(20); x < w - 40; x += 14 + r.below(10))
+            fill(x, 100 + line * 24, 8 + r.below(6), 14, qRgb(20, 20, 30));
+    for (int line = 0; line < 12; ++line)
+        for (int x = 60; x < w - 60; x += 5 + r.below(6))
+            fill(x, 560 + line * 22, 3, 6 + r.below(8), qRgb(r.below(60), r.below(60), r.below(60)));
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int grain = r.below(7) - 3;
+            row[x] = qRgb(std::clamp(qRed(row[x]) + grain, 0, 255), std::clamp(qGreen(row[x]) + grain, 0, 255),
+                          std::clamp(qBlue(row[x]) + grain, 0, 255));
+        }
+    }
+    return EncodeJpeg(image, 82);
+}
+
+// The baseline's picture work, on libjpeg through the thin wrappers the import
+// uses too: the header, the thumbnail size, a decode at the reduced size the
+// import decodes at (at least twice the thumbnail across and down), the
+// resampling, and the thumbnail encoded as the import encodes it (baseline,
+// quality 90).
+QByteArray baselineThumbnail(const QByteArray& cover)
+{
+    const QSize picture = ReadJpegSize(cover);
+    const QSize size = TLumImage::ThumbnailSize(picture.width(), picture.height(), 100, 150, true);
+    const int denominator = JpegScaleDenominator(picture, 2 * size.width(), 2 * size.height());
+    return EncodeJpeg(ResampleLanczos3(DecodeJpeg(cover, denominator), size.width(), size.height()), 90);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 long long countRows(const QString& path, const char* table)
 {
@@ -282,21 +382,46 @@ long long countRows(const QString& path, const char* table)
     return n;
 }
 
+// How many thumbnails of the two catalogues are the same bytes.
+long long sameThumbnails(const QString& a, const QString& b)
+{
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(a).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        const QByteArray attach = "ATTACH '" + QFile::encodeName(b) + "' AS other";
+        sqlite3_stmt* s = nullptr;
+        if (exec(db, attach.constData())
+            && sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM BookImage AS x JOIN other.BookImage AS y "
+                                      "ON x.BookID = y.BookID WHERE x.ImageThumbnail = y.ImageThumbnail",
+                                  -1, &s, nullptr) == SQLITE_OK
+            && sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int books = 100000;
+    bool covers = false;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
-        if (QString(argv[i]) == "--keep")
+        if (QString(argv[i]) == "--keep") {
             keep = true;
-        else
+        } else if (QString(argv[i]) == "--covers" && i + 1 < argc) {
+            covers = true;
+            books = std::atoi(argv[++i]);
+        } else {
             books = std::atoi(argv[i]);
+        }
     }
     if (books <= 0) {
-        std::fprintf(stderr, "usage: import_bench [BOOKS] [--keep]\n");
+        std::fprintf(stderr, "usage: import_bench [BOOKS] [--keep]\n       import_bench --covers N [--keep]\n");
         return 2;
     }
 
@@ -309,6 +434,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     dir.setAutoRemove(!keep);
     const QString source = dir.filePath("readerware.csv");
+    const QString coverFolder = dir.filePath("Covers");
     const QString viaImport = dir.filePath("import.mdb");
     const QString viaSql = dir.filePath("baseline.mdb");
     if (!makeCatalogue(viaImport, ddl) || !makeCatalogue(viaSql, ddl))
@@ -317,14 +443,24 @@ int main(int argc, char** argv)
     // The file is written book by book and the rows are made again for the
     // baseline only after the import: the import is forked from this process,
     // and what this process holds at the fork would count as the child's peak.
+    qint64 coverBytes = 0;
     {
         QFile out(source);
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly) || (covers && !QDir().mkpath(coverFolder)))
             return 3;
         out.write("Title,Author,ISBN,Publisher,Binding\r\n");
         Rng rng;
         for (int i = 0; i < books; ++i) {
-            out.write(csvLine(makeBook(rng, i)).toUtf8());
+            QString cover;
+            if (covers) {
+                QFile picture(coverFolder + '/' + coverName(i));
+                const QByteArray bytes = makeCover(i);
+                if (!picture.open(QIODevice::WriteOnly) || picture.write(bytes) != bytes.size())
+                    return 3;
+                coverBytes += bytes.size();
+                cover = kCoverFolder + coverName(i);
+            }
+            out.write(csvLine(makeBook(rng, i), cover).toUtf8());
             out.write("\r\n");
         }
     }
@@ -351,7 +487,7 @@ int main(int argc, char** argv)
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const double peakMiB = usage.ru_maxrss / 1024.0;
 
-    // The baseline, on the same rows.
+    // The baseline, on the same rows and covers.
     std::vector<Book> rows;
     rows.reserve(books);
     Rng rng;
@@ -364,22 +500,41 @@ int main(int argc, char** argv)
     {
         Baseline baseline(db);
         exec(db, "BEGIN");
-        for (const Book& b : rows)
-            baseline.add(b, now);
+        for (int i = 0; i < books; ++i) {
+            const int bookId = baseline.add(rows[size_t(i)], now);
+            if (covers) {
+                const QByteArray picture = readFile(coverFolder + '/' + coverName(i));
+                baseline.addCover(bookId, picture, baselineThumbnail(picture));
+            }
+        }
         exec(db, "COMMIT");
     }
     const double sqlSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     sqlite3_close(db);
 
-    const double goalMiB = 3 * fileMiB + 64;
-    std::printf("import_bench: %d books, Readerware comma file of %.1f MiB\n", books, fileMiB);
-    std::printf("  import_run (exit %d):       %.2f s  (%lld books, %lld persons, %lld keyword links)\n", exitCode,
-                importSeconds, countRows(viaImport, "Book"), countRows(viaImport, "Person"),
-                countRows(viaImport, "KeywordBookLink"));
-    std::printf("  raw prepared SQLite:        %.2f s  (%lld books, %lld persons, %lld keyword links)\n", sqlSeconds,
-                countRows(viaSql, "Book"), countRows(viaSql, "Person"), countRows(viaSql, "KeywordBookLink"));
-    std::printf("  ratio: %.2fx (goal: at most 2x)\n", importSeconds / sqlSeconds);
-    std::printf("  import peak memory: %.1f MiB (goal: at most %.1f MiB = 3 x file + 64 MiB)\n", peakMiB, goalMiB);
+    const double ratio = importSeconds / sqlSeconds;
+    if (covers) {
+        std::printf("import_bench: %d books with a 600 x 900 JPEG cover each (%.0f KB on average)\n", books,
+                    coverBytes / 1000.0 / books);
+        std::printf("  import_run (exit %d):       %.2f s  %.2f ms a cover  (%lld books, %lld pictures)\n", exitCode,
+                    importSeconds, importSeconds * 1000 / books, countRows(viaImport, "Book"),
+                    countRows(viaImport, "BookImage"));
+        std::printf("  raw SQLite + libjpeg:       %.2f s  %.2f ms a cover  (%lld books, %lld pictures)\n", sqlSeconds,
+                    sqlSeconds * 1000 / books, countRows(viaSql, "Book"), countRows(viaSql, "BookImage"));
+        std::printf("  thumbnails the same bytes on both sides: %lld of %d\n", sameThumbnails(viaImport, viaSql), books);
+        std::printf("  ratio: %.2fx (goal: at most 1.5x)\n", ratio);
+        std::printf("  import peak memory: %.1f MiB\n", peakMiB);
+    } else {
+        const double goalMiB = 3 * fileMiB + 64;
+        std::printf("import_bench: %d books, Readerware comma file of %.1f MiB\n", books, fileMiB);
+        std::printf("  import_run (exit %d):       %.2f s  (%lld books, %lld persons, %lld keyword links)\n", exitCode,
+                    importSeconds, countRows(viaImport, "Book"), countRows(viaImport, "Person"),
+                    countRows(viaImport, "KeywordBookLink"));
+        std::printf("  raw prepared SQLite:        %.2f s  (%lld books, %lld persons, %lld keyword links)\n", sqlSeconds,
+                    countRows(viaSql, "Book"), countRows(viaSql, "Person"), countRows(viaSql, "KeywordBookLink"));
+        std::printf("  ratio: %.2fx (goal: at most 2x)\n", ratio);
+        std::printf("  import peak memory: %.1f MiB (goal: at most %.1f MiB = 3 x file + 64 MiB)\n", peakMiB, goalMiB);
+    }
     if (keep)
         std::printf("  kept in %s\n", qPrintable(dir.path()));
     return exitCode == 0 ? 0 : 1;

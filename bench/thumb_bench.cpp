@@ -2,11 +2,14 @@
 // libjpeg decode of the same files, in the same run.
 //
 // 200 JPEG covers of 1200 x 1800 are made in memory. For each, the thumbnail side
-// does what an import does: a picture control, ImageType JPEG, LoadImageFromStream
-// and MakeThumbnail(100, 150, keeping proportions) on the same stream, JPEG
-// written. The baseline only decodes each file at full size into RGB.
+// does what an import does: on the run's one picture control, emptied, ImageType
+// JPEG, LoadImageFromStream and MakeThumbnail(100, 150, keeping proportions) on
+// the same stream, JPEG written. The baseline only decodes each file at full size
+// into RGB.
 // Prints both times and thumbnail / baseline (below 1: the thumbnail costs less
-// than decoding the cover alone).
+// than decoding the cover alone). For reference it also times a plain libjpeg
+// decode at the reduced size the thumbnail is made from (1/4 for these covers):
+// the entropy decoding in it is the floor no thumbnail can go below.
 #include "foundation/LumImage.h"
 #include "platform/graphics/Jpeg.h"
 
@@ -57,8 +60,9 @@ QByteArray makeCover(int seed)
     return EncodeJpeg(image, 85);
 }
 
-// The baseline: libjpeg's plain decode of the whole picture into RGB.
-size_t fullDecode(const QByteArray& jpeg, std::vector<unsigned char>& pixels)
+// The baseline: libjpeg's plain decode of the whole picture into RGB (or, for
+// the floor, at 1/denominator of its size).
+size_t fullDecode(const QByteArray& jpeg, std::vector<unsigned char>& pixels, int denominator = 1)
 {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr error;
@@ -67,6 +71,8 @@ size_t fullDecode(const QByteArray& jpeg, std::vector<unsigned char>& pixels)
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_RGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = static_cast<unsigned int>(denominator);
     jpeg_start_decompress(&cinfo);
     const size_t stride = size_t(cinfo.output_width) * 3;
     pixels.resize(stride * cinfo.output_height);
@@ -79,9 +85,9 @@ size_t fullDecode(const QByteArray& jpeg, std::vector<unsigned char>& pixels)
     return pixels.size();
 }
 
-size_t thumbnail(const QByteArray& jpeg)
+size_t thumbnail(TLumImage& image, const QByteArray& jpeg)
 {
-    TLumImage image;
+    image.ClearImage();
     image.SetImageType(imtJPEG);
     QBuffer stream;
     stream.setData(jpeg);
@@ -110,6 +116,7 @@ int main(int argc, char** argv)
     std::vector<unsigned char> pixels;
     size_t check = 0;
     double bestRatio = 1e9;
+    double bestFloor = 1e9;
     for (int round = 1; round <= Rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -118,16 +125,24 @@ int main(int argc, char** argv)
         const double decodeMs = timer.nsecsElapsed() / 1e6;
 
         timer.restart();
+        TLumImage image;
         for (const QByteArray& cover : covers)
-            check += thumbnail(cover);
+            check += thumbnail(image, cover);
         const double thumbMs = timer.nsecsElapsed() / 1e6;
+
+        timer.restart();
+        for (const QByteArray& cover : covers)
+            check += fullDecode(cover, pixels, 4);
+        const double floorMs = timer.nsecsElapsed() / 1e6;
 
         const double ratio = thumbMs / decodeMs;
         bestRatio = std::min(bestRatio, ratio);
+        bestFloor = std::min(bestFloor, floorMs / decodeMs);
         std::printf("round %d: full decode %.1f ms (%.2f ms a cover), thumbnail %.1f ms (%.2f ms a cover), "
-                    "ratio %.3f\n",
-                    round, decodeMs, decodeMs / Covers, thumbMs, thumbMs / Covers, ratio);
+                    "ratio %.3f; decode at 1/4 alone %.3f\n",
+                    round, decodeMs, decodeMs / Covers, thumbMs, thumbMs / Covers, ratio, floorMs / decodeMs);
     }
-    std::printf("thumbnail / full decode: %.3f (best of %d rounds)  [check %zu]\n", bestRatio, Rounds, check);
+    std::printf("thumbnail / full decode: %.3f (best of %d rounds; decode at 1/4 alone: %.3f)  [check %zu]\n",
+                bestRatio, Rounds, bestFloor, check);
     return 0;
 }

@@ -168,8 +168,16 @@ void TLumImage::LoadImageFromStream(QIODevice& Stream)
         const bool wasOpen = Stream.isOpen();
         if (!wasOpen && !Stream.open(QIODevice::ReadOnly))
             throw EInvalidGraphic(QStringLiteral("The picture cannot be read."));
+        // The whole stream is read; a memory stream's bytes are shared rather
+        // than copied.
         Stream.seek(0);
-        const QByteArray data = Stream.readAll();
+        QByteArray data;
+        if (auto* buffer = qobject_cast<QBuffer*>(&Stream)) {
+            data = buffer->data();
+            Stream.seek(data.size());
+        } else {
+            data = Stream.readAll();
+        }
         if (!wasOpen)
             Stream.close();
 
@@ -246,13 +254,25 @@ QImage TLumImage::Bitmap() const
     return bitmap_;
 }
 
-QImage TLumImage::thumbnailSource(QSize thumbnail) const
+QImage TLumImage::resampled(QSize thumbnail)
 {
-    if (!bitmap_.isNull() || jpegData_.isEmpty())
-        return bitmap_;
+    if (!bitmap_.isNull())
+        return resampler_.Resample(bitmap_, thumbnail);
+    if (jpegData_.isEmpty()) {
+        QImage black(thumbnail, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        return black;
+    }
+    // A JPEG not decoded yet goes from the decoder straight through the
+    // resampler, a row at a time, at a reduced size: it is never held whole.
     const int denominator = JpegScaleDenominator(pictureSize_, ReducedDecodeMargin * thumbnail.width(),
                                                  ReducedDecodeMargin * thumbnail.height());
-    return DecodeJpeg(jpegData_, denominator);
+    DecodeJpegRows(jpegData_, denominator, [&](QSize reduced, int y, const QRgb* pixels) {
+        if (y == 0)
+            resampler_.Start(reduced, thumbnail);
+        resampler_.AddRow(pixels);
+    });
+    return resampler_.Result();
 }
 
 void TLumImage::MakeThumbnail(QBuffer& Stream, int Width, int Height, bool KeepAspect)
@@ -263,15 +283,7 @@ void TLumImage::MakeThumbnail(QBuffer& Stream, int Width, int Height, bool KeepA
         throw EInvalidGraphic(QStringLiteral("The picture is empty, so no thumbnail can be made."));
 
     const QSize size = ThumbnailSize(pictureSize_.width(), pictureSize_.height(), Width, Height, KeepAspect);
-    const QImage source = thumbnailSource(size);
-    QImage thumbnail;
-    if (source.isNull()) {
-        thumbnail = QImage(size, QImage::Format_RGB32);
-        thumbnail.fill(Qt::black);
-    } else {
-        thumbnail = ResampleLanczos3(source, size.width(), size.height());
-    }
-    const QByteArray jpeg = EncodeJpeg(thumbnail, ThumbnailQuality);
+    const QByteArray jpeg = EncodeJpeg(resampled(size), ThumbnailQuality);
 
     Stream.close();
     Stream.setData(jpeg);

@@ -15,6 +15,8 @@
 // LoadImageFromStream.
 #pragma once
 
+#include "platform/graphics/Resampler.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -137,7 +139,8 @@ protected:
 private:
     friend class TLumImageView;
 
-    QImage thumbnailSource(QSize thumbnail) const;
+    // The picture resampled to the thumbnail's size (black when there is none).
+    QImage resampled(QSize thumbnail);
 
     bool center_ = false;
     TLumImageView* image_;  // owned as a child
@@ -150,6 +153,9 @@ private:
     QByteArray jpegData_;         // a JPEG picture not yet decoded at full size
     mutable QImage bitmap_;       // the pixels at full size, once decoded
     mutable bool damaged_ = false;  // the full decode of jpegData_ failed
+    // Kept from one thumbnail to the next with its buffers, so a control that
+    // makes many thumbnails allocates them once.
+    TLanczos3Resampler resampler_;
 };
 
 // The shell's system image lists of large and small icons. The desktop offers no

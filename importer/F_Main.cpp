@@ -99,10 +99,18 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int t
     return button;
 }
 
-// Reads exactly count bytes or raises, as a stream's ReadBuffer does.
+// Reads exactly count bytes or raises, as a stream's ReadBuffer does. From a
+// memory stream the bytes are shared rather than copied whenever they are all
+// of it, as a cover or thumbnail of one chunk is.
 QByteArray ReadExactly(QIODevice& stream, qint64 count)
 {
-    QByteArray bytes = stream.read(count);
+    QByteArray bytes;
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream); buffer && buffer->isReadable()) {
+        bytes = buffer->data().mid(buffer->pos(), count);
+        buffer->seek(buffer->pos() + bytes.size());
+    } else {
+        bytes = stream.read(count);
+    }
     if (bytes.size() != count)
         throw std::runtime_error("Stream read error");
     return bytes;

@@ -183,10 +183,7 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
             stream.open(QIODevice::ReadWrite);
             TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("Image"));
             if (thumbnail == PictureThumbnail::Make) {
-                TLumImage picture;
-                picture.SetImageType(TImageType(code));
-                picture.LoadImageFromStream(stream);
-                picture.MakeThumbnail(stream, 100, 150, true);
+                MakeThumbnail(stream, code);
                 TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("ImageThumbnail"));
             }
         } catch (...) {  // nothing that fails here may end the import
@@ -209,10 +206,7 @@ void TImportRun::AddStoredPicture(const QByteArray& bytes, int code, int index)
     QBuffer thumbnail;
     thumbnail.setData(bytes);
     thumbnail.open(QIODevice::ReadWrite);
-    TLumImage image;
-    image.SetImageType(TImageType(code));
-    image.LoadImageFromStream(thumbnail);
-    image.MakeThumbnail(thumbnail, 100, 150, true);
+    MakeThumbnail(thumbnail, code);
 
     DAORecordset& images = Table(QStringLiteral("BookImage"));
     images.AddNew();
@@ -222,4 +216,17 @@ void TImportRun::AddStoredPicture(const QByteArray& bytes, int code, int index)
     TfrmMain::SaveStreamToBlob(picture, images, QStringLiteral("Image"));
     TfrmMain::SaveStreamToBlob(thumbnail, images, QStringLiteral("ImageThumbnail"));
     images.Update();
+}
+
+void TImportRun::MakeThumbnail(QBuffer& stream, int code)
+{
+    // One control serves every picture of the run, rather than a new window
+    // object with its palette for every cover. Emptied first, it takes each
+    // picture as a new control would.
+    if (!picture_)
+        picture_ = std::make_unique<TLumImage>();
+    picture_->ClearImage();
+    picture_->SetImageType(TImageType(code));
+    picture_->LoadImageFromStream(stream);
+    picture_->MakeThumbnail(stream, 100, 150, true);
 }

@@ -25,7 +25,9 @@
 #include <vector>
 
 class DAORecordset;
+class QBuffer;
 class QWidget;
+class TLumImage;
 
 // A picture kind a source stores in the catalogue: its extension (lower case,
 // with the dot) and its BookImage.ImageType code.
@@ -112,6 +114,10 @@ public:
     void AddStoredPicture(const QByteArray& bytes, int code, int index);
 
 private:
+    // The picture control turns the stream's picture of the given kind into
+    // its thumbnail (a JPEG fitted into 100 x 150).
+    void MakeThumbnail(QBuffer& stream, int code);
+
     QWidget& form_;
     QString prefix_;
     QString sourceFolder_;
@@ -120,4 +126,5 @@ private:
     DAORecordset* twin_ = nullptr;  // null when the source writes no BookCustom
     int count_ = 0;
     int bookId_ = -1;
+    std::unique_ptr<TLumImage> picture_;  // made at the first picture
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -114,7 +115,14 @@ bool readHeader(Decoder& d, const QByteArray& data)
     return true;
 }
 
-bool decodeScaled(Decoder& d, int denominator, QImage& image)
+// Decodes at 1/denominator into what the sink gives: Start(size) with the
+// scaled size (false when it cannot take the picture), then for each row, top
+// to bottom, Row(y) for the pixels to write it into and Done(y) once written.
+// Returns false with d.error.message set when libjpeg failed. The sink's calls
+// come between libjpeg's, never inside one, so a jump back here skips none of
+// them; what a sink throws unwinds as usual.
+template <typename Sink>
+bool decodeScaled(Decoder& d, int denominator, Sink& sink)
 {
     if (setjmp(d.error.jump))
         return false;
@@ -130,13 +138,11 @@ bool decodeScaled(Decoder& d, int denominator, QImage& image)
         if (!d.cmykRow)
             ERREXIT1(&d.cinfo, JERR_OUT_OF_MEMORY, 0);
     }
-    // Only the pixel memory is allocated here; its failure is reported after the
-    // jump target has been left (see the caller).
-    image = QImage(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB32);
-    if (image.isNull())
+    if (!sink.Start(QSize(int(d.cinfo.output_width), int(d.cinfo.output_height))))
         return true;
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(d.cinfo.output_scanline)));
+        const int y = int(d.cinfo.output_scanline);
+        QRgb* line = sink.Row(y);
         if (cmyk) {
             JSAMPROW row = d.cmykRow;
             jpeg_read_scanlines(&d.cinfo, &row, 1);
@@ -145,10 +151,41 @@ bool decodeScaled(Decoder& d, int denominator, QImage& image)
             auto row = reinterpret_cast<JSAMPROW>(line);
             jpeg_read_scanlines(&d.cinfo, &row, 1);
         }
+        sink.Done(y);
     }
     jpeg_finish_decompress(&d.cinfo);
     return true;
 }
+
+// Rows straight into an image of the scaled size; a failure to allocate it is
+// reported by the caller, after the jump target has been left.
+struct ImageSink {
+    QImage image;
+
+    bool Start(QSize size)
+    {
+        image = QImage(size, QImage::Format_RGB32);
+        return !image.isNull();
+    }
+    QRgb* Row(int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
+    void Done(int) {}
+};
+
+// One row at a time through a buffer of one row, handed to the caller.
+struct RowSink {
+    const JpegRowHandler& handler;
+    QSize size;
+    std::vector<QRgb> row;
+
+    bool Start(QSize scaled)
+    {
+        size = scaled;
+        row.resize(size_t(size.width()));
+        return true;
+    }
+    QRgb* Row(int) { return row.data(); }
+    void Done(int y) { handler(size, y, row.data()); }
+};
 
 [[noreturn]] void raise(const ErrorManager& error)
 {
@@ -172,12 +209,23 @@ QImage DecodeJpeg(const QByteArray& data, int denominator)
     if (!readHeader(d, data))
         raise(d.error);
     CheckGraphicSize(d.cinfo.image_width, d.cinfo.image_height);
-    QImage image;
-    if (!decodeScaled(d, denominator, image))
+    ImageSink sink;
+    if (!decodeScaled(d, denominator, sink))
         raise(d.error);
-    if (image.isNull())
+    if (sink.image.isNull())
         throw EJPEG(QStringLiteral("Not enough memory to decode the JPEG picture"));
-    return image;
+    return sink.image;
+}
+
+void DecodeJpegRows(const QByteArray& data, int denominator, const JpegRowHandler& handler)
+{
+    Decoder d;
+    if (!readHeader(d, data))
+        raise(d.error);
+    CheckGraphicSize(d.cinfo.image_width, d.cinfo.image_height);
+    RowSink sink{handler, {}, {}};
+    if (!decodeScaled(d, denominator, sink))
+        raise(d.error);
 }
 
 int JpegScaleDenominator(QSize picture, int minWidth, int minHeight)

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 class EJPEG : public std::runtime_error {
@@ -30,6 +31,12 @@ QSize ReadJpegSize(const QByteArray& data);
 // Decodes the whole picture, scaled by 1/denominator (1, 2, 4 or 8; each side
 // rounded up), into Format_RGB32. Grey and CMYK pictures come out as RGB.
 QImage DecodeJpeg(const QByteArray& data, int denominator = 1);
+// The same, handing the rows one at a time, top to bottom, to handler instead
+// of keeping the picture: size is the scaled size, pixels the y-th row of it in
+// Format_RGB32, valid during the call only. A failure after some rows raises
+// EJPEG as above.
+using JpegRowHandler = std::function<void(QSize size, int y, const QRgb* pixels)>;
+void DecodeJpegRows(const QByteArray& data, int denominator, const JpegRowHandler& handler);
 
 // The largest denominator among 8, 4, 2 that still leaves at least minWidth x
 // minHeight pixels of a picture of the given size; 1 when none does.

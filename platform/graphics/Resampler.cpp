@@ -1,9 +1,17 @@
 #include "platform/graphics/Resampler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
+
+// Stored thumbnails depend on every rounding below: each product and sum is
+// rounded on its own, in the order written. This file is therefore built
+// without fused multiply-add (see CMakeLists.txt), and a faster form of a loop
+// must keep each output value's operations and their order.
 
 namespace {
 
@@ -22,15 +30,21 @@ double lanczos3(double x)
     return std::abs(x) < KernelWidth ? sinc(x) * sinc(x / KernelWidth) : 0.0;
 }
 
+}  // namespace
+
 // The taps of one axis: for each output position, the first source index and its
 // weights (consecutive source positions, already clamped to the edges by folding
 // the weights of outside positions onto the edge pixel).
-struct Taps {
+struct TLanczos3Resampler::Taps {
     std::vector<int> first;
     std::vector<int> count;
     std::vector<float> weights;  // count[i] weights for output i, back to back
     std::vector<int> offset;     // where output i's weights start
 };
+
+namespace {
+
+using Taps = TLanczos3Resampler::Taps;
 
 Taps makeTaps(int sourceLength, int targetLength)
 {
@@ -56,13 +70,46 @@ Taps makeTaps(int sourceLength, int targetLength)
             raw[size_t(std::clamp(j, 0, sourceLength - 1) - first)] += w;
             sum += w;
         }
-        taps.first[size_t(i)] = first;
-        taps.count[size_t(i)] = last - first + 1;
+        // Weights of exactly nothing at either end (the kernel's own ends, met
+        // when the scale is a whole fraction) are left out: adding their zero
+        // products could change no more than the sign of a zero sum.
+        std::vector<float> weights(raw.size());
+        for (size_t k = 0; k < raw.size(); ++k)
+            weights[k] = float(raw[k] / sum);
+        size_t from = 0, to = weights.size();
+        while (to - from > 1 && weights[from] == 0.0f)
+            ++from;
+        while (to - from > 1 && weights[to - 1] == 0.0f)
+            --to;
+        taps.first[size_t(i)] = first + int(from);
+        taps.count[size_t(i)] = int(to - from);
         taps.offset[size_t(i)] = int(taps.weights.size());
-        for (double w : raw)
-            taps.weights.push_back(float(w / sum));
+        taps.weights.insert(taps.weights.end(), weights.begin() + qsizetype(from), weights.begin() + qsizetype(to));
     }
     return taps;
+}
+
+// Covers mostly come in a few sizes and always go to the same box, so the taps
+// of the last few size pairs are kept: a sine per tap per picture would cost
+// more than the filtering itself. One set per thread, as the pictures are made
+// on one.
+std::shared_ptr<const Taps> tapsFor(int sourceLength, int targetLength)
+{
+    struct Entry {
+        int sourceLength = 0;
+        int targetLength = 0;
+        std::shared_ptr<const Taps> taps;
+    };
+    constexpr size_t Kept = 8;
+    thread_local std::array<Entry, Kept> kept;
+    thread_local size_t next = 0;
+    for (const Entry& e : kept)
+        if (e.taps && e.sourceLength == sourceLength && e.targetLength == targetLength)
+            return e.taps;
+    Entry& e = kept[next];
+    next = (next + 1) % Kept;
+    e = {sourceLength, targetLength, std::make_shared<const Taps>(makeTaps(sourceLength, targetLength))};
+    return e.taps;
 }
 
 const float* weightsOf(const Taps& taps, int i)
@@ -82,61 +129,186 @@ constexpr int RedByte = LittleEndian ? 2 : 1;
 constexpr int GreenByte = LittleEndian ? 1 : 2;
 constexpr int BlueByte = LittleEndian ? 0 : 3;
 
+// The loops that take the time are built twice: for any x86-64 and for one
+// with AVX2, twice as wide, chosen when the program loads. Both do the same
+// operations on every element, so they give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VOLARIX_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define VOLARIX_WIDE_LOOP
+#endif
+
+VOLARIX_WIDE_LOOP void toFloats(const std::uint8_t* bytes, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = float(bytes[i]);
+}
+
+// The first row's products start the sums: adding them to zero would change
+// nothing but the sign of a zero, which no pixel shows.
+VOLARIX_WIDE_LOOP void setWeighted(float* sum, const float* row, float weight, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sum[i] = weight * row[i];
+}
+
+VOLARIX_WIDE_LOOP void addWeighted(float* sum, const float* row, float weight, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sum[i] += weight * row[i];
+}
+
+// Four rows in one pass over the sums, added in their order.
+VOLARIX_WIDE_LOOP void addWeighted4(float* sum, const float* const* rows, const float* weights, size_t n)
+{
+    const float* a = rows[0];
+    const float* b = rows[1];
+    const float* c = rows[2];
+    const float* d = rows[3];
+    const float wa = weights[0], wb = weights[1], wc = weights[2], wd = weights[3];
+    for (size_t i = 0; i < n; ++i)
+        sum[i] = (((sum[i] + wa * a[i]) + wb * b[i]) + wc * c[i]) + wd * d[i];
+}
+
+// One pixel's four channels in one register: the loop along a row multiplies and
+// adds all four at once, each channel exactly as it would alone.
+using Pixel = float __attribute__((vector_size(16)));
+
+inline Pixel loadPixel(const float* p)
+{
+    Pixel v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline QRgb toRgb(Pixel pixel)
+{
+    return qRgb(toByte(pixel[RedByte]), toByte(pixel[GreenByte]), toByte(pixel[BlueByte]));
+}
+
+// One output row from the summed line: Lanes pixels at a time, so that the
+// processor adds into several sums at once while each pixel still takes its
+// products in order.
+VOLARIX_WIDE_LOOP void resampleRow(const Taps& across, const float* line, QRgb* out, int width)
+{
+    constexpr int Lanes = 4;
+    int x = 0;
+    for (; x + Lanes <= width; x += Lanes) {
+        const float* w[Lanes];
+        const float* p[Lanes];
+        int common = across.count[size_t(x)];
+        for (int j = 0; j < Lanes; ++j) {
+            w[j] = weightsOf(across, x + j);
+            p[j] = line + size_t(across.first[size_t(x + j)]) * 4;
+            common = std::min(common, across.count[size_t(x + j)]);
+        }
+        Pixel sum[Lanes];
+        for (int j = 0; j < Lanes; ++j)
+            sum[j] = w[j][0] * loadPixel(p[j]);
+        for (int k = 1; k < common; ++k)
+            for (int j = 0; j < Lanes; ++j)
+                sum[j] += w[j][k] * loadPixel(p[j] + 4 * k);
+        for (int j = 0; j < Lanes; ++j) {
+            for (int k = common; k < across.count[size_t(x + j)]; ++k)
+                sum[j] += w[j][k] * loadPixel(p[j] + 4 * k);
+            out[x + j] = toRgb(sum[j]);
+        }
+    }
+    for (; x < width; ++x) {
+        const float* w = weightsOf(across, x);
+        const float* p = line + size_t(across.first[size_t(x)]) * 4;
+        Pixel sum = w[0] * loadPixel(p);
+        for (int k = 1; k < across.count[size_t(x)]; ++k)
+            sum += w[k] * loadPixel(p + 4 * k);
+        out[x] = toRgb(sum);
+    }
+}
+
 }  // namespace
 
-QImage ResampleLanczos3(const QImage& source, int width, int height)
+TLanczos3Resampler::TLanczos3Resampler() = default;
+TLanczos3Resampler::~TLanczos3Resampler() = default;
+
+void TLanczos3Resampler::Start(QSize source, QSize target)
+{
+    down_ = tapsFor(source.height(), target.height());
+    across_ = tapsFor(source.width(), target.width());
+    lineLength_ = size_t(source.width()) * 4;
+    ringSize_ = *std::max_element(down_->count.begin(), down_->count.end());
+    if (ring_.size() < size_t(ringSize_) * lineLength_)
+        ring_.resize(size_t(ringSize_) * lineLength_);
+    if (line_.size() < lineLength_)
+        line_.resize(lineLength_);
+    target_ = QImage(target, QImage::Format_RGB32);
+    rowsAdded_ = 0;
+    rowsMade_ = 0;
+}
+
+void TLanczos3Resampler::AddRow(const QRgb* pixels)
+{
+    // Each row is turned into floats once, into a ring just large enough for the
+    // rows one output row reads: those rows only move downwards, so a row is
+    // overwritten only once no output row still to be made reads it.
+    toFloats(reinterpret_cast<const std::uint8_t*>(pixels), ring(rowsAdded_), lineLength_);
+    ++rowsAdded_;
+    const Taps& down = *down_;
+    while (rowsMade_ < target_.height()
+           && down.first[size_t(rowsMade_)] + down.count[size_t(rowsMade_)] <= rowsAdded_)
+        makeRow(rowsMade_++);
+}
+
+QImage TLanczos3Resampler::Result()
+{
+    // Buffers grown for a very large picture are given back; the usual ones are
+    // kept for the next picture.
+    constexpr size_t KeptFloats = size_t(4) << 20;  // 16 MiB
+    for (std::vector<float>* buffer : {&ring_, &line_})
+        if (buffer->capacity() > KeptFloats)
+            std::vector<float>().swap(*buffer);
+    return std::move(target_);
+}
+
+float* TLanczos3Resampler::ring(int sourceRow)
+{
+    return ring_.data() + size_t(sourceRow % ringSize_) * lineLength_;
+}
+
+void TLanczos3Resampler::makeRow(int y)
+{
+    // First down the columns, into one line of floats that the compiler's vector
+    // loops run along; then along that line. Pixels are carried as four floats,
+    // the fourth byte along, and it is dropped.
+    const Taps& down = *down_;
+    const float* wy = weightsOf(down, y);
+    const int firstRow = down.first[size_t(y)];
+    const int count = down.count[size_t(y)];
+    float* line = line_.data();
+    setWeighted(line, ring(firstRow), wy[0], lineLength_);
+    int k = 1;
+    for (; k + 4 <= count; k += 4) {
+        const float* rows[4] = {ring(firstRow + k), ring(firstRow + k + 1), ring(firstRow + k + 2),
+                                ring(firstRow + k + 3)};
+        addWeighted4(line, rows, wy + k, lineLength_);
+    }
+    for (; k < count; ++k)
+        addWeighted(line, ring(firstRow + k), wy[k], lineLength_);
+    resampleRow(*across_, line, reinterpret_cast<QRgb*>(target_.scanLine(y)), target_.width());
+}
+
+QImage TLanczos3Resampler::Resample(const QImage& source, QSize target)
 {
     const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
                            ? source
                            : source.convertToFormat(QImage::Format_RGB32);
-    const int sw = src.width();
-    const int sh = src.height();
-    const Taps down = makeTaps(sh, height);
-    const Taps across = makeTaps(sw, width);
+    Start(src.size(), target);
+    for (int y = 0; y < src.height(); ++y)
+        AddRow(reinterpret_cast<const QRgb*>(src.constScanLine(y)));
+    return Result();
+}
 
-    // One output row at a time: first down the columns, then along the row.
-    // Source rows are turned into floats once each, into a ring just large enough
-    // for the rows one output row reads (the rows read only move downwards), so
-    // the column loop runs along memory in floats, which the compiler vectorises.
-    // Pixels are carried as four floats, the fourth byte along, and it is dropped.
-    const size_t lineLength = size_t(sw) * 4;
-    const int ringSize = *std::max_element(down.count.begin(), down.count.end());
-    std::vector<float> ring(size_t(ringSize) * lineLength);
-    std::vector<int> ringRow(size_t(ringSize), -1);
-    auto sourceRow = [&](int y) -> const float* {
-        float* slot = ring.data() + size_t(y % ringSize) * lineLength;
-        if (ringRow[size_t(y % ringSize)] != y) {
-            const std::uint8_t* bytes = src.constScanLine(y);
-            for (size_t i = 0; i < lineLength; ++i)
-                slot[i] = float(bytes[i]);
-            ringRow[size_t(y % ringSize)] = y;
-        }
-        return slot;
-    };
-
-    QImage target(width, height, QImage::Format_RGB32);
-    std::vector<float> line(lineLength);
-    for (int y = 0; y < height; ++y) {
-        std::fill(line.begin(), line.end(), 0.0f);
-        const float* wy = weightsOf(down, y);
-        for (int k = 0; k < down.count[size_t(y)]; ++k) {
-            const float* row = sourceRow(down.first[size_t(y)] + k);
-            const float wk = wy[k];
-            float* sum = line.data();
-            for (size_t i = 0; i < lineLength; ++i)
-                sum[i] += wk * row[i];
-        }
-
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const float* wx = weightsOf(across, x);
-            const float* p = line.data() + size_t(across.first[size_t(x)]) * 4;
-            float pixel[4] = {0, 0, 0, 0};
-            for (int k = 0; k < across.count[size_t(x)]; ++k, p += 4)
-                for (int c = 0; c < 4; ++c)
-                    pixel[c] += wx[k] * p[c];
-            out[x] = qRgb(toByte(pixel[RedByte]), toByte(pixel[GreenByte]), toByte(pixel[BlueByte]));
-        }
-    }
-    return target;
+QImage ResampleLanczos3(const QImage& source, int width, int height)
+{
+    // Its buffers serve every call on the thread.
+    thread_local TLanczos3Resampler resampler;
+    return resampler.Resample(source, QSize(width, height));
 }

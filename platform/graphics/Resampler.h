@@ -9,7 +9,50 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 // Resamples the whole of source (not empty; any format; alpha is dropped) to width x height
 // pixels, both at least 1. The result is Format_RGB32.
 QImage ResampleLanczos3(const QImage& source, int width, int height);
+
+// The same for a picture whose rows come one at a time, top to bottom, as a
+// decoder hands them out: only the few rows the filter reads at once are kept,
+// never the whole picture. One resampler serves picture after picture and
+// keeps its buffers for the next.
+class TLanczos3Resampler {
+public:
+    TLanczos3Resampler();
+    ~TLanczos3Resampler();
+    TLanczos3Resampler(const TLanczos3Resampler&) = delete;
+    TLanczos3Resampler& operator=(const TLanczos3Resampler&) = delete;
+
+    // Begins a picture of source size (not empty) to be resampled to target size
+    // (both sides at least 1).
+    void Start(QSize source, QSize target);
+    // The picture's next row: source width pixels of Format_RGB32 or ARGB32.
+    void AddRow(const QRgb* pixels);
+    // The picture as Format_RGB32, once all its rows have been added.
+    QImage Result();
+    // A whole picture at once, as ResampleLanczos3 does.
+    QImage Resample(const QImage& source, QSize target);
+
+    struct Taps;  // the weights of one axis
+
+private:
+    float* ring(int sourceRow);
+    void makeRow(int y);
+
+    std::shared_ptr<const Taps> down_;
+    std::shared_ptr<const Taps> across_;
+    size_t lineLength_ = 0;
+    int ringSize_ = 0;
+    std::vector<float> ring_;  // the source rows the next output rows read, as floats
+    std::vector<float> line_;  // one output row summed down the columns
+    QImage target_;
+    int rowsAdded_ = 0;
+    int rowsMade_ = 0;
+};

@@ -66,7 +66,9 @@ QByteArray ReadSourceFile(const QString& path, const QString& sourceFolder)
         raiseCannotOpen(path, file.errorString());
     if (file.size() > kMaxSourceFileSize)
         raiseCannotOpen(path, QStringLiteral("The file is larger than 64 MiB"));
-    QByteArray bytes = file.read(kMaxSourceFileSize + 1);
+    // At most the size checked above and a byte more, so never past the limit;
+    // a buffer as large as the limit would be mapped afresh for every cover.
+    QByteArray bytes = file.read(file.size() + 1);
     if (file.error() != QFileDevice::NoError)
         raiseCannotOpen(path, file.errorString());
     if (bytes.size() > kMaxSourceFileSize)

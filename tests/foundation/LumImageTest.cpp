@@ -8,15 +8,19 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -294,6 +298,174 @@ TEST(LumImageThumbnail, LargeJpegMatchesTheFullDecode)
         for (int x = 0; x < 100; ++x)
             total += distance(reduced.pixel(x, y), full.pixel(x, y));
     EXPECT_LT(double(total) / (100 * 150), 4.0);
+}
+
+namespace {
+
+// Something like a cover, made from arithmetic alone so that it is the same on
+// every run: a diagonal gradient, blocks of colour, strokes of "text" and grain.
+QImage syntheticCover(int width, int height, std::uint32_t seed)
+{
+    std::uint32_t state = seed;
+    auto next = [&state](int below) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % std::uint32_t(below));
+    };
+    const int r0 = next(256), g0 = next(256), b0 = next(256);
+    const int r1 = next(256), g1 = next(256), b1 = next(256);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int t = 255 * (x + y) / (width + height);
+            row[x] = qRgb((r0 * (255 - t) + r1 * t) / 255, (g0 * (255 - t) + g1 * t) / 255,
+                          (b0 * (255 - t) + b1 * t) / 255);
+        }
+    }
+    for (int block = 0; block < 8; ++block) {
+        const int left = next(width), top = next(height);
+        const int right = std::min(width, left + 1 + next(width / 2 + 1));
+        const int bottom = std::min(height, top + 1 + next(height / 3 + 1));
+        const QRgb colour = qRgb(next(256), next(256), next(256));
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                image.setPixel(x, y, colour);
+    }
+    for (int line = height / 2; line + 8 < height; line += 14)
+        for (int x = width / 10; x + 4 < width - width / 10; x += 3 + next(8)) {
+            const int length = 2 + next(8);
+            for (int k = 0; k < length; ++k)
+                image.setPixel(x + k % 3, line + k, qRgb(10, 10, 10));
+        }
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int grain = next(13) - 6;
+            row[x] = qRgb(std::clamp(qRed(row[x]) + grain, 0, 255), std::clamp(qGreen(row[x]) + grain, 0, 255),
+                          std::clamp(qBlue(row[x]) + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+QByteArray progressiveJpegOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(92);
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+// A CMYK JPEG as print shops deliver covers: the Adobe marker, inks stored
+// inverted, the black taking what the three colour inks share.
+QByteArray cmykJpegOf(const QImage& image)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(image.width());
+    cinfo.image_height = JDIMENSION(image.height());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(image.width()) * 4);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int most = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel), 1});
+            const JSAMPLE inks[4] = {JSAMPLE(qRed(pixel) * 255 / most), JSAMPLE(qGreen(pixel) * 255 / most),
+                                     JSAMPLE(qBlue(pixel) * 255 / most), JSAMPLE(most)};
+            std::copy(inks, inks + 4, row.begin() + x * 4);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+}  // namespace
+
+// The thumbnails stored in catalogues so far are the reference: a cover must
+// give the very same bytes, whatever is done to make them faster. The digests
+// were taken from the thumbnails as they were first made.
+TEST(LumImageThumbnail, BytesStayThoseOfEarlierThumbnails)
+{
+    struct Case {
+        const char* name;
+        TImageType type;
+        QByteArray cover;
+        const char* sha1;
+    };
+    const Case cases[] = {
+        {"600 x 900 JPEG", imtJPEG, jpegOf(syntheticCover(600, 900, 1)),
+         "dfe865f37988f004c28fbee00487718a89679286"},
+        {"1200 x 1800 JPEG", imtJPEG, jpegOf(syntheticCover(1200, 1800, 2)),
+         "72b4936bf1d5c5ee85d12bd54635c9e68adfe94e"},
+        {"2000 x 1000 JPEG", imtJPEG, jpegOf(syntheticCover(2000, 1000, 3)),
+         "1cfea24acfcb0720b7e3e378ecf5f06c8086521d"},
+        {"333 x 500 JPEG", imtJPEG, jpegOf(syntheticCover(333, 500, 4)),
+         "00a6ae7044a698f70bf7cd0079fd805834d68694"},
+        {"64 x 32 JPEG, enlarged", imtJPEG, jpegOf(syntheticCover(64, 32, 5)),
+         "11baad49fe6f831c9a1f5dd1c4e3de56b275d7cf"},
+        {"progressive 640 x 960 JPEG", imtJPEG, progressiveJpegOf(syntheticCover(640, 960, 6)),
+         "fd1486ff9f240c77d2ea2d516449e7a6f045ef6c"},
+        {"grey 500 x 750 JPEG", imtJPEG,
+         progressiveJpegOf(syntheticCover(500, 750, 7).convertToFormat(QImage::Format_Grayscale8)),
+         "78d7aaa81b0d8c79512401d3181526720c0bc22e"},
+        {"CMYK 400 x 600 JPEG", imtJPEG, cmykJpegOf(syntheticCover(400, 600, 10)),
+         "be3863b11505b8d90b88b6eba13f9aede1681de9"},
+        {"450 x 300 PNG", imtPNG, saved(syntheticCover(450, 300, 8), "png"),
+         "d5abb41d47dc7fdd866c6057f06a2b5c6aff5d31"},
+        {"120 x 160 BMP", imtBMP, saved(syntheticCover(120, 160, 9), "bmp"),
+         "45e1347fd2a5a43c0716d76f43b4a02cdfd649a9"},
+        {"GIF", imtGIF, tinyGif(), "8abaa4953cd3ee53e4f0edb0028a5b8da74b811d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray thumb = thumbnailOf(c.type, c.cover);
+        EXPECT_EQ(QCryptographicHash::hash(thumb, QCryptographicHash::Sha1).toHex().toStdString(), c.sha1);
+    }
+}
+
+// One control making thumbnails of picture after picture, a damaged one among
+// them, gives each the thumbnail a new control would.
+TEST(LumImageThumbnail, OneControlForManyPicturesGivesEachItsOwn)
+{
+    const QByteArray damaged = jpegOf(syntheticCover(600, 900, 11));
+    const QByteArray covers[] = {jpegOf(syntheticCover(600, 900, 12)), damaged.left(damaged.size() / 2),
+                                 jpegOf(syntheticCover(600, 900, 13)), saved(syntheticCover(300, 200, 14), "png"),
+                                 jpegOf(syntheticCover(1200, 1800, 15))};
+    const TImageType types[] = {imtJPEG, imtJPEG, imtJPEG, imtPNG, imtJPEG};
+    TLumImage image;
+    for (int i = 0; i < int(std::size(covers)); ++i) {
+        SCOPED_TRACE(i);
+        image.ClearImage();
+        image.SetImageType(types[i]);
+        QBuffer stream;
+        stream.setData(covers[i]);
+        stream.open(QIODevice::ReadWrite);
+        image.LoadImageFromStream(stream);
+        if (i == 1) {
+            EXPECT_THROW(image.MakeThumbnail(stream, 100, 150, true), EJPEG);
+            continue;
+        }
+        image.MakeThumbnail(stream, 100, 150, true);
+        EXPECT_EQ(stream.data(), thumbnailOf(types[i], covers[i]));
+    }
 }
 
 TEST(LumImageThumbnail, SolidColourStaysSolidToTheEdges)

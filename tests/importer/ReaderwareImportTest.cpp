@@ -16,7 +16,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
-#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -141,12 +140,7 @@ TEST(ReaderwareImport, TabFileThroughTheDriver)
     ASSERT_TRUE(dir.isValid());
     const QString source = dir.filePath("books.tab");
     ASSERT_TRUE(QFile::copy(kFixtures + "/books.tab", source));
-    QImage bitmap(120, 60, QImage::Format_RGB32);
-    bitmap.fill(Qt::red);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(bitmap.save(&buffer, "BMP"));
+    const QByteArray bmp = Bmp(120, 60, Qt::red);
     WriteFile(dir.filePath("covers/huis-clos.bmp"), bmp);
 
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
@@ -340,6 +334,55 @@ TEST_F(ReaderwareForm, CoverPathsReadNothingOutsideTheSourceFolder)
     EXPECT_EQ(boxes.last().text, kSuccess);
     EXPECT_EQ(Rows_("SELECT ImageType, Image IS NULL FROM BookImage ORDER BY BookID"),
               (Rows{{"2", "1"}, {"2", "1"}, {"2", "1"}, {"2", "1"}}));
+}
+
+// Covers of different kinds and sizes one after another, an empty and a
+// damaged one among them: each row holds its own file's bytes and the
+// thumbnail a picture control makes of that file alone, never one left from
+// the cover before.
+TEST_F(ReaderwareForm, EachCoverGetsTheThumbnailOfItsOwnPicture)
+{
+    const struct {
+        QString name;
+        QByteArray bytes;
+        TImageType type;
+        bool thumbnail;
+    } covers[] = {
+        {"large.jpg", Jpeg(600, 900, Qt::red), imtJPEG, true},
+        {"empty.jpg", "", imtJPEG, false},
+        {"cut.jpg", Jpeg(600, 900, Qt::cyan).left(400), imtJPEG, false},
+        {"wide.bmp", Bmp(300, 100, Qt::blue), imtBMP, true},
+        {"small.jpeg", Jpeg(50, 80, Qt::yellow), imtJPEG, true},
+        {"again.jpg", Jpeg(1200, 1800, Qt::magenta), imtJPEG, true},
+    };
+    QByteArray lines = kHeader;
+    for (const auto& cover : covers) {
+        WriteFile(dir.filePath("covers/" + cover.name), cover.bytes);
+        lines += CommaLine({{1, cover.name}, {52, "C:\\covers\\" + cover.name}}) + "\r\n";
+    }
+    Start(Source(lines));
+    ASSERT_EQ(boxes.last().text, kSuccess);
+
+    for (int i = 0; i < int(std::size(covers)); ++i) {
+        SCOPED_TRACE(covers[i].name.toStdString());
+        auto row = database->OpenRecordset(
+            QStringLiteral("SELECT Image, ImageThumbnail FROM BookImage WHERE BookID = %1").arg(i + 1), Variant(4),
+            MissingParam);
+        EXPECT_EQ(row->GetCollect(Variant(0)).toByteArray(), covers[i].bytes);
+        const Variant stored = row->GetCollect(Variant(1));
+        if (!covers[i].thumbnail) {
+            EXPECT_TRUE(stored.isNullOrEmpty());
+            continue;
+        }
+        TLumImage alone;
+        alone.SetImageType(covers[i].type);
+        QBuffer stream;
+        stream.setData(covers[i].bytes);
+        stream.open(QIODevice::ReadWrite);
+        alone.LoadImageFromStream(stream);
+        alone.MakeThumbnail(stream, 100, 150, true);
+        EXPECT_EQ(stored.toByteArray(), stream.data());
+    }
 }
 
 TEST_F(ReaderwareForm, BinaryGarbageNeverHangsOrLeavesHalfAnImport)

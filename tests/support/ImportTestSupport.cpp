@@ -101,15 +101,29 @@ QByteArray Jpeg(int width, int height, Qt::GlobalColor colour)
     return EncodeJpeg(image, 85);
 }
 
-QByteArray Png(int width, int height, Qt::GlobalColor colour)
+namespace {
+
+QByteArray Saved(int width, int height, Qt::GlobalColor colour, const char* format)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+}  // namespace
+
+QByteArray Png(int width, int height, Qt::GlobalColor colour)
+{
+    return Saved(width, height, colour, "PNG");
+}
+
+QByteArray Bmp(int width, int height, Qt::GlobalColor colour)
+{
+    return Saved(width, height, colour, "BMP");
 }
 
 DriverResult RunDriver(const QStringList& args)

@@ -46,6 +46,7 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // Plain pictures of the size in one colour.
 QByteArray Jpeg(int width, int height, Qt::GlobalColor colour = Qt::darkGreen);
 QByteArray Png(int width, int height, Qt::GlobalColor colour);
+QByteArray Bmp(int width, int height, Qt::GlobalColor colour);
 
 // A run of the headless import driver: its exit code (-1 when it crashed)
 // and its output lines.
