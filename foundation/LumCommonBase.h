@@ -115,6 +115,10 @@ QString NewGUIDString();
 // zlib data, damaged or cut short, or more than 256 MiB inflated); the stream
 // then keeps its content and position.
 bool DecompressStream(QBuffer& stream);
+// Up to maxCount bytes from the stream's position (all that is left when
+// negative), the position moved past them. A readable memory stream's bytes
+// are shared rather than copied wherever they are the whole of it.
+QByteArray ReadShared(QIODevice& stream, qint64 maxCount = -1);
 // The password scrambler: one output byte per input byte, a 16-bit rolling key
 // fed by the scrambled bytes, so the two undo each other for the same start key.
 QByteArray ScrambleText(const QByteArray& text, std::uint16_t startKey);

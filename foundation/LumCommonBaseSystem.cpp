@@ -132,6 +132,16 @@ QString NewGUIDString()
     return id.toString(QUuid::WithBraces).toUpper();
 }
 
+QByteArray ReadShared(QIODevice& stream, qint64 maxCount)
+{
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream); buffer && buffer->isReadable()) {
+        QByteArray bytes = buffer->data().mid(buffer->pos(), maxCount);
+        buffer->seek(buffer->pos() + bytes.size());
+        return bytes;
+    }
+    return maxCount < 0 ? stream.readAll() : stream.read(maxCount);
+}
+
 bool DecompressStream(QBuffer& stream)
 {
     try {

@@ -1,5 +1,6 @@
 #include "foundation/LumImage.h"
 
+#include "foundation/LumCommonBase.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Resampler.h"
@@ -168,16 +169,8 @@ void TLumImage::LoadImageFromStream(QIODevice& Stream)
         const bool wasOpen = Stream.isOpen();
         if (!wasOpen && !Stream.open(QIODevice::ReadOnly))
             throw EInvalidGraphic(QStringLiteral("The picture cannot be read."));
-        // The whole stream is read; a memory stream's bytes are shared rather
-        // than copied.
         Stream.seek(0);
-        QByteArray data;
-        if (auto* buffer = qobject_cast<QBuffer*>(&Stream)) {
-            data = buffer->data();
-            Stream.seek(data.size());
-        } else {
-            data = Stream.readAll();
-        }
+        const QByteArray data = ReadShared(Stream);
         if (!wasOpen)
             Stream.close();
 

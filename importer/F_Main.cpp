@@ -99,18 +99,11 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int t
     return button;
 }
 
-// Reads exactly count bytes or raises, as a stream's ReadBuffer does. From a
-// memory stream the bytes are shared rather than copied whenever they are all
-// of it, as a cover or thumbnail of one chunk is.
+// Reads exactly count bytes or raises, as a stream's ReadBuffer does; a cover
+// or thumbnail of one chunk shares the memory stream's bytes.
 QByteArray ReadExactly(QIODevice& stream, qint64 count)
 {
-    QByteArray bytes;
-    if (auto* buffer = qobject_cast<QBuffer*>(&stream); buffer && buffer->isReadable()) {
-        bytes = buffer->data().mid(buffer->pos(), count);
-        buffer->seek(buffer->pos() + bytes.size());
-    } else {
-        bytes = stream.read(count);
-    }
+    const QByteArray bytes = ReadShared(stream, count);
     if (bytes.size() != count)
         throw std::runtime_error("Stream read error");
     return bytes;
@@ -139,7 +132,7 @@ void TfrmMain::CreateComponents()
     SetBorderStyle(TFormBorderStyle::bsDialog);
     setWindowTitle(QStringLiteral("Volarix Importer v8.11"));
     setFont(TahomaFont(8));
-    setFixedSize(420, 395);
+    resize(420, 395);
 
     Label1 = MakeLabel(this, QStringLiteral("Instructions"), 8, 8);
     QFont headingFont = Label1->font();

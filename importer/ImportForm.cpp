@@ -74,10 +74,8 @@ QString FolderOf(const QString& path)
     return path.left(end + 1);
 }
 
-// Rolls back the run that has just failed. The engine may have ended the
-// transaction itself (a disk that filled up rolls it back at once), so the
-// rollback can fail in turn; the error the user must see is the one that
-// ended the run.
+// Rolls back the run that has just failed. Should the rollback fail in turn,
+// the error the user must see is still the one that ended the run.
 void RollBackFailedRun()
 {
     try {
@@ -95,7 +93,7 @@ TImportForm::TImportForm(const TImportFormShape& shape, QWidget* owner)
     setWindowTitle(shape.Caption);
     SetBorderStyle(TFormBorderStyle::bsDialog);
     setFont(TahomaFont(8));
-    setFixedSize(shape.ClientSize);
+    resize(shape.ClientSize);
 
     Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Instructions"), 8, 8);
     QFont heading = Label1->font();

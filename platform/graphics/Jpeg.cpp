@@ -192,26 +192,36 @@ struct RowSink {
     throw EJPEG(QString::fromLatin1(error.message));
 }
 
+// The header read and the picture's size checked, or an exception.
+void openChecked(Decoder& d, const QByteArray& data)
+{
+    if (!readHeader(d, data))
+        raise(d.error);
+    CheckGraphicSize(d.cinfo.image_width, d.cinfo.image_height);
+}
+
+template <typename Sink>
+void decodeChecked(const QByteArray& data, int denominator, Sink& sink)
+{
+    Decoder d;
+    openChecked(d, data);
+    if (!decodeScaled(d, denominator, sink))
+        raise(d.error);
+}
+
 }  // namespace
 
 QSize ReadJpegSize(const QByteArray& data)
 {
     Decoder d;
-    if (!readHeader(d, data))
-        raise(d.error);
-    CheckGraphicSize(d.cinfo.image_width, d.cinfo.image_height);
+    openChecked(d, data);
     return QSize(int(d.cinfo.image_width), int(d.cinfo.image_height));
 }
 
 QImage DecodeJpeg(const QByteArray& data, int denominator)
 {
-    Decoder d;
-    if (!readHeader(d, data))
-        raise(d.error);
-    CheckGraphicSize(d.cinfo.image_width, d.cinfo.image_height);
     ImageSink sink;
-    if (!decodeScaled(d, denominator, sink))
-        raise(d.error);
+    decodeChecked(data, denominator, sink);
     if (sink.image.isNull())
         throw EJPEG(QStringLiteral("Not enough memory to decode the JPEG picture"));
     return sink.image;
@@ -219,13 +229,8 @@ QImage DecodeJpeg(const QByteArray& data, int denominator)
 
 void DecodeJpegRows(const QByteArray& data, int denominator, const JpegRowHandler& handler)
 {
-    Decoder d;
-    if (!readHeader(d, data))
-        raise(d.error);
-    CheckGraphicSize(d.cinfo.image_width, d.cinfo.image_height);
     RowSink sink{handler, {}, {}};
-    if (!decodeScaled(d, denominator, sink))
-        raise(d.error);
+    decodeChecked(data, denominator, sink);
 }
 
 int JpegScaleDenominator(QSize picture, int minWidth, int minHeight)

@@ -58,7 +58,6 @@ struct ColumnDef {
     bool rowidAlias = false;   // INTEGER PRIMARY KEY (with or without AUTOINCREMENT)
     bool notNull = false;
     bool nocase = false;       // declared COLLATE NOCASE
-    bool textAffinity = false; // SQLite keeps text as text (declared type holds CHAR, CLOB or TEXT)
     QString defaultSql;        // DEFAULT clause as written, empty when none
     Affinity affinity = Affinity::Numeric;
     SqlValue fresh;            // the value AddNew starts with: the literal default, else Null
@@ -111,6 +110,8 @@ Variant toVariantUntyped(const SqlValue& value);
 QByteArray chunkBytes(const SqlValue& value);
 // How a Memo stores bytes: text when they are UTF-8 that SQLite would keep as text, else a blob.
 SqlValue memoStorage(QByteArray utf8, bool textAffinity);
+// A column's DEFAULT clause without its surrounding blanks and brackets.
+QString defaultLiteral(const ColumnDef& column);
 // The default value of a column during AddNew (literal defaults only), else Null.
 SqlValue defaultValue(const ColumnDef& column);
 

@@ -204,8 +204,7 @@ public:
             converted[k] = toSeekKey(t_, t_.columns[std::size_t(ix.columns[std::size_t(k)])], keys[std::size_t(k)]);
 
         editMode_ = 0;
-        TableCache& cache = core_->cache(t_);
-        Stmt& slot = cache.seek[index_ * 256 + m * 8 + op];
+        Stmt& slot = cache_.seek[index_ * 256 + m * 8 + op];
         sqlite3_stmt* st = slot ? slot.get() : core_->prepare(slot, seekSql(ix, m, op));
         StmtUse use(st);
         for (int k = 0; k < m; ++k) converted[k].bind(st, k + 1);
@@ -278,12 +277,11 @@ public:
                 key += std::to_string(c);
                 key += ',';
                 const ColumnDef& col = t_.columns[c];
-                if (col.type == JetType::Memo && buf_[c].kind == SqlValue::Blob) buf_[c] = memoStorage(buf_[c].bytes, col.textAffinity);
+                if (col.type == JetType::Memo && buf_[c].kind == SqlValue::Blob) buf_[c] = memoStorage(buf_[c].bytes, col.affinity == Affinity::Text);
             }
-        TableCache& cache = core_->cache(t_);
         const QString context = QStringLiteral("Update of table '%1'").arg(t_.name);
         if (editMode_ == 2) {
-            Stmt& slot = cache.insert[key];
+            Stmt& slot = cache_.insert[key];
             sqlite3_stmt* st = slot ? slot.get() : core_->prepare(slot, insertSql());
             {
                 StmtUse use(st);
@@ -302,7 +300,7 @@ public:
             return;
         }
         if (!key.empty()) {
-            Stmt& slot = cache.update[key];
+            Stmt& slot = cache_.update[key];
             sqlite3_stmt* st = slot ? slot.get() : core_->prepare(slot, updateSql());
             StmtUse use(st);
             int p = 1;
@@ -353,8 +351,7 @@ public:
 
     int recordCount() override
     {
-        TableCache& cache = core_->cache(t_);
-        sqlite3_stmt* st = core_->prepare(cache.count, QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdent(t_.name)));
+        sqlite3_stmt* st = core_->prepare(cache_.count, QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdent(t_.name)));
         StmtUse use(st);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_ROW) core_->raiseSqlite(rc, t_.where());
@@ -573,8 +570,7 @@ private:
 
     bool loadByRowid(std::int64_t rowid)
     {
-        TableCache& cache = core_->cache(t_);
-        sqlite3_stmt* st = core_->prepare(cache.rowByRowid, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?1")
+        sqlite3_stmt* st = core_->prepare(cache_.rowByRowid, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?1")
                                                                 .arg(quoteIdent(t_.name)));
         StmtUse use(st);
         sqlite3_bind_int64(st, 1, rowid);
@@ -590,8 +586,7 @@ private:
     void resolveFirst()
     {
         if (pos_ != First) return;
-        TableCache& cache = core_->cache(t_);
-        Stmt& slot = cache.first[index_];
+        Stmt& slot = cache_.first[index_];
         sqlite3_stmt* st = slot ? slot.get()
                                 : core_->prepare(slot, QStringLiteral("SELECT rowid, * FROM %1%2 LIMIT 1")
                                                            .arg(quoteIdent(t_.name), orderBy(index_)));
@@ -610,8 +605,7 @@ private:
     void ensureOrder()
     {
         if (orderValid_) return;
-        TableCache& cache = core_->cache(t_);
-        Stmt& slot = cache.order[index_];
+        Stmt& slot = cache_.order[index_];
         sqlite3_stmt* st = slot ? slot.get()
                                 : core_->prepare(slot, QStringLiteral("SELECT rowid FROM %1%2").arg(quoteIdent(t_.name), orderBy(index_)));
         StmtUse use(st);

@@ -132,8 +132,7 @@ Stmt prep(sqlite3* db, const QString& sql)
 // value is the text's bytes). Expressions and anything else SQLite evaluates itself: no.
 bool freshAsStored(const ColumnDef& c)
 {
-    QString d = c.defaultSql.trimmed();
-    while (d.startsWith('(') && d.endsWith(')')) d = d.mid(1, d.size() - 2).trimmed();
+    const QString d = defaultLiteral(c);
     if (d.isEmpty() || d.compare("NULL", Qt::CaseInsensitive) == 0) return c.fresh.kind == SqlValue::Null;
     if (d.size() >= 2 && d.startsWith('\'') && d.endsWith('\''))
         return c.type != JetType::LongBinary && c.fresh.kind == SqlValue::Text
@@ -190,10 +189,6 @@ TableDef* Schema::readTable(sqlite3* db, const QString& name)
                 pkOrder[std::size_t(pk - 1)] = c.index;
             }
             if (!parseDeclaredType(declared, c.type, c.width)) c.type = JetType::Memo;
-            {
-                const QString up = declared.toUpper();
-                c.textAffinity = !up.contains("INT") && (up.contains("CHAR") || up.contains("CLOB") || up.contains("TEXT"));
-            }
             c.affinity = affinityOf(declared);
             const char* collation = nullptr;
             int autoinc = 0;

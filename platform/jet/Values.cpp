@@ -197,9 +197,9 @@ SqlValue convert(const TableDef& t, const ColumnDef& c, const Variant& v, bool f
             return SqlValue::text(s);
         }
         case JetType::Memo:
-            if (v.isByteArray()) return memoStorage(v.toByteArray(), c.textAffinity);
+            if (v.isByteArray()) return memoStorage(v.toByteArray(), c.affinity == Affinity::Text);
             if (forSeek) return SqlValue::text(v.toString());
-            return memoStorage(v.toString().toUtf8(), c.textAffinity);
+            return memoStorage(v.toString().toUtf8(), c.affinity == Affinity::Text);
         case JetType::LongBinary:
             if (v.isByteArray()) return SqlValue::blob(v.toByteArray());
             if (v.isText()) {
@@ -391,10 +391,16 @@ QByteArray chunkBytes(const SqlValue& v)
     }
 }
 
-SqlValue defaultValue(const ColumnDef& c)
+QString defaultLiteral(const ColumnDef& c)
 {
     QString d = c.defaultSql.trimmed();
     while (d.startsWith('(') && d.endsWith(')')) d = d.mid(1, d.size() - 2).trimmed();
+    return d;
+}
+
+SqlValue defaultValue(const ColumnDef& c)
+{
+    const QString d = defaultLiteral(c);
     if (d.isEmpty() || d.compare("NULL", Qt::CaseInsensitive) == 0) return SqlValue::null();
     if (d.size() >= 2 && d.startsWith('\'') && d.endsWith('\'')) {
         const QString s = d.mid(1, d.size() - 2).replace("''", "'");

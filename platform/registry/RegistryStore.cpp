@@ -369,8 +369,6 @@ bool RegistryStore::deleteKey(const QString& key)
     return modify(normalize(key), [&] { return std::erase_if(keys_, inside) > 0; });
 }
 
-void RegistryStore::reload() { readFile(); }
-
 RegistryStore::FileStamp RegistryStore::currentStamp() const
 {
     struct stat st {};

@@ -92,9 +92,6 @@ public:
     // Deletes the key with all its subkeys and values.
     bool deleteKey(const QString& key);
 
-    // Rereads the file (a missing file is an empty store).
-    void reload();
-
 private:
     struct NamedValue {
         QString name;

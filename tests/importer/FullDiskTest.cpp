@@ -1,6 +1,6 @@
 // An import on a catalogue whose disk fills up: the engine fails, SQLite has
-// already rolled the transaction back, and the form's own rollback fails
-// after it. The user must see the import's error, the form must stay open,
+// already rolled the transaction back, and the form's own rollback comes
+// after it with nothing left to undo. The user must see the import's error, the form must stay open,
 // the catalogue with its journal must be as before the run, and Start must
 // work again once there is room.
 #include "foundation/LumCommonBase.h"
