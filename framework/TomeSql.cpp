@@ -32,6 +32,10 @@ QString quoted(const QString& text) { return '"' + DoubleQuotes(text) + '"'; }
 // The text by which the join list shows that a table is joined.
 QString joinedStep(const QString& table) { return " JOIN " + table + " ON "; }
 
+// The alias under which a lookup field joins its lookup table when another
+// column of the statement has joined that table under its own name.
+QString lookupAlias(const TDBField& field) { return field.FieldTable()->TableName + "_" + field.Name(); }
+
 // The join expressions of a join list, each without its ", " (no join
 // condition the builder writes holds ", ").
 QStringList joinExpressions(const QString& list)
@@ -60,11 +64,19 @@ bool searchBoolean(const Variant& value)
     return text == "true" || text == "yes" || text == "1" || text == "-1";
 }
 
-// A value of a numeric column as SQL: a number with "." as its decimal
-// separator; anything that is no number becomes a text literal, which the
-// comparison simply does not match. NaN and the infinities have no SQL
-// literal: EConvertError, as for any float that is not a valid number.
-QString numericLiteral(const Variant& value)
+EConvertError notAFloat(const QString& text)
+{
+    return EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}
+
+// A value compared with a numeric field as SQL: a number with "." as its
+// decimal separator. NaN and the infinities have no SQL literal:
+// EConvertError, as for any float that is not a valid number. Text that is no
+// number is refused the same way against a number column (quoted, it would
+// sort after every number, so "<" would match every row); against another
+// column, a lookup's value column, it is compared as a text literal. The empty
+// text, the value of a condition that has none, stays a text literal.
+QString numericLiteral(const Variant& value, bool numberColumn)
 {
     switch (value.type()) {
     case varShortInt:
@@ -79,7 +91,7 @@ QString numericLiteral(const Variant& value)
     case varDouble:
     case varCurrency:
         if (!std::isfinite(value.toDouble()))
-            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(VariantToText(value)));
+            throw notAFloat(VariantToText(value));
         return QString::number(value.toDouble(), 'g', 15);
     case varBoolean:
         return value.toBool() ? "True" : "False";
@@ -98,6 +110,8 @@ QString numericLiteral(const Variant& value)
             ascii = false;
     if (ascii && number.match(text).hasMatch())
         return text;
+    if (numberColumn && !text.isEmpty())
+        throw notAFloat(VariantToText(value));
     return quoted(VariantToText(value));
 }
 
@@ -199,16 +213,33 @@ void TSqlBuilder::AddLoanJoins()
         JoinList += "Loan " + borrowerJoin + " Borrower ON Loan.BorrowerID = Borrower.BorrowerID, ";
 }
 
+// A lookup field's column holds the ID of its row in the lookup table, so the
+// join is on that column, whatever its name. The first column that reaches a
+// lookup table joins it under the table's own name; another column into the
+// same table joins it again under an alias of its own.
 void TSqlBuilder::AddLookupJoin(const TDBField& field)
 {
     const TDBTable& lookup = database_.TableByKey(Variant(field.LookupTable));
     const QString l = lookup.TableName;
     const QString o = field.FieldTable()->TableName;
-    // The field's column holds the ID of its lookup row, named like the lookup table's ID column.
     const QString k = lookup.IdFieldName();
+    const QString column = o + "." + field.Name();
     addOnce(TableList, l + ", ");
-    AddJoin(o, " LEFT JOIN ", l, o + "." + k + " = " + l + "." + k);
+    if (!JoinList.contains(joinedStep(l)) || JoinList.contains(joinedStep(l) + column + " = ")) {
+        AddJoin(o, " LEFT JOIN ", l, column + " = " + l + "." + k);
+    } else {
+        const QString alias = lookupAlias(field);
+        AddJoin(o, " LEFT JOIN ", l + " AS " + alias, column + " = " + alias + "." + k);
+    }
     addOnce(TableList, o + ", ");
+}
+
+QString TSqlBuilder::LookupValueColumn(const TDBField& field) const
+{
+    const TDBTable& lookup = database_.TableByKey(Variant(field.LookupTable));
+    const QString alias = lookupAlias(field);
+    const bool aliased = JoinList.contains(joinedStep(lookup.TableName + " AS " + alias));
+    return (aliased ? alias : lookup.TableName) + "." + lookup.ValueFieldName();
 }
 
 void TSqlBuilder::AddField(const QString& tableName, const QString& fieldName, bool flag)
@@ -246,10 +277,8 @@ void TSqlBuilder::AddSortOrder(const TSortOrder& order)
 QString TSqlBuilder::FieldExpression(const QString& tableName, const QString& fieldName, bool flag)
 {
     const TDBField& field = FindField(tableName, fieldName);
-    if (flag && !field.LookupTable.isEmpty()) {
-        const TDBTable& lookup = database_.TableByKey(Variant(field.LookupTable));
-        return lookup.TableName + "." + lookup.ValueFieldName();
-    }
+    if (flag && !field.LookupTable.isEmpty())
+        return LookupValueColumn(field);
     const QString own = field.FieldTable()->TableName;
     addOnce(TableList, own + ", ");
     return own + "." + field.Name();
@@ -264,14 +293,15 @@ TSqlCondition TSqlBuilder::FormatCondition(const TSearchItem& item)
     // holds the values (so that a lookup field without a row reads Null),
     // else the field's own column.
     QString column;
+    bool numberColumn = false;
     if (isLookupSourceKind(field.LookupKind())) {
         const TDBTable& values = database_.TableByKey(Variant(field.Links().Items(0).LinkTable));
         column = values.TableName + "." + values.ValueFieldName();
     } else if (!field.LookupTable.isEmpty()) {
-        const TDBTable& lookup = database_.TableByKey(Variant(field.LookupTable));
-        column = lookup.TableName + "." + lookup.ValueFieldName();
+        column = LookupValueColumn(field);
     } else {
         column = field.FieldTable()->TableName + "." + field.Name();
+        numberColumn = field.IsNumeric();
     }
 
     TSqlCondition condition;
@@ -310,8 +340,9 @@ TSqlCondition TSqlBuilder::FormatCondition(const TSearchItem& item)
         condition.Value = VariantToText(item.Value1());
         condition.Value2 = VariantToText(item.Value2());
     } else {
-        condition.Value = numericLiteral(item.Value1());
-        condition.Value2 = numericLiteral(item.Value2());
+        const bool between = item.Operator() == soBetween || item.Operator() == soNotBetween;
+        condition.Value = numericLiteral(item.Value1(), numberColumn);
+        condition.Value2 = numericLiteral(item.Value2(), numberColumn && between);
     }
     return condition;
 }

@@ -15,9 +15,11 @@
 // ...) LEFT JOIN C ON ..."), so that no table stands in two join expressions.
 //
 // Texts typed by a user reach the SQL only as quoted literals (text-like
-// fields) or as numbers (numeric fields); a value of a numeric field that is
-// no number becomes a quoted literal too. A float value of NaN or an infinity
-// raises EConvertError ("'NAN' is not a valid floating point value").
+// fields and the looked-up values of lookup fields) or as numbers (numeric
+// fields). A numeric field's value that is no number raises EConvertError, as
+// the runtime's conversion does: a float of NaN or an infinity ("'NAN' is not
+// a valid floating point value") and, for a number column, text ("'abc' is not
+// a valid floating point value"); the empty text stays a quoted literal.
 #pragma once
 
 #include "framework/TomeSearch.h"
@@ -77,7 +79,8 @@ public:
     // Appends the criteria's condition to WhereText, all of it inside one pair
     // of parentheses; nothing for nullptr or an empty list. With resolveRandom
     // the first Random condition is resolved first (the criteria change).
-    // EConvertError for a numeric field's float value of NaN or an infinity.
+    // EConvertError for a numeric field's float value of NaN or an infinity,
+    // and for a number column's value that is text but no number.
     void BuildSqlWhere(TSearchCriteria* criteria, bool resolveRandom);
     // Turns the first Random condition into "Is equal to" a value drawn from
     // the catalogue; without a value a text or date field's condition becomes
@@ -120,6 +123,9 @@ private:
     void AddJoin(const QString& left, const QString& word, const QString& right, const QString& condition);
     void AddLoanJoins();
     void AddLookupJoin(const TDBField& field);
+    // A lookup field's value column, under the name its lookup table stands in
+    // the statement: the table's own, or the alias of a second lookup into it.
+    QString LookupValueColumn(const TDBField& field) const;
     QString JoinWord() const;
     void AppendCondition(TSearchItem& item, bool& outerOpen, bool needAnd);
 

@@ -245,7 +245,8 @@ TEST_F(ExplorerLinkTest, ExecutedRecordPages)
 
     struct Case {
         const char* link;
-        int recordId;  // -1: "Record does not exist."
+        int recordId;  // -1: the error below
+        const char* error = "Record does not exist.";
     };
     const Case cases[] = {
         {"Book.xsl?id=2", 2},
@@ -255,7 +256,7 @@ TEST_F(ExplorerLinkTest, ExecutedRecordPages)
         {"Book.xsl?Pages>1000", 1},
         // A value cannot change what the statement does.
         {"Book.xsl?Title=x' OR 'a'='a", -1},
-        {"Book.xsl?Pages=1 OR 1=1", -1},
+        {"Book.xsl?Pages=1 OR 1=1", -1, "'1 OR 1=1' is not a valid floating point value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
@@ -264,7 +265,7 @@ TEST_F(ExplorerLinkTest, ExecutedRecordPages)
                 parse(c.link, true);
                 ADD_FAILURE() << "no error";
             } catch (const Exception& error) {
-                EXPECT_EQ(error.message(), "Record does not exist.");
+                EXPECT_EQ(error.message(), c.error);
             }
             continue;
         }

@@ -4,6 +4,7 @@
 #include "framework/LumExplorer.h"
 
 #include "framework/LumXSLParser.h"
+#include "framework/RuntimeClasses.h"
 #include "framework/StatisticsBase.h"
 #include "framework/TomeDB.h"
 #include "platform/rtl/FormatSettings.h"
@@ -72,7 +73,6 @@ TEST_F(PageCommandsTest, CountCommands)
         {"a ##cmd:count:book## b ##cmd:count:publisher## c", "a 4 b 2 c"},
         // A value cannot change what the statement does.
         {"##cmd:count:book,title=x' or 'a'='a##", "0"},
-        {"##cmd:count:book,pages=1 or 1=1##", "0"},
         {"##cmd:count:book,title=x\") or (\"a\"=\"a##", "0"},
         // Without its closing "##" a command stays, with all after it.
         {"##cmd:count:book## then ##cmd:count:book", "4 then ##cmd:count:book"},
@@ -80,6 +80,13 @@ TEST_F(PageCommandsTest, CountCommands)
     };
     for (const auto& [page, expected] : cases)
         EXPECT_EQ(expandCounts(page), QString(expected)) << page;
+    // Nor can a number that is no number: it is refused.
+    try {
+        expandCounts("##cmd:count:book,pages=1 or 1=1##");
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.message(), "'1 or 1=1' is not a valid floating point value");
+    }
 }
 
 TEST_F(PageCommandsTest, UnknownTablesAndFieldsLeaveThePageAsItWas)

@@ -105,6 +105,7 @@ protected:
         field(book, "PublishDate", dbDate);
         field(book, "Notes", dbLongBinary);
         field(book, "PublisherID", dbLong, 1).LookupTable = "Publisher";
+        field(book, "OriginalPublisherID", dbLong, 1).LookupTable = "Publisher";
         field(book, "WebLinks", dbText, 3).Links().Add().LinkTable = "WebLinks";
         TDBField& genres = field(book, "Genres", dbText, 3);
         genres.Links().Add().LinkTable = "Genre";
@@ -112,6 +113,8 @@ protected:
         TDBTable& custom = table("BookCustom", "BookCustomID", "");
         field(custom, "Custom01", dbText);
         field(custom, "Custom11", dbBoolean);
+        field(custom, "Custom05ID", dbLong, 1).LookupTable = "BookCustom05";
+        table("BookCustom05", "BookCustom05ID", "BookCustom05");
         table("Publisher", "PublisherID", "Publisher");
         table("Genre", "GenreID", "Genre");
         table("GenreLink", "GenreLinkID", "");
@@ -139,6 +142,18 @@ protected:
             rs->MoveNext();
         }
         return ids;
+    }
+
+    // Expects a builder's statement about Book to find these books; an engine
+    // error fails the check with the engine's description.
+    void expectBooks(const TSqlBuilder& builder, const QList<int>& found)
+    {
+        try {
+            EXPECT_EQ(books(builder), found);
+        } catch (const EDAOError& e) {
+            ADD_FAILURE() << e.message().toStdString() << ": "
+                          << db->Engine->GetErrors()->GetItem(Variant(0))->GetDescription().toStdString();
+        }
     }
 
     QTemporaryDir dir;
@@ -212,8 +227,6 @@ TEST_F(SqlBuilderTest, ConditionsBecomeWhereTextThatTheEngineRuns)
         {"greater or equal", book("Pages", soGreaterOrEqual, 120), "(Book.Pages >= 120)", QList<int>{1, 2}},
         {"less", book("Pages", soLess, 120.5), "(Book.Pages < 120.5)", QList<int>{2, 4}},
         {"less or equal", book("Pages", soLessOrEqual, " 95 "), "(Book.Pages <= 95)", QList<int>{4}},
-        {"a number that is no number", book("Pages", soEqual, "1 OR 1=1"), R"((Book.Pages="1 OR 1=1"))",
-         QList<int>{}},
         {"between numbers", book("Pages", soBetween, "90", "130"), "(Book.Pages BETWEEN 90 AND 130)",
          QList<int>{2, 4}},
         {"not between numbers", book("Pages", soNotBetween, "90", "130"), "(Book.Pages NOT BETWEEN 90 AND 130)",
@@ -286,12 +299,7 @@ TEST_F(SqlBuilderTest, ConditionsBecomeWhereTextThatTheEngineRuns)
         builder.BuildSqlWhere(&criteria, false);
         EXPECT_EQ(builder.WhereText, QString::fromUtf8(c.where));
         if (c.found) {
-            try {
-                EXPECT_EQ(books(builder), *c.found);
-            } catch (const EDAOError& e) {
-                ADD_FAILURE() << e.message().toStdString() << ": "
-                              << db->Engine->GetErrors()->GetItem(Variant(0))->GetDescription().toStdString();
-            }
+            expectBooks(builder, *c.found);
         }
     }
 }
@@ -309,6 +317,9 @@ TEST_F(SqlBuilderTest, NumbersThatAreNoNumbersAreRefused)
         {book("Pages", soGreater, inf), "'INF' is not a valid floating point value"},
         {book("Pages", soLess, -inf), "'-INF' is not a valid floating point value"},
         {book("Pages", soBetween, 1.5, Variant::fromSingle(float(inf))), "'INF' is not a valid floating point value"},
+        {book("Pages", soEqual, "1 OR 1=1"), "'1 OR 1=1' is not a valid floating point value"},
+        {book("Pages", soBetween, "1", "abc"), "'abc' is not a valid floating point value"},
+        {book("Pages", soLessOrEqual, "12 pages"), "'12 pages' is not a valid floating point value"},
     };
     for (const Case& c : cases) {
         TSqlBuilder& builder = *db->SqlBuilder;
@@ -320,6 +331,24 @@ TEST_F(SqlBuilderTest, NumbersThatAreNoNumbersAreRefused)
             ADD_FAILURE() << "no error: " << builder.WhereText.toStdString();
         } catch (const EConvertError& error) {
             EXPECT_EQ(error.message(), c.message);
+        }
+    }
+}
+
+// Quoted, such text would sort after every number: "Is less than" would find every book.
+TEST_F(SqlBuilderTest, TextThatIsNoNumberIsRefusedByEveryOperator)
+{
+    for (std::uint8_t op = soEqual; op <= soNotBetween; ++op) {
+        SCOPED_TRACE(SearchOperatorName(op).toStdString());
+        TSqlBuilder& builder = *db->SqlBuilder;
+        builder.Reset("Book");
+        TSearchCriteria criteria;
+        condition(criteria, "Book", "Pages", op, "abc", "200");
+        try {
+            builder.BuildSqlWhere(&criteria, false);
+            ADD_FAILURE() << "no error: " << builder.WhereText.toStdString() << " finds " << books(builder).size();
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.message(), "'abc' is not a valid floating point value");
         }
     }
 }
@@ -584,12 +613,7 @@ TEST_F(SqlBuilderTest, JoinsOfDifferentKindsNestInOneStatement)
         for (const Fill& fill : c.fills)
             fill(criteria);
         builder.BuildSqlWhere(&criteria, false);
-        try {
-            EXPECT_EQ(books(builder), c.found);
-        } catch (const EDAOError& e) {
-            ADD_FAILURE() << e.message().toStdString() << ": "
-                          << db->Engine->GetErrors()->GetItem(Variant(0))->GetDescription().toStdString();
-        }
+        expectBooks(builder, c.found);
     }
 
     // The nested form Jet reads: the earlier joins in parentheses, the next one after them.
@@ -606,6 +630,97 @@ TEST_F(SqlBuilderTest, JoinsOfDifferentKindsNestInOneStatement)
                                   "WebLinks.BookID");
     builder.BuildSqlWhere(&criteria, false);  // each join stands once
     EXPECT_EQ(builder.JoinList.count(" JOIN "), 3);
+}
+
+// A lookup field whose column is named unlike its lookup table's ID joins on
+// its own column; a second lookup into one table joins under an alias.
+TEST_F(SqlBuilderTest, LookupFieldsJoinOnTheirOwnColumn)
+{
+    exec("INSERT INTO BookCustom05 (BookCustom05) VALUES ('Slipcase')");
+    exec("INSERT INTO BookCustom05 (BookCustom05) VALUES ('Box')");
+    exec("UPDATE BookCustom SET Custom05ID = 1 WHERE BookID IN (1, 3)");
+    exec("UPDATE BookCustom SET Custom05ID = 2 WHERE BookID = 4");
+    // Publisher and original publisher: 1 Penguin/Faber, 2 none/none, 3 Faber/Penguin, 4 Penguin/Penguin.
+    exec("UPDATE Book SET OriginalPublisherID = 2 WHERE BookID = 1");
+    exec("UPDATE Book SET OriginalPublisherID = 1 WHERE BookID IN (3, 4)");
+
+    struct Case {
+        const char* label;
+        std::vector<Fill> fills;
+        const char* joins;
+        const char* where;
+        QList<int> found;
+    };
+    const Fill penguin = book("PublisherID", soEqual, "Penguin");
+    const Fill faber = book("PublisherID", soEqual, "Faber");
+    const Fill originalPenguin = book("OriginalPublisherID", soEqual, "Penguin");
+    const Fill originalFaber = book("OriginalPublisherID", soEqual, "Faber");
+    const Fill orItem = [](TSearchCriteria& c) { marker(c, skOr); };
+    const Case cases[] = {
+        {"a companion-table lookup",
+         {on("BookCustom", "Custom05ID", soEqual, "slipcase")},
+         "(Book LEFT JOIN BookCustom ON Book.BookID = BookCustom.BookID) LEFT JOIN BookCustom05 ON "
+         "BookCustom.Custom05ID = BookCustom05.BookCustom05ID",
+         R"((BookCustom05.BookCustom05="slipcase"))",
+         {1, 3}},
+        {"the original publisher",
+         {originalFaber},
+         "Book LEFT JOIN Publisher ON Book.OriginalPublisherID = Publisher.PublisherID",
+         R"((Publisher.Publisher="Faber"))",
+         {1}},
+        {"publisher and original publisher",
+         {penguin, originalFaber},
+         "(Book LEFT JOIN Publisher ON Book.PublisherID = Publisher.PublisherID) LEFT JOIN Publisher AS "
+         "Book_OriginalPublisherID ON Book.OriginalPublisherID = Book_OriginalPublisherID.PublisherID",
+         R"((Publisher.Publisher="Penguin" AND Book_OriginalPublisherID.Publisher="Faber"))",
+         {1}},
+        {"original publisher first",
+         {originalPenguin, faber},
+         "(Book LEFT JOIN Publisher ON Book.OriginalPublisherID = Publisher.PublisherID) LEFT JOIN Publisher AS "
+         "Book_PublisherID ON Book.PublisherID = Book_PublisherID.PublisherID",
+         R"((Publisher.Publisher="Penguin" AND Book_PublisherID.Publisher="Faber"))",
+         {3}},
+        {"the same lookup twice",
+         {penguin, orItem, faber},
+         "Book LEFT JOIN Publisher ON Book.PublisherID = Publisher.PublisherID",
+         R"((Publisher.Publisher="Penguin" OR Publisher.Publisher="Faber"))",
+         {1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TSqlBuilder& builder = *db->SqlBuilder;
+        builder.Reset("Book");
+        TSearchCriteria criteria;
+        for (const Fill& fill : c.fills)
+            fill(criteria);
+        builder.BuildSqlWhere(&criteria, false);
+        builder.BuildSqlWhere(&criteria, false);  // a second time: each join stands once
+        EXPECT_EQ(builder.GetJoins(), c.joins);
+        EXPECT_EQ(builder.WhereText, QString::fromUtf8(c.where) + " AND " + QString::fromUtf8(c.where));
+        expectBooks(builder, c.found);
+    }
+
+    // Select and sort read the aliased lookup too.
+    TSqlBuilder& builder = *db->SqlBuilder;
+    builder.Reset("Book");
+    TSearchCriteria criteria;
+    penguin(criteria);
+    builder.BuildSqlWhere(&criteria, false);
+    TSortOrder order;
+    TSortField& original = order.Fields().Add();
+    original.FieldName = "OriginalPublisherID";
+    original.Descending = true;
+    builder.AddSortOrder(order);
+    builder.AddField("Book", "OriginalPublisherID", true);
+    EXPECT_EQ(builder.GetSelect(), "Book_OriginalPublisherID.Publisher");
+    EXPECT_EQ(builder.GetOrderBy(), "Book_OriginalPublisherID.Publisher DESC");
+    const QString sql = "SELECT Book.BookID, " + builder.GetSelect() + " FROM " + builder.GetFrom() + builder.GetJoins()
+                        + " WHERE " + builder.GetWhere() + " ORDER BY " + builder.GetOrderBy();
+    auto rs = db->Database->OpenRecordset(sql, Variant(4), MissingParam);
+    QStringList rows;
+    for (; !rs->GetEOF(); rs->MoveNext())
+        rows << VariantToText(rs->GetCollect(Variant(0))) + " " + VariantToText(rs->GetCollect(Variant(1)));
+    EXPECT_EQ(rows, QStringList({"4 Penguin", "1 Faber"}));
 }
 
 // A sort by a lookup value over a search on the companion table and the links.
