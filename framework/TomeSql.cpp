@@ -103,6 +103,9 @@ QString numericLiteral(const Variant& value, bool numberColumn)
     if (separator != '.')
         text.replace(separator, '.');
     static const QRegularExpression number(R"(^[+-]?\d+(\.\d+)?$)");
+    // Other forms a float conversion reads ("1e3", ".5", "5.") are written
+    // out as the number they stand for.
+    static const QRegularExpression otherNumber(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
     // \d accepts every Unicode digit; the engine reads ASCII ones.
     bool ascii = true;
     for (QChar c : text)
@@ -110,6 +113,12 @@ QString numericLiteral(const Variant& value, bool numberColumn)
             ascii = false;
     if (ascii && number.match(text).hasMatch())
         return text;
+    if (ascii && otherNumber.match(text).hasMatch()) {
+        const double parsed = text.toDouble();
+        if (!std::isfinite(parsed))
+            throw notAFloat(VariantToText(value));
+        return QString::number(parsed, 'g', 15);
+    }
     if (numberColumn && !text.isEmpty())
         throw notAFloat(VariantToText(value));
     return quoted(VariantToText(value));

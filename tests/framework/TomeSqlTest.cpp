@@ -227,6 +227,8 @@ TEST_F(SqlBuilderTest, ConditionsBecomeWhereTextThatTheEngineRuns)
         {"greater or equal", book("Pages", soGreaterOrEqual, 120), "(Book.Pages >= 120)", QList<int>{1, 2}},
         {"less", book("Pages", soLess, 120.5), "(Book.Pages < 120.5)", QList<int>{2, 4}},
         {"less or equal", book("Pages", soLessOrEqual, " 95 "), "(Book.Pages <= 95)", QList<int>{4}},
+        {"a number with an exponent", book("Pages", soGreater, "1e2"), "(Book.Pages > 100)", QList<int>{1, 2}},
+        {"a number without leading digits", book("Pages", soGreater, ".5"), "(Book.Pages > 0.5)", QList<int>{1, 2, 4}},
         {"between numbers", book("Pages", soBetween, "90", "130"), "(Book.Pages BETWEEN 90 AND 130)",
          QList<int>{2, 4}},
         {"not between numbers", book("Pages", soNotBetween, "90", "130"), "(Book.Pages NOT BETWEEN 90 AND 130)",
@@ -320,6 +322,7 @@ TEST_F(SqlBuilderTest, NumbersThatAreNoNumbersAreRefused)
         {book("Pages", soEqual, "1 OR 1=1"), "'1 OR 1=1' is not a valid floating point value"},
         {book("Pages", soBetween, "1", "abc"), "'abc' is not a valid floating point value"},
         {book("Pages", soLessOrEqual, "12 pages"), "'12 pages' is not a valid floating point value"},
+        {book("Pages", soLess, "1e999"), "'1e999' is not a valid floating point value"},
     };
     for (const Case& c : cases) {
         TSqlBuilder& builder = *db->SqlBuilder;
