@@ -93,6 +93,11 @@ const TTagTarget* FindTagTarget(const QString& tag)
     return nullptr;
 }
 
+bool IsKnownTag(const QString& tag)
+{
+    return tag == kBookTag || FindTagTarget(tag) != nullptr;
+}
+
 constexpr int kReferenceNoWidth = 25;
 constexpr int kAuthorSortWidth = 100;
 
@@ -193,7 +198,7 @@ QStringList TfrmHomeBase::TargetTables() const
 
 void TfrmHomeBase::ImportSource(TImportRun& run)
 {
-    const QStringList lines = ReadHomeBaseExport(txtTextFile->Text());
+    const QStringList lines = ReadHomeBaseExport(txtTextFile->Text(), IsKnownTag);
     bool inBook = false;
     for (const QString& line : lines) {
         const QString tag = HomeBaseTag(line);

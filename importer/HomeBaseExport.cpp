@@ -7,11 +7,15 @@
 
 #include <algorithm>
 
-QStringList ReadHomeBaseExport(const QString& path)
+QStringList ReadHomeBaseExport(const QString& path, bool (*knowsTag)(const QString& tag))
 {
     const QString kind = QStringLiteral("HomeBase");
     QStringList lines = ReadTextExport(path, kind);
-    if (HoldsText(lines) && std::none_of(lines.cbegin(), lines.cend(), HasTagLineShape))
+    // The fifth character separates tag and value and is never looked at.
+    const auto isTagLine = [knowsTag](const QString& line) {
+        return HasTagLineShape(line) || knowsTag(HomeBaseTag(line));
+    };
+    if (HoldsText(lines) && std::none_of(lines.cbegin(), lines.cend(), isTagLine))
         throw ENotAnExport(path, kind);
     return lines;
 }

@@ -13,9 +13,11 @@
 #include <QStringList>
 
 // Reads the whole file (ReadTextExport). Raises EFOpenError when the file
-// cannot be read, and ENotAnExport when it holds text but not one line
-// shaped like a tag line.
-QStringList ReadHomeBaseExport(const QString& path);
+// cannot be read, and ENotAnExport when it holds text but not one tag line:
+// a line shaped like one (HasTagLineShape), or one whose first four
+// characters are a tag the import knows (knowsTag), whatever the fifth is
+// ("BOOK|R-1" as well as "BOOK R-1").
+QStringList ReadHomeBaseExport(const QString& path, bool (*knowsTag)(const QString& tag));
 
 // Whether the line is shaped like a tag line: four letters or digits, then a
 // blank, a TAB or the end of the line. Whether the import knows the tag does

@@ -20,14 +20,35 @@ QString WithLineBreaks(QString text)
     return text.replace(kLineBreakMark, QStringLiteral("\r\n"));
 }
 
+// Whether the header is that of one of the service's later exports, which
+// this import does not read: CSV or tab-separated text whose first columns
+// are "Book ID" and "Title", or JSON whose books begin with "books_id".
+bool IsLaterLayout(const QString& header)
+{
+    if (header.startsWith(u'{') && header.contains(QStringLiteral("\"books_id\"")))
+        return true;
+    for (const QString& delimiter : {QStringLiteral(","), QStringLiteral("\t")}) {
+        const QStringList columns = GetFields(header, delimiter);
+        if (columns.size() >= 2 && ColumnName(columns[0]).compare(QStringLiteral("Book ID"), Qt::CaseInsensitive) == 0
+            && ColumnName(columns[1]).compare(QStringLiteral("Title"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QStringList ReadLibraryThingExport(const QString& path)
 {
     const QString kind = QStringLiteral("LibraryThing");
     const QStringList lines = ReadTextExport(path, kind);
-    if (HoldsText(lines) && IsbnColumn(lines[0], QStringLiteral(",")) != kIsbnColumn)
+    if (HoldsText(lines) && IsbnColumn(lines[0], QStringLiteral(",")) != kIsbnColumn) {
+        if (IsLaterLayout(lines[0]))
+            throw EUnreadLayout(QStringLiteral("The file \"%1\" is not a LibraryThing export in the layout this import "
+                                               "reads (the older CSV export, whose 7th column is the ISBN).")
+                                    .arg(path));
         throw ENotAnExport(path, kind);
+    }
     return JoinContinuationLines(lines);
 }
 

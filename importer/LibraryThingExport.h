@@ -1,5 +1,6 @@
 // The LibraryThing export as the import reads it: a comma-separated text file
-// whose first line is a header naming the columns, the ISBN's the seventh. A
+// whose first line is a header naming the columns, the ISBN's the seventh
+// ('ISBNs'; the service writes every name in apostrophes). A
 // field is quoted when it holds a comma or a line break, so a record may span
 // several lines of the file; the lines are joined before reading, so that
 // every line but the first is one record. Fields are read with
@@ -19,9 +20,12 @@
 #include <optional>
 
 // Reads the whole file (ReadTextExport) and joins the continuation lines.
-// Raises EFOpenError when the file cannot be read, and ENotAnExport when it
-// holds text but its header does not name the ISBN in the seventh column (a
-// Readerware export names it in the third, a picture names none).
+// Raises EFOpenError when the file cannot be read. When the file holds text
+// but its header does not name the ISBN in the seventh column, it raises
+// EUnreadLayout for one of the service's later exports (CSV or tab-separated
+// beginning "Book ID", "Title", or JSON) and ENotAnExport for anything else
+// (a Readerware export names the ISBN in the third column, a picture names
+// none).
 QStringList ReadLibraryThingExport(const QString& path);
 
 // Joins every line from the third on that continues the record before it to

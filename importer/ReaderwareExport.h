@@ -21,14 +21,17 @@ struct TReaderwareExport {
 };
 
 // Reads the whole file (ReadTextExport). Raises EFOpenError when the file
-// cannot be read, and ENotAnExport when its header names the ISBN in another
-// column than the third (a LibraryThing export names it in the seventh).
+// cannot be read. When its header names the ISBN in another column than the
+// third, it raises EUnreadLayout for a header that names its columns as the
+// program does (the user chose the columns: "ISBN","AUTHOR","TITLE",...) and
+// ENotAnExport otherwise (a LibraryThing export names it in the seventh).
 TReaderwareExport ReadReaderwareExport(const QString& path);
 
 // "\t" when any line holds a TAB, else ",".
 QString ReaderwareDelimiter(const QStringList& lines);
 
-// The fields of one book line, read once (GetField's rule for every field).
+// The fields of one book line, read once (GetField's rule for every field),
+// each with "&doublequote;" read as a double quote.
 class TReaderwareLine {
 public:
     TReaderwareLine(const QString& line, const QString& delimiter);
@@ -41,7 +44,8 @@ private:
 
 // Publication date, written like "March 5, 2001": year (the last four
 // characters) + month number of the first word + day (between the first blank
-// and the next delimiter, so a TAB file has none), kept only when all digits.
+// and the next delimiter, trimmed, so a TAB file has none), kept only when
+// all digits.
 std::optional<QString> ReaderwarePublishDate(const QString& field, const QString& delimiter);
 
 // Registration date "yyyy-mm-dd" as "yyyymmdd", kept only when all digits.
@@ -64,8 +68,11 @@ struct TReaderwareAuthors {
     QString AuthorSort;
 };
 
-// A comma file holds one person per field ("Smith, John" is John Smith); a
-// TAB file holds persons separated by ";", each its own sort key.
+// Persons separated by ";", each "Smith, John" turned into John Smith. In a
+// comma file every part is trimmed first (a field without ";" is turned
+// untrimmed) and gets the name sort key; in a TAB file each part, untrimmed,
+// is its own sort key. AuthorSort: a comma file's field unchanged, a TAB
+// file's parts joined.
 TReaderwareAuthors ReaderwareAuthors(const QString& field, const QString& delimiter);
 
 // The keywords of a field: split at the file's delimiter, so only a quoted

@@ -2,10 +2,14 @@
 
 #include "foundation/LumCommonBase.h"
 #include "platform/rtl/AnsiCodec.h"
-#include "platform/rtl/SysUtils.h"
 
 ENotAnExport::ENotAnExport(const QString& path, const QString& kind)
     : std::runtime_error(QStringLiteral("The file \"%1\" is not a %2 export.").arg(path, kind).toStdString())
+{
+}
+
+EUnreadLayout::EUnreadLayout(const QString& message)
+    : std::runtime_error(message.toStdString())
 {
 }
 
@@ -26,11 +30,24 @@ bool HoldsText(const QStringList& lines)
     return false;
 }
 
+QString ColumnName(const QString& field)
+{
+    // Blanks as Trim takes them: every character up to the space.
+    const auto enclosing = [](QChar c) { return c == u'"' || c == u'\'' || c.unicode() <= u' '; };
+    qsizetype start = 0;
+    qsizetype end = field.size();
+    while (start < end && enclosing(field[start]))
+        ++start;
+    while (end > start && enclosing(field[end - 1]))
+        --end;
+    return field.mid(start, end - start);
+}
+
 int IsbnColumn(const QString& header, const QString& delimiter)
 {
     const QStringList columns = GetFields(header, delimiter);
     for (qsizetype i = 0; i < columns.size(); ++i)
-        if (Trim(columns[i]).startsWith(QStringLiteral("ISBN"), Qt::CaseInsensitive))
+        if (ColumnName(columns[i]).startsWith(QStringLiteral("ISBN"), Qt::CaseInsensitive))
             return int(i + 1);
     return 0;
 }

@@ -20,6 +20,14 @@ public:
     ENotAnExport(const QString& path, const QString& kind);
 };
 
+// A genuine export of the kind in a layout the import does not read (another
+// of the program's export formats, or columns the user chose); the message
+// says which, so that the user is not told the file is of another program.
+class EUnreadLayout : public std::runtime_error {
+public:
+    explicit EUnreadLayout(const QString& message);
+};
+
 // Reads the whole file by the text-file rule (byte-order mark, else UTF-8
 // when valid, else Windows-1252; CR LF, LF and CR end lines). Raises
 // EFOpenError when the file cannot be read, and ENotAnExport when it holds a
@@ -30,9 +38,13 @@ QStringList ReadTextExport(const QString& path, const QString& kind);
 // kind, so it is no evidence of a wrong file.
 bool HoldsText(const QStringList& lines);
 
+// A column name of a header as the program meant it: the field without the
+// double quotes, apostrophes and blanks around it ("'ISBNs'" is ISBNs).
+QString ColumnName(const QString& field);
+
 // The 1-based position of the first column of a header line whose name
-// begins with "ISBN" (letter case and surrounding blanks aside); 0 when no
-// column does. Columns are read with GetField's quote handling.
+// (ColumnName) begins with "ISBN", letter case aside; 0 when no column does.
+// Columns are read with GetField's quote handling.
 int IsbnColumn(const QString& header, const QString& delimiter);
 
 // The year a publication date begins with: its first four characters when

@@ -11,6 +11,16 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The tags an import knows, for reading a file.
+bool KnowsTag(const QString& tag)
+{
+    return tag == "BOOK" || tag == "TNAM" || tag == "PBYR";
+}
+
+}  // namespace
+
 TEST(HomeBaseExport, TagIsTheFirstFourCharactersAndValueStartsAtTheSixth)
 {
     struct Case {
@@ -20,6 +30,7 @@ TEST(HomeBaseExport, TagIsTheFirstFourCharactersAndValueStartsAtTheSixth)
         {"BOOK", "BOOK", ""},
         {"BOOK ", "BOOK", ""},
         {"BOOK\tR-1", "BOOK", "R-1"},      // the fifth character is not looked at
+        {"BOOK|R-1", "BOOK", "R-1"},
         {"BOOKS of mine", "BOOK", " of mine"},
         {"TNAM  two blanks", "TNAM", " two blanks"},
         {"ANAM Smith, John  ", "ANAM", "Smith, John  "},
@@ -91,8 +102,8 @@ TEST(HomeBaseExport, ReadsTheFileByTheTextFileRule)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("BOOK 1\r\nLOCA M\xFCnchen\nTNAM x\r");
     file.close();
-    EXPECT_EQ(ReadHomeBaseExport(path), (QStringList{"BOOK 1", QString::fromUtf8("LOCA M\xC3\xBCnchen"), "TNAM x"}));
-    EXPECT_THROW(ReadHomeBaseExport(dir.filePath("missing.txt")), EFOpenError);
+    EXPECT_EQ(ReadHomeBaseExport(path, KnowsTag), (QStringList{"BOOK 1", QString::fromUtf8("LOCA M\xC3\xBCnchen"), "TNAM x"}));
+    EXPECT_THROW(ReadHomeBaseExport(dir.filePath("missing.txt"), KnowsTag), EFOpenError);
 }
 
 TEST(HomeBaseExport, TheShapeOfATagLine)
@@ -107,7 +118,9 @@ TEST(HomeBaseExport, TheShapeOfATagLine)
         EXPECT_EQ(HasTagLineShape(line), shaped) << line.toStdString();
 }
 
-// Only a file with text, none of it shaped like a tag line, is refused.
+// Only a file with text and no tag line is refused. A line is one when it is
+// shaped like one, or when its first four characters are a tag the import
+// knows, whatever the fifth.
 TEST(HomeBaseExport, AFileWithoutATagLineIsNoExport)
 {
     QTemporaryDir dir;
@@ -116,14 +129,18 @@ TEST(HomeBaseExport, AFileWithoutATagLineIsNoExport)
     const std::pair<QByteArray, bool> cases[] = {
         {"", true},
         {"\r\n\r\n", true},
-        {"Title,Author,ISBN\r\nDune,\"Herbert, Frank\",0441172717\r\n\r\nBOOKS\r\n", false},
+        {"Title,Author,ISBN\r\nDune,\"Herbert, Frank\",0441172717\r\n\r\nBooks\r\n", false},
         {"Title,Author,ISBN\r\nDune,\"Herbert, Frank\",0441172717\r\nTNAM Dune\r\n", true},
+        {"BOOK|R-1\r\nTNAM|A Title\r\nPBYR|1999\r\n", true},
+        {"TNAM|A Title\r\n", true},
+        {"BOOKS\r\n", true},
+        {"XXXX|unknown\r\nbook|lower case\r\n", false},
     };
     for (const auto& [bytes, isExport] : cases) {
         WriteFile(path, bytes);
         if (isExport)
-            EXPECT_NO_THROW(ReadHomeBaseExport(path)) << bytes.toStdString();
+            EXPECT_NO_THROW(ReadHomeBaseExport(path, KnowsTag)) << bytes.toStdString();
         else
-            EXPECT_THROW(ReadHomeBaseExport(path), ENotAnExport) << bytes.toStdString();
+            EXPECT_THROW(ReadHomeBaseExport(path, KnowsTag), ENotAnExport) << bytes.toStdString();
     }
 }

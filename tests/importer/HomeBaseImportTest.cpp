@@ -172,6 +172,30 @@ TEST_F(HomeBaseForm, FixtureThroughTheFormGivesTheDriversRows)
               (Rows{{"R-0001"}, {"R-0002"}, {"R-0003"}}));
 }
 
+// Tag lines written with "|" after the tag, as a public description of the
+// format shows them: the fifth character is never looked at.
+const QString kPipeFixture = QStringLiteral(VOLARIX_FIXTURES_DIR "/homebase/pipe-separator.txt");
+const QString kBookRows = "SELECT ReferenceNo, Title, TitleSort, PublishDate FROM Book ORDER BY BookID";
+
+TEST(HomeBaseImport, APipeAfterTheTagThroughTheDriver)
+{
+    TempCatalogue catalogue;
+    const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "homebase", kPipeFixture});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{"HomeBase v2.3 (1) | " + QString(kSuccess).replace("\r", "\\r")});
+    EXPECT_EQ(Query(catalogue.path(), kBookRows), (Rows{{"R-1", "A Title", "Title, A", "1999"}}));
+}
+
+// The same lines with a blank after the tag give the same book.
+TEST_F(HomeBaseForm, APipeAfterTheTagReadsLikeABlank)
+{
+    Start(kPipeFixture);
+    ASSERT_EQ(boxes.count(), 1u);
+    ExpectSuccess("HomeBase v2.3 (1)");
+    Import(ReadFile(kPipeFixture).replace('|', ' '));
+    EXPECT_EQ(Rows_(kBookRows), (Rows{{"R-1", "A Title", "Title, A", "1999"}, {"R-1", "A Title", "Title, A", "1999"}}));
+}
+
 TEST_F(HomeBaseForm, SourcesWithoutABookEndWithSuccessAndNoBook)
 {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\r\n\r\n"), QByteArray("TNAM Title\r\nANAM A B\r\n"),

@@ -9,6 +9,20 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The header of the older export, byte for byte as the service writes it,
+// and the same with every field double-quoted.
+const QByteArray kServiceHeader =
+    "'TITLE',\"'AUTHOR (first, last)'\",\"'AUTHOR (last, first)'\",'DATE','LCC','DDC','ISBNs','PUBLICATION INFO',"
+    "'COMMENT','RATINGS','REVIEWS','ENTRY DATE','COPIES','SUBJECTS','COLLECTIONS','TAGS'\r\n";
+const QByteArray kServiceHeaderQuoted =
+    "\"'TITLE'\",\"'AUTHOR (first, last)'\",\"'AUTHOR (last, first)'\",\"'DATE'\",\"'LCC'\",\"'DDC'\",\"'ISBNs'\","
+    "\"'PUBLICATION INFO'\",\"'COMMENT'\",\"'RATINGS'\",\"'REVIEWS'\",\"'ENTRY DATE'\",\"'COPIES'\",\"'SUBJECTS'\","
+    "\"'COLLECTIONS'\",\"'TAGS'\"\r\n";
+
+}  // namespace
+
 TEST(LibraryThingExport, ContinuationLinesJoinTheRecordBeforeThem)
 {
     struct Case {
@@ -88,6 +102,9 @@ TEST(LibraryThingExport, AFileWhoseHeaderDoesNotNameTheIsbnSeventhIsNoExport)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("export.csv");
     const std::pair<QByteArray, bool> cases[] = {
+        // The header as the service writes it, and the same with every field double-quoted.
+        {kServiceHeader + "Dune\r\n", true},
+        {kServiceHeaderQuoted + "\"Dune\"\r\n", true},
         {"TITLE,\"AUTHOR (first, last)\",\"AUTHOR (last, first)\",DATE,LCCN,DDC,ISBN,COMMENTS\r\nDune\r\n", true},
         {"\"TITLE\",\"AUTHOR\",\"AUTHOR (last, first)\",\"DATE\",\"LCCN\",\"DDC\",\" isbns \"", true},
         {"", true},
@@ -103,6 +120,50 @@ TEST(LibraryThingExport, AFileWhoseHeaderDoesNotNameTheIsbnSeventhIsNoExport)
             EXPECT_NO_THROW(ReadLibraryThingExport(path)) << bytes.toStdString();
         else
             EXPECT_THROW(ReadLibraryThingExport(path), ENotAnExport) << bytes.toStdString();
+    }
+}
+
+// The service's later exports are genuine but not read: refused with the
+// layout this import reads; nothing of another program is called one of them.
+TEST(LibraryThingExport, TheServicesLaterExportsAreRefusedForTheirLayout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fixtures = QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything/");
+    const QString path = dir.filePath("export.csv");
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray bytes;  // written to path when file is empty
+    } later[] = {
+        {"CSV", fixtures + "current-layout.csv", {}},
+        {"tab-separated", fixtures + "current-layout.tsv", {}},
+        {"JSON", fixtures + "current-layout.json", {}},
+        {"CSV with quoted names", {}, "\"Book ID\",\"Title\",\"Sort Character\"\r\n"},
+        {"tab-separated, names in other case", {}, "BOOK ID\ttitle\r\n"},
+    };
+    for (const Case& c : later) {
+        const QString file = c.file.isEmpty() ? path : c.file;
+        if (c.file.isEmpty())
+            WriteFile(path, c.bytes);
+        try {
+            ReadLibraryThingExport(file);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const EUnreadLayout& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      "The file \"" + file + "\" is not a LibraryThing export in the layout this import reads (the "
+                      "older CSV export, whose 7th column is the ISBN).") << c.name;
+        }
+    }
+    const QByteArray others[] = {
+        "Book ID,Author,Title\r\n",
+        "Title,Book ID\r\n",
+        "{\"title\": \"Dune\"}\r\n",
+        "[{\"books_id\": 1}]\r\n",
+    };
+    for (const QByteArray& bytes : others) {
+        WriteFile(path, bytes);
+        EXPECT_THROW(ReadLibraryThingExport(path), ENotAnExport) << bytes.toStdString();
     }
 }
 

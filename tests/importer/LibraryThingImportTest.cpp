@@ -95,6 +95,18 @@ const QStringList kEnder = {"4", "0812550706", "Ender's Game", "Ender's Game", "
 // comments run over several lines.
 const QString kUnquotedRecords = kFixtures + "/unquoted-records.csv";
 
+// The error for one of the service's later exports, which this import does not read.
+QString LayoutError(const QString& path)
+{
+    return "An error occurred\r\rThe file \"" + path
+        + "\" is not a LibraryThing export in the layout this import reads (the older CSV export, whose 7th column "
+          "is the ISBN).";
+}
+
+// The service's later exports: CSV, tab-separated and JSON.
+const QStringList kLaterLayouts = {kFixtures + "/current-layout.csv", kFixtures + "/current-layout.tsv",
+                                   kFixtures + "/current-layout.json"};
+
 // What unquoted-records.csv leaves in an empty catalogue.
 void ExpectUnquotedRecordsRows(const QString& catalogue)
 {
@@ -139,6 +151,15 @@ TEST(LibraryThingImport, AReaderwareExportThroughTheDriverIsRefused)
     ImportHeldBook(catalogue.path());
     ExpectDriverRefuses(catalogue.path(), "librarything", QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware/books.csv"),
                         "LibraryThing", "LibraryThing.com", kAllTables);
+}
+
+TEST(LibraryThingImport, TheServicesLaterExportsThroughTheDriverAreRefusedForTheirLayout)
+{
+    TempCatalogue catalogue;
+    ImportHeldBook(catalogue.path());
+    for (const QString& file : kLaterLayouts)
+        ExpectDriverRefusesWith(catalogue.path(), "librarything", file, LayoutError(file), "LibraryThing.com",
+                                kAllTables);
 }
 
 TEST(LibraryThingImport, FixtureThroughTheDriverSkipsKnownIsbnsAndCountsOnlyTheBooksAdded)
@@ -288,6 +309,30 @@ TEST_F(LibraryThingForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
     ExpectOtherKindsFail({readerware + "/books.csv", readerware + "/books.tab", Source(Jpeg(40, 30), "cover.jpg"),
                           Source(nul, "nul.csv")},
                          "LibraryThing", "LibraryThing.com", kAllTables);
+}
+
+// The service's later exports are genuine, but not in the layout read here.
+TEST_F(LibraryThingForm, TheServicesLaterExportsAreRefusedForTheirLayoutAndWriteNothing)
+{
+    Start(kFixtures + "/held.csv");
+    ASSERT_EQ(boxes.last().text, kSuccess);
+    for (const QString& file : kLaterLayouts)
+        ExpectRefused(file, LayoutError(file), "LibraryThing.com", kAllTables);
+}
+
+// The service's header with every field double-quoted reads like the one it
+// writes, whose names stand in apostrophes.
+TEST_F(LibraryThingForm, AnExportWithEveryFieldDoubleQuotedImportsEveryRecord)
+{
+    Start(kFixtures + "/all-quoted.csv");
+    ASSERT_EQ(boxes.count(), 1u);
+    ExpectSuccess("LibraryThing.com (2)");
+    EXPECT_EQ(Rows_("SELECT Title, ISBN, PublishDate, Dewey, PersonalRatingID, Registered, AuthorSort FROM Book "
+                    "ORDER BY BookID"),
+              (Rows{{"Dune", "0441172717", "1965", "813.54", "1", "20080808", "Herbert, Frank"},
+                    {"Ender's Game", "0812550706", "1985", "", "2", "20100102", "Card, Orson Scott"}}));
+    EXPECT_EQ(Rows_("SELECT Name FROM Person ORDER BY PersonID"), (Rows{{"Frank Herbert"}, {"Orson Scott Card"}}));
+    EXPECT_EQ(Rows_("SELECT Keyword FROM Keyword"), (Rows{{"classics"}}));
 }
 
 TEST_F(LibraryThingForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)

@@ -100,13 +100,15 @@ TEST(ReaderwareImport, CommaFileThroughTheDriver)
                                       "WHERE BookID = 3"),
               (Rows{{"-1", "-1", "-1", "-1"}}));
 
-    // Authors: one person per comma field, the name turned, the sort key made by the name rule.
+    // Authors: one person per part of a comma field at ";", the name turned, the sort key made
+    // by the name rule.
     EXPECT_EQ(Query(catalogue.path(),
                     "SELECT l.BookID, p.Name, p.SortBy, l.RoleID FROM AuthorBookLink l "
-                    "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.BookID"),
+                    "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID"),
               (Rows{{"1", "J. R. R. Tolkien", "Tolkien, J. R. R.", "NULL"},
                     {"2", "Ursula K. Le Guin", "Guin, Ursula K. Le", "NULL"},
-                    {"3", "Anderson, Kevin J. Herbert, Frank", "Anderson, Kevin J. Herbert, Frank", "NULL"}}));
+                    {"3", "Frank Herbert", "Herbert, Frank", "NULL"},
+                    {"3", "Kevin J. Anderson", "Anderson, Kevin J.", "NULL"}}));
 
     // Genres and keywords.
     EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, g.Genre, g.SortBy FROM GenreLink l "
@@ -172,6 +174,84 @@ TEST(ReaderwareImport, TabFileThroughTheDriver)
               (Rows{{"1", "0", "false"}}));
     EXPECT_EQ(Bytes(catalogue.path(), "SELECT Image FROM BookImage"), bmp);
     EXPECT_EQ(ReadJpegSize(Bytes(catalogue.path(), "SELECT ImageThumbnail FROM BookImage")), QSize(100, 50));
+}
+
+namespace {
+
+// A comma file as the program writes it (every field double-quoted,
+// Windows-1252): double quotes inside values as "&doublequote;", several
+// authors in one field, a one-digit day padded with a blank.
+const QString kRealValues = kFixtures + "/real-values.csv";
+
+// What real-values.csv leaves in an empty catalogue.
+void ExpectRealValuesRows(const QString& catalogue)
+{
+    EXPECT_EQ(Query(catalogue, "SELECT BookID, Title, TitleSort, ISBN, PublishDate, AuthorSort FROM Book "
+                               "ORDER BY BookID"),
+              (Rows{{"1", "\"I!\" Said the Demon", "\"I!\" Said the Demon", "0099999991", "19981201",
+                     "Johnson, Kim \"Howard\""},
+                    {"2", "Structure and Interpretation of Computer Programs",
+                     "Structure and Interpretation of Computer Programs", "0262011530", "19960805",
+                     "Abelson, Harold; Sussman, Gerald Jay; Sussman, Julie"},
+                    {"3", "Le Petit Prince", "Le Petit Prince", "2070612759", "20000315",
+                     QString::fromUtf8("Saint-Exup\xC3\xA9ry, Antoine de")}}));
+    EXPECT_EQ(Query(catalogue, "SELECT l.BookID, p.PersonID, p.Name, p.SortBy FROM AuthorBookLink l "
+                               "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID"),
+              (Rows{{"1", "1", "Kim \"Howard\" Johnson", "Johnson, Kim \"Howard\""},
+                    {"2", "2", "Harold Abelson", "Abelson, Harold"},
+                    {"2", "3", "Gerald Jay Sussman", "Sussman, Gerald Jay"},
+                    {"2", "4", "Julie Sussman", "Sussman, Julie"},
+                    {"3", "5", QString::fromUtf8("Antoine de Saint-Exup\xC3\xA9ry"),
+                     QString::fromUtf8("Saint-Exup\xC3\xA9ry, Antoine de")}}));
+    EXPECT_EQ(Query(catalogue, "SELECT p.Publisher FROM Book b INNER JOIN Publisher p ON p.PublisherID = b.PublisherID "
+                               "ORDER BY b.BookID"),
+              (Rows{{"\"Quoted\" Press"}, {"MIT Press"}, {"Gallimard"}}));
+}
+
+// A Readerware export whose columns the user chose: ISBN first.
+const QString kChosenColumns = kFixtures + "/chosen-columns.csv";
+
+QString ChosenColumnsError(const QString& path)
+{
+    return "An error occurred\r\rThe file \"" + path
+        + "\" is a Readerware export in another column layout: its ISBN is column 1; this import reads Readerware "
+          "exports whose column 3 is the ISBN.";
+}
+
+}  // namespace
+
+TEST(ReaderwareImport, ValuesAsTheProgramWritesThemThroughTheDriver)
+{
+    TempCatalogue catalogue;
+    const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", kRealValues});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{"Readerware v2 (3) | " + QString(kSuccess).replace("\r", "\\r")});
+    ExpectRealValuesRows(catalogue.path());
+}
+
+TEST_F(ReaderwareForm, ValuesAsTheProgramWritesThemThroughTheFormGiveTheDriversRows)
+{
+    Start(kRealValues);
+    ASSERT_EQ(boxes.count(), 1u);
+    ExpectSuccess("Readerware v2 (3)");
+    Close();
+    ExpectRealValuesRows(catalogue.path());
+    Open();
+}
+
+TEST(ReaderwareImport, AnExportWithChosenColumnsThroughTheDriverIsRefusedForItsColumns)
+{
+    TempCatalogue catalogue;
+    ASSERT_EQ(RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", kRealValues}).exitCode, 0);
+    ExpectDriverRefusesWith(catalogue.path(), "readerware", kChosenColumns, ChosenColumnsError(kChosenColumns),
+                            "Readerware v2", kAllTables);
+}
+
+TEST_F(ReaderwareForm, AnExportWithChosenColumnsIsRefusedForItsColumnsAndWritesNothing)
+{
+    Start(kRealValues);
+    ASSERT_EQ(boxes.last().text, kSuccess);
+    ExpectRefused(kChosenColumns, ChosenColumnsError(kChosenColumns), "Readerware v2", kAllTables);
 }
 
 TEST(ReaderwareImport, DriverUsageAndOpenErrors)

@@ -49,6 +49,22 @@ TEST(TextExport, OnlyBlankLinesHoldNoText)
     EXPECT_TRUE(HoldsText({"", " "}));
 }
 
+TEST(TextExport, AColumnNameIsReadWithoutTheQuotesApostrophesAndBlanksAroundIt)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"ISBN", "ISBN"},
+        {"'ISBNs'", "ISBNs"},
+        {"\"'AUTHOR (first, last)'\"", "AUTHOR (first, last)"},
+        {" ' PUBLICATION INFO ' ", "PUBLICATION INFO"},
+        {"\tISBN\t", "ISBN"},
+        {"O'Brian's", "O'Brian's"},  // only around the name
+        {"''", ""},
+        {"", ""},
+    };
+    for (const auto& [field, name] : cases)
+        EXPECT_EQ(ColumnName(field), name) << field.toStdString();
+}
+
 TEST(TextExport, TheIsbnColumnOfAHeader)
 {
     struct Case {
@@ -58,6 +74,12 @@ TEST(TextExport, TheIsbnColumnOfAHeader)
         {"Title,Author,ISBN,Publisher", ",", 3},
         {"TITLE,\"AUTHOR (first, last)\",\"AUTHOR (last, first)\",DATE,LCCN,DDC,ISBN", ",", 7},
         {"\"TITLE\",\"AUTHOR\",\"AUTHOR (last, first)\",\"DATE\",\"LCCN\",\"DDC\",\"ISBN\"", ",", 7},
+        // The names as LibraryThing writes them, in apostrophes, and every field double-quoted.
+        {"'TITLE',\"'AUTHOR (first, last)'\",\"'AUTHOR (last, first)'\",'DATE','LCC','DDC','ISBNs','PUBLICATION INFO'",
+         ",", 7},
+        {"\"'TITLE'\",\"'AUTHOR (first, last)'\",\"'AUTHOR (last, first)'\",\"'DATE'\",\"'LCC'\",\"'DDC'\",\"'ISBNs'\"",
+         ",", 7},
+        {"'Title','isbns'", ",", 2},
         {"Title\tAuthor\t isbn-13 \tISBN", "\t", 3},
         {"Title\tAuthor\tISBN", ",", 0},
         {"Title,My ISBN", ",", 0},

@@ -126,28 +126,35 @@ protected:
         }
     }
 
-    // Files of another kind (paths), each given to the form on a catalogue
-    // that holds an earlier import: the error that the file is not a <kind>
-    // export, under the form's own caption; the form stays open and every
-    // table the source may write is as it was.
-    void ExpectOtherKindsFail(const QStringList& paths, const QString& kind, const QString& caption,
-                              std::span<const char* const> tables)
+    // A file the form refuses (path), given to it on a catalogue that may
+    // hold an earlier import: the error message (the box's whole text) under
+    // the form's own caption; the form stays open and every table the source
+    // may write is as it was.
+    void ExpectRefused(const QString& path, const QString& error, const QString& caption,
+                       std::span<const char* const> tables)
     {
         Close();
         const std::vector<Rows> before = WholeCatalogue(catalogue.path(), tables);
         Open();
-        for (const QString& path : paths) {
-            boxes.clear();
-            Start(path);
-            ASSERT_EQ(boxes.count(), 1u) << path.toStdString();
-            EXPECT_EQ(boxes.last().text, NotAnExportError(path, kind));
-            EXPECT_EQ(boxes.last().caption, caption);
-            EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
-            EXPECT_TRUE(form->isVisible());
-            Close();
-            EXPECT_EQ(WholeCatalogue(catalogue.path(), tables), before) << path.toStdString();
-            Open();
-        }
+        boxes.clear();
+        Start(path);
+        ASSERT_EQ(boxes.count(), 1u) << path.toStdString();
+        EXPECT_EQ(boxes.last().text, error);
+        EXPECT_EQ(boxes.last().caption, caption);
+        EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
+        EXPECT_TRUE(form->isVisible());
+        Close();
+        EXPECT_EQ(WholeCatalogue(catalogue.path(), tables), before) << path.toStdString();
+        Open();
+    }
+
+    // Files of another kind (paths), each refused with the error that the
+    // file is not a <kind> export (ExpectRefused).
+    void ExpectOtherKindsFail(const QStringList& paths, const QString& kind, const QString& caption,
+                              std::span<const char* const> tables)
+    {
+        for (const QString& path : paths)
+            ExpectRefused(path, NotAnExportError(path, kind), caption, tables);
     }
 
     // Help opens the help file once, at the context.

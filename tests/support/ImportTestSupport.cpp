@@ -150,12 +150,18 @@ QString NotAnExportError(const QString& path, const QString& program)
     return QStringLiteral("An error occurred\r\rThe file \"%1\" is not a %2 export.").arg(path, program);
 }
 
-void ExpectDriverRefuses(const QString& catalogue, const QString& source, const QString& file,
-                         const QString& program, const QString& caption, std::span<const char* const> tables)
+void ExpectDriverRefusesWith(const QString& catalogue, const QString& source, const QString& file,
+                             const QString& error, const QString& caption, std::span<const char* const> tables)
 {
     const std::vector<Rows> before = WholeCatalogue(catalogue, tables);
     const DriverResult run = RunDriver({"--catalogue", catalogue, "--source", source, file});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.lines, QStringList{caption + " | " + Shown(NotAnExportError(file, program))});
+    EXPECT_EQ(run.lines, QStringList{caption + " | " + Shown(error)});
     EXPECT_EQ(WholeCatalogue(catalogue, tables), before);
+}
+
+void ExpectDriverRefuses(const QString& catalogue, const QString& source, const QString& file,
+                         const QString& program, const QString& caption, std::span<const char* const> tables)
+{
+    ExpectDriverRefusesWith(catalogue, source, file, NotAnExportError(file, program), caption, tables);
 }

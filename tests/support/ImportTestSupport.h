@@ -62,8 +62,12 @@ QString Shown(QString text);
 // The error a run shows for a file that is not a <program> export.
 QString NotAnExportError(const QString& path, const QString& program);
 
-// The driver's import of source (its KIND) from a file of another kind: it
-// exits 1 after the error that the file is not a <program> export, shown
-// under the form's own caption, and every table of the catalogue is as it was.
+// The driver's import of source (its KIND) from a file it refuses: it exits
+// 1 after the error message, shown under the form's own caption, and every
+// table of the catalogue is as it was.
+void ExpectDriverRefusesWith(const QString& catalogue, const QString& source, const QString& file,
+                             const QString& error, const QString& caption, std::span<const char* const> tables);
+// The same for a file of another kind: the error that the file is not a
+// <program> export.
 void ExpectDriverRefuses(const QString& catalogue, const QString& source, const QString& file,
                          const QString& program, const QString& caption, std::span<const char* const> tables);
