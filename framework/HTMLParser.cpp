@@ -26,6 +26,17 @@ enum State {
 
 bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Whether s[start, start + length), trailing blanks and control characters
+// left out, ends in "--". Only the end is read: a comment that is still open
+// is looked at again at every ">" in it.
+bool endsInDashes(const QString& s, qsizetype start, qsizetype length)
+{
+    qsizetype end = start + length;
+    while (end > start && s[end - 1].unicode() <= 0x20)
+        --end;
+    return end - start >= 2 && s[end - 1] == '-' && s[end - 2] == '-';
+}
+
 std::unique_ptr<TTagNode> makeTextNode(const QString& text)
 {
     auto node = std::make_unique<TTagNode>();
@@ -297,7 +308,7 @@ void THTMLParser::Parse(const QString& s)
                 break;
             }
             case stComment:
-                if (TrimRight(s.mid(pendingStart, pendingLength)).endsWith("--")) {
+                if (endsInDashes(s, pendingStart, pendingLength)) {
                     addNode(makeCommentNode(take()));
                     state = stText;
                 } else {

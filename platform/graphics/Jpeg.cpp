@@ -19,8 +19,9 @@ namespace {
 
 // A progressive file may hold any number of scans, and each one costs a pass over
 // the whole picture; a crafted file with thousands of tiny scans would stall the
-// import. Real encoders write a dozen or so.
-constexpr int MaxScans = 500;
+// import. Real encoders write a dozen or so; 100 leaves them ample room and keeps
+// the largest picture allowed to about a second.
+constexpr int MaxScans = 100;
 
 // The error manager: errors jump back to the setjmp in the decoding or encoding
 // function, with libjpeg's message kept for the exception. Between setjmp and a

@@ -15,6 +15,17 @@ bool isRegularFile(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+// Whether the path, every link in it followed, names a file below the folder
+// (given with its own links followed). Whoever made the export chose where a
+// link inside its folder points, so the link's target must be checked too.
+bool isInsideFolder(const QString& path, const QString& realFolder)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty() || realFolder.isEmpty())
+        return false;
+    return real.startsWith(realFolder.endsWith(u'/') ? realFolder : realFolder + u'/');
+}
+
 // A scheme of two or more letters (one letter is a drive) and "://".
 bool isUrl(const QString& path)
 {
@@ -48,9 +59,10 @@ QString LocateWindowsPath(const QString& path, const QString& sourceFolder)
     // Only the tails after the last ".." stay inside the source folder.
     const qsizetype firstTail = parts.lastIndexOf(QStringLiteral("..")) + 1;
     const QDir folder(sourceFolder);
+    const QString realFolder = QFileInfo(sourceFolder).canonicalFilePath();
     for (qsizetype first = firstTail; first < parts.size(); ++first) {
         const QString candidate = folder.filePath(parts.mid(first).join(u'/'));
-        if (isRegularFile(candidate))
+        if (isRegularFile(candidate) && isInsideFolder(candidate, realFolder))
             return candidate;
     }
     return {};

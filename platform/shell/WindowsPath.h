@@ -10,8 +10,10 @@
 // <source folder>/Covers/a.jpg, <source folder>/a.jpg). A relative path is
 // thus its own longest tail. A drive ("C:") or share ("\\server\share")
 // prefix is never part of a tail, so such a path is never taken as given, and
-// a tail holding a ".." component is no candidate. A URL ("http://...") names
-// no local file. Only regular files count (a link counts by its target).
+// a tail holding a ".." component is no candidate, nor is one whose real path
+// (links followed) lies outside the source folder's real path. A URL
+// ("http://...") names no local file. Only regular files count (a link counts
+// by its target).
 #pragma once
 
 #include <QByteArray>

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -645,6 +646,61 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 
+// A progressive colour JPEG of the given number of scans (2 to 190): the DC
+// coefficients of all three components in the first, then one AC coefficient
+// of one component in each of the others.
+QByteArray progressiveJpegOfScans(const QImage& image, int scans)
+{
+    std::vector<jpeg_scan_info> script(static_cast<size_t>(scans));
+    script[0] = {3, {0, 1, 2, 0}, 0, 0, 0, 0};
+    for (int k = 1; k < scans; ++k) {
+        const int coefficient = (k - 1) / 3 + 1;
+        script[size_t(k)] = {1, {(k - 1) % 3, 0, 0, 0}, coefficient, coefficient, 0, 0};
+    }
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(image.width());
+    cinfo.image_height = JDIMENSION(image.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = scans;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(image.width()) * 3);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            row[size_t(x) * 3] = JSAMPLE(qRed(pixel));
+            row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(pixel));
+            row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(pixel));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// The start-of-scan markers in a JPEG file (0xFF in entropy-coded data is
+// always followed by 0x00, so a marker cannot be mistaken).
+int scansIn(const QByteArray& jpeg)
+{
+    int scans = 0;
+    for (qsizetype i = 0; i + 1 < jpeg.size(); ++i)
+        scans += uchar(jpeg[i]) == 0xFF && uchar(jpeg[i + 1]) == 0xDA;
+    return scans;
+}
+
 }  // namespace
 
 TEST(LumImageHostileCovers, EachFailsWithAnException)
@@ -696,6 +752,30 @@ TEST(LumImageHostileCovers, EachFailsWithAnException)
         }
         EXPECT_EQ(Screen.Cursor(), crDefault);
     }
+}
+
+// Every scan of a progressive file is a pass over the whole picture, so a file
+// of many tiny scans costs seconds a cover: up to 100 scans decode, more are
+// refused, both at full size and on the way to a thumbnail.
+TEST(LumImageHostileCovers, AProgressiveJpegOfMoreThan100ScansIsRefused)
+{
+    const QByteArray atTheLimit = progressiveJpegOfScans(quarters(64, 96), 100);
+    ASSERT_EQ(scansIn(atTheLimit), 100);
+    EXPECT_EQ(DecodeJpeg(atTheLimit).size(), QSize(64, 96));
+    expectQuarters(DecodeJpeg(thumbnailOf(imtJPEG, atTheLimit)));
+
+    const QByteArray overTheLimit = progressiveJpegOfScans(quarters(64, 96), 101);
+    ASSERT_EQ(scansIn(overTheLimit), 101);
+    const auto refusal = [](const std::function<void()>& decode) {
+        try {
+            decode();
+        } catch (const EJPEG& e) {
+            return e.message().toStdString();
+        }
+        return std::string("no exception");
+    };
+    EXPECT_EQ(refusal([&] { DecodeJpeg(overTheLimit); }), "JPEG file has more than 100 scans");
+    EXPECT_EQ(refusal([&] { thumbnailOf(imtJPEG, overTheLimit); }), "JPEG file has more than 100 scans");
 }
 
 TEST(LumImageHostileCovers, AFailedLoadKeepsTheEarlierPicture)

@@ -117,6 +117,69 @@ TEST(HTMLParser, CommentsDeclarationsAndCData)
     }
 }
 
+// A ">" ends a comment only where the text before it, trailing blanks and
+// control characters left out, ends in "--"; every other ">" stays in the
+// comment, however many there are.
+TEST(HTMLParser, ACommentEndsAtTheFirstGreaterThanAfterItsDashes)
+{
+    // The top nodes: a comment as !{text}, a text as 'text', an element by name.
+    const auto top = [](const ParseRun& run) {
+        std::string out;
+        for (const THierarchyNode* node : run.root()->Children) {
+            if (!out.empty())
+                out += ' ';
+            if (node->NodeType == ntComment)
+                out += node->Name.toStdString() + '{' + node->Text.toStdString() + '}';
+            else if (node->NodeType == ntText)
+                out += '\'' + node->Text.toStdString() + '\'';
+            else
+                out += node->Name.toStdString();
+        }
+        return out;
+    };
+    QString manyArrows = "<!-- ";
+    for (int i = 0; i < 2000; ++i)
+        manyArrows += "- >";
+    struct Case {
+        QString html;
+        std::string top;
+        Strings events;
+        Strings warnings;
+    };
+    const Case cases[] = {
+        {"<!-- a - > b -->", "!{a - > b}", {}, {}},
+        {"<!-- a -- b -->", "!{a -- b}", {}, {}},
+        {"<!-- a --->", "!{a -}", {}, {}},
+        {"<!-->", "!{}", {}, {}},
+        {"<!--->", "!{-}", {}, {}},
+        // blanks and control characters between the dashes and the ">"
+        {"<!-- a -- >", "!{a}", {}, {}},
+        {"<!-- a --\t\r\n\x01>", "!{a}", {}, {}},
+        {QString("<!-- a --") + QChar(0xA0) + "><b>", "", {}, {}},  // no blank: the comment stays open
+        // a "-->" inside ends the comment; what follows is read as text
+        {"<!-- a -->b-->", "!{a}", {}, {"Unexpected \">\" encountered [Row:1,Col:14]"}},
+        {"<!-- a -->-->\n>", "!{a}", {}, {"Unexpected \">\" encountered [Row:1,Col:13]",
+                                          "Unexpected \">\" encountered [Row:2,Col:1]"}},
+        // tags inside a comment are its text
+        {"<!-- <b>x</b> --><i>y</i>", "!{<b>x</b>} i", {"i"}, {}},
+        {"<p><!-- x -- >y</p>", "p", {"p"}, {}},
+        // rows and columns go on counting inside a comment
+        {"<!--\n- >\n-- >\n>", "!{- >}", {}, {"Unexpected \">\" encountered [Row:4,Col:1]"}},
+        // a comment that never ends swallows the rest
+        {"<!-- a - > b", "", {}, {}},
+        {"<!-- a -- b > <i>x</i>", "", {}, {}},
+        {manyArrows, "", {}, {}},
+        {manyArrows + "-->", "!{" + manyArrows.mid(5).toStdString() + "}", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html.left(40).toStdString());
+        ParseRun run(c.html);
+        EXPECT_EQ(top(run), c.top);
+        EXPECT_EQ(run.events, c.events);
+        EXPECT_EQ(run.warnings, c.warnings);
+    }
+}
+
 TEST(HTMLParser, TextNodesKeepTheirTextAsWritten)
 {
     ParseRun run("<p>  a &amp; b\n</p>");

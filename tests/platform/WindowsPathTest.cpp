@@ -87,6 +87,58 @@ TEST(WindowsPath, NothingButAnAbsolutePathLeavesTheSourceFolder)
     QDir::setCurrent(workingFolder);
 }
 
+// A link inside the source folder counts by where it leads: out of the folder
+// (links followed, the folder's own path too) it is no candidate, and the
+// next tail is tried; a link to another file of the folder still counts.
+TEST(WindowsPath, ALinkCountsOnlyWhenItLeadsToAFileInsideTheSourceFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath("export/books");
+    const QString secret = dir.filePath("secret/private.jpg");
+    writeFile(secret, "private");
+    writeFile(dir.filePath("export/books2/q.jpg"), "beside the folder");
+    writeFile(src + "/x.jpg", "flat");
+    writeFile(src + "/b.jpg", "inside");
+    QDir().mkpath(src + "/covers");
+    const auto link = [](const QString& target, const QString& name) {
+        ASSERT_TRUE(QFile::link(target, name)) << name.toStdString();
+    };
+    link(secret, src + "/covers/x.jpg");                                // absolute, out
+    link("../../../secret/private.jpg", src + "/covers/y.jpg");        // relative, out
+    link(dir.filePath("secret"), src + "/elsewhere");                  // a folder out
+    link(dir.filePath("export/books2/q.jpg"), src + "/covers/q.jpg");  // out, into a folder named alike
+    link("../b.jpg", src + "/covers/b.jpg");                           // inside
+    link("b.jpg", src + "/covers/chain.jpg");                          // inside, through another link
+    link(src + "/covers/x.jpg", src + "/covers/out.jpg");              // out, through another link
+    link(dir.filePath("export"), dir.filePath("alias"));               // the source folder's own path
+    const QString aliased = dir.filePath("alias/books");
+
+    struct Case {
+        const char* what;
+        QString path;
+        QString folder;
+        QString want;
+    } cases[] = {
+        {"link out, the next tail found", "C:\\covers\\x.jpg", src, src + "/x.jpg"},
+        {"relative link out", "covers\\y.jpg", src, ""},
+        {"folder link out", "elsewhere\\private.jpg", src, ""},
+        {"link into a folder whose name begins alike", "covers\\q.jpg", src, ""},
+        {"link through a link out", "covers\\out.jpg", src, ""},
+        {"link inside", "covers\\b.jpg", src, src + "/covers/b.jpg"},
+        {"link through a link inside", "D:\\covers\\chain.jpg", src, src + "/covers/chain.jpg"},
+        {"source folder reached by a link", "covers\\b.jpg", aliased, aliased + "/covers/b.jpg"},
+        {"link out of a folder reached by a link", "covers\\y.jpg", aliased, ""},
+        {"absolute path, taken as given", src + "/covers/x.jpg", src, src + "/covers/x.jpg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocateWindowsPath(c.path, c.folder).toStdString(), c.want.toStdString()) << c.what;
+
+    EXPECT_THROW(ReadSourceFile("covers\\y.jpg", src), EFOpenError);
+    EXPECT_EQ(ReadSourceFile("C:\\covers\\x.jpg", src), QByteArray("flat"));
+    EXPECT_EQ(ReadSourceFile("covers\\chain.jpg", aliased), QByteArray("inside"));
+}
+
 TEST(WindowsPath, ReadingFailsWithTheSourcesPathInTheMessage)
 {
     QTemporaryDir dir;
