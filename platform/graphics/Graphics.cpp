@@ -7,16 +7,16 @@
 
 namespace {
 
-// What the header claims and the data holds, for the kinds whose decoders
-// fill in what their data lacks. The PNG decoder fails at the first row its
-// data lacks.
-std::optional<TPixelCount> PixelCount(const QByteArray& data, const char* format)
+// Raises EInvalidGraphic unless a picture's data holds the pixels its decoder
+// needs, on a canvas within the size limit.
+void CheckPixelCount(const std::optional<TPixelCount>& count, const QString& kindName)
 {
-    if (qstrcmp(format, "bmp") == 0)
-        return BitmapPixelCount(data);
-    if (qstrcmp(format, "gif") == 0)
-        return GifPixelCount(data);
-    return std::nullopt;
+    if (!count)
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid.").arg(kindName));
+    CheckGraphicSize(count->Width, count->Height);
+    if (count->Held < count->Needed)
+        throw EInvalidGraphic(
+            QStringLiteral("%1 image is not valid: its data holds fewer pixels than its header claims.").arg(kindName));
 }
 
 }  // namespace
@@ -35,6 +35,15 @@ void CheckGraphicSize(std::int64_t width, std::int64_t height)
 
 QImage ReadGraphic(const QByteArray& data, const char* format, const QString& kindName)
 {
+    // The decoders of bitmaps and GIFs fill in what their data lacks; PNG's
+    // fails at the first row its data lacks. They are counted before the
+    // reader sees the data: to tell whether it can read a file, Qt's GIF reader
+    // may decode its first frame.
+    const bool bitmap = qstrcmp(format, "bmp") == 0;
+    const bool gif = qstrcmp(format, "gif") == 0;
+    if (bitmap || gif)
+        CheckPixelCount(bitmap ? BitmapPixelCount(data) : GifPixelCount(data), kindName);
+
     QByteArray bytes(data);  // shared, not copied; QBuffer wants a non-const array
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
@@ -48,14 +57,12 @@ QImage ReadGraphic(const QByteArray& data, const char* format, const QString& ki
     const QString invalid = QStringLiteral("%1 image is not valid.").arg(kindName);
     if (!reader.canRead())
         throw EInvalidGraphic(invalid);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        throw EInvalidGraphic(invalid);
-    CheckGraphicSize(size.width(), size.height());
-    const std::optional<TPixelCount> count = PixelCount(data, format);
-    if (count && count->Held < count->Claimed)
-        throw EInvalidGraphic(
-            QStringLiteral("%1 image is not valid: its data holds fewer pixels than its header claims.").arg(kindName));
+    if (!bitmap && !gif) {
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty())
+            throw EInvalidGraphic(invalid);
+        CheckGraphicSize(size.width(), size.height());
+    }
 
     QImage image;
     if (!reader.read(&image) || image.isNull())

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -36,50 +38,177 @@ private:
 
 // --- Windows bitmaps ---------------------------------------------------------------------
 
-enum BitmapCompression : quint32 {
+enum BitmapCompression : qint32 {
     BI_RGB = 0,
     BI_RLE8 = 1,
     BI_RLE4 = 2,
     BI_BITFIELDS = 3,
-    BI_ALPHABITFIELDS = 6,
 };
 
-// The pixels RLE codes from offset `at` set inside a width x height bitmap.
-// A run or a literal span sets its pixels up to the row's end; an end of line,
-// a jump (delta) or the end of the bitmap leaves the pixels it passes unset.
-std::int64_t RlePixelsHeld(ByteReader& file, qsizetype at, std::int64_t width, std::int64_t height, int bitsPerPixel)
+constexpr qsizetype FileHeaderSize = 14;
+constexpr qint32 CoreHeaderSize = 12;
+
+// The info header as the decoder reads it. It knows the sizes 40, 64, 108 and
+// 124 and reads every other size as the old core header, of 16-bit width and
+// height and no compression. A negative height means rows stored top-down.
+struct BitmapHeader {
+    qint32 size = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int planes = 0;
+    int bitsPerPixel = 0;
+    qint32 compression = BI_RGB;
+    qint32 coloursUsed = 0;
+    qsizetype end = 0;  // where the decoder's read of the header ends
+};
+
+std::optional<BitmapHeader> ReadBitmapHeader(ByteReader& file)
 {
+    BitmapHeader header;
+    header.size = qint32(file.DWord(14));
+    const bool core = header.size != 40 && header.size != 64 && header.size != 108 && header.size != 124;
+    if (core) {
+        header.width = qint16(file.Word(18));
+        header.height = qint16(file.Word(20));
+        header.planes = file.Word(22);
+        header.bitsPerPixel = file.Word(24);
+        header.end = FileHeaderSize + CoreHeaderSize;
+    } else {
+        header.width = qint32(file.DWord(18));
+        header.height = qint32(file.DWord(22));
+        header.planes = file.Word(26);
+        header.bitsPerPixel = file.Word(28);
+        header.compression = qint32(file.DWord(30));
+        header.coloursUsed = qint32(file.DWord(46));
+        header.end = FileHeaderSize + (header.size >= 108 ? header.size : 40);
+    }
+    file.Byte(header.end - 1);  // the decoder fails on a header cut short
+    if (file.Past())
+        return std::nullopt;
+    return header;
+}
+
+// Whether the decoder accepts the header.
+bool Decodable(const BitmapHeader& header)
+{
+    const int bits = header.bitsPerPixel;
+    const qint32 compression = header.compression;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    if (header.planes != 1)
+        return false;
+    if (!(compression == BI_RGB || (bits == 4 && compression == BI_RLE4) || (bits == 8 && compression == BI_RLE8) ||
+          ((bits == 16 || bits == 32) && compression == BI_BITFIELDS)))
+        return false;
+    if (header.width <= 0 || header.height == 0 || header.height == std::numeric_limits<qint32>::min() ||
+        header.width * std::abs(header.height) > std::int64_t(16384) * 16384)
+        return false;
+    return true;
+}
+
+// Where the decoder starts reading pixels: where the info header's size says
+// it ends (if the file reaches that far; else where its read ended), after
+// the colour masks of a bit-field bitmap whose header has none and the colour
+// table of one of 8 bits or fewer; further on only where the file header's
+// offset points further into the file. Empty when the colour table's size is
+// one the decoder refuses.
+std::optional<qsizetype> BitmapPixelsStart(ByteReader& file, const BitmapHeader& header)
+{
+    qsizetype at = header.end;
+    if (const std::int64_t infoEnd = FileHeaderSize + std::int64_t(header.size); infoEnd >= 0 && infoEnd <= file.Size())
+        at = qsizetype(infoEnd);
+    if (header.compression == BI_BITFIELDS && header.size < 108)
+        at += 3 * 4;
+    if (header.bitsPerPixel <= 8) {
+        const qint32 colours = header.coloursUsed != 0 ? header.coloursUsed : 1 << header.bitsPerPixel;
+        if (colours < 1 || colours > 256)
+            return std::nullopt;
+        at += colours * (header.size == CoreHeaderSize ? 3 : 4);
+    }
+    if (const qint32 offset = qint32(file.DWord(10)); offset > at && offset <= file.Size())
+        at = offset;
+    return at;
+}
+
+// The pixels the decoder fills from the RLE codes at `at` in a width x height
+// bitmap. Runs and literal spans set their pixels; an end of line, a jump
+// (delta) or the end of the bitmap leaves the pixels they pass unset. The
+// decoder keeps x, the offset of its next pixel from the start of row y, and
+// clips a run or span only where it would pass the end of the bottom row's
+// memory; a clipped literal span is read only as far as it was clipped, so
+// its other bytes are read as codes. In a higher row a run spills over the
+// row's end into the rows decoded before; only pixels within the row count.
+// Nothing counts when a code is cut short: the decoder would fill its pixels
+// from memory.
+std::int64_t RlePixelsHeld(ByteReader& file, qsizetype at, std::int64_t width, std::int64_t height,
+                           int bitsPerPixel)
+{
+    const std::int64_t stride = (width + 3) & ~std::int64_t(3);  // the decoded rows, a byte a pixel
     std::int64_t held = 0;
     std::int64_t x = 0;
     std::int64_t y = 0;
+    std::int64_t rowHeld = 0;  // row y's pixels counted so far are those left of this
+    const auto clipped = [&](int count) { return std::min<std::int64_t>(count, y * stride + width - x); };
     const auto set = [&](std::int64_t count) {
-        held += std::clamp(width - x, std::int64_t(0), count);
+        const std::int64_t from = std::max(x, rowHeld);
+        const std::int64_t to = std::min(x + count, width);
+        if (to > from) {
+            held += to - from;
+            rowHeld = to;
+        }
         x += count;
     };
-    while (y < height && at + 2 <= file.Size()) {
-        const int count = file.Byte(at);
-        const int code = file.Byte(at + 1);
-        at += 2;
-        if (count > 0) {
-            set(count);
-        } else if (code == 0) {  // end of line
+    while (y < height && at < file.Size()) {
+        const int count = file.Byte(at++);
+        if (count > 0) {  // a run of one colour
+            if (at >= file.Size())
+                return 0;
+            ++at;
+            set(clipped(count));
+            continue;
+        }
+        if (at >= file.Size())
+            break;
+        const int code = file.Byte(at++);
+        if (code == 0) {  // end of line
             x = 0;
             ++y;
+            rowHeld = 0;
         } else if (code == 1) {  // end of bitmap
             break;
-        } else if (code == 2) {  // delta
-            x += file.Byte(at);
-            y += file.Byte(at + 1);
+        } else if (code == 2) {  // delta; cut short, nothing follows it
+            if (at + 2 > file.Size())
+                break;
+            const std::int64_t row = std::min(y + file.Byte(at + 1), height - 1);
+            x = std::min(x + file.Byte(at), width - 1);
+            if (row != y)
+                rowHeld = 0;
+            y = row;
             at += 2;
         } else {  // a literal span of `code` pixels, padded to a whole word
-            const qsizetype bytes = bitsPerPixel == 8 ? code : (code + 1) / 2;
+            const std::int64_t pixels = clipped(code);
+            const std::int64_t bytes = bitsPerPixel == 8 ? pixels : (pixels + 1) / 2;
             if (at + bytes > file.Size())
-                break;
-            set(code);
-            at += (bytes + 1) & ~qsizetype(1);
+                return 0;
+            set(pixels);
+            at += bytes + (bytes & 1);
         }
     }
     return held;
+}
+
+// The pixels the decoder fills from the uncompressed rows in `bytes` bytes: it
+// reads each row whole, padding included, and stops at the first it cannot;
+// of 1 or 8 bits a pixel it reads straight into the picture, so a last row
+// cut short still sets the pixels it holds.
+std::int64_t RowPixelsHeld(std::int64_t bytes, std::int64_t width, std::int64_t height, int bitsPerPixel)
+{
+    const std::int64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
+    const std::int64_t rows = bytes / stride;
+    if (rows >= height)
+        return width * height;
+    const bool direct = bitsPerPixel == 1 || bitsPerPixel == 8;
+    return rows * width + (direct ? std::min(width, bytes % stride * 8 / bitsPerPixel) : 0);
 }
 
 // --- GIF -------------------------------------------------------------------------------
@@ -174,71 +303,81 @@ qsizetype AfterColourTable(qsizetype at, uchar flags)
     return (flags & 0x80) ? at + 3 * (qsizetype(2) << (flags & 7)) : at;
 }
 
+// Where an extension that starts at `at` (after its introducer) ends: its
+// label, then data sub-blocks up to an empty one. The decoder takes the first
+// sub-block of a graphic control or application extension whole, even an
+// empty one, and only then looks for the empty block that ends it.
+qsizetype AfterExtension(ByteReader& file, qsizetype at)
+{
+    const uchar label = file.Byte(at++);
+    if (label == 0xF9 || label == 0xFF)
+        at += 1 + file.Byte(at);
+    for (uchar length = file.Byte(at++); length != 0 && !file.Past(); length = file.Byte(at++))
+        at += length;
+    return at;
+}
+
+// How much larger than its first frame a GIF's canvas may be. Real GIFs meet
+// it: a first frame smaller than its screen is a picture on a background or an
+// animation's frame cropped to what it shows, and covers a fair part of the
+// screen. A frame of less than a thousandth of its canvas shows next to
+// nothing, while the decoder allocates and clears the whole canvas for it
+// (98 million pixels for the 80 of a 109-byte file).
+constexpr std::int64_t MaxCanvasPerFramePixel = 1000;
+
 }  // namespace
 
 std::optional<TPixelCount> BitmapPixelCount(const QByteArray& data)
 {
     ByteReader file(data);
-    const quint32 pixelOffset = file.DWord(10);
-    const quint32 headerSize = file.DWord(14);
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    int bitsPerPixel = 0;
-    quint32 compression = BI_RGB;
-    if (headerSize == 12) {  // the OS/2 core header
-        width = file.Word(18);
-        height = file.Word(20);
-        bitsPerPixel = file.Word(24);
-    } else if (headerSize >= 40) {
-        width = qint32(file.DWord(18));
-        height = std::abs(std::int64_t(qint32(file.DWord(22))));  // negative: rows top-down
-        bitsPerPixel = file.Word(28);
-        compression = file.DWord(30);
-    }
-    if (file.Past() || width <= 0 || height <= 0 || bitsPerPixel <= 0 || bitsPerPixel > 32)
+    if (file.Byte(0) != 'B' || file.Byte(1) != 'M')
         return std::nullopt;
-    const std::int64_t pixelBytes = std::max<std::int64_t>(0, data.size() - std::int64_t(pixelOffset));
-    const std::int64_t claimed = width * height;
-
-    switch (compression) {
-    case BI_RGB:
-    case BI_BITFIELDS:
-    case BI_ALPHABITFIELDS: {
-        const std::int64_t rowBits = width * bitsPerPixel;
-        const std::int64_t stride = (rowBits + 31) / 32 * 4;
-        const std::int64_t lastRow = (rowBits + 7) / 8;
-        if (pixelBytes >= lastRow && (pixelBytes - lastRow) / stride >= height - 1)
-            return TPixelCount{claimed, claimed};
-        return TPixelCount{claimed, pixelBytes / stride * width};
-    }
-    case BI_RLE8:
-        return TPixelCount{claimed, RlePixelsHeld(file, pixelOffset, width, height, 8)};
-    case BI_RLE4:
-        return TPixelCount{claimed, RlePixelsHeld(file, pixelOffset, width, height, 4)};
-    default:
+    const std::optional<BitmapHeader> header = ReadBitmapHeader(file);
+    if (!header || !Decodable(*header))
         return std::nullopt;
-    }
+    const std::optional<qsizetype> start = BitmapPixelsStart(file, *header);
+    if (!start)
+        return std::nullopt;
+    const std::int64_t width = header->width;
+    const std::int64_t height = std::abs(header->height);
+    const std::int64_t pixels = width * height;
+    std::int64_t held = 0;
+    if (header->compression == BI_RLE8 || header->compression == BI_RLE4)
+        held = RlePixelsHeld(file, *start, width, height, header->bitsPerPixel);
+    else
+        held = RowPixelsHeld(std::max<std::int64_t>(0, file.Size() - *start), width, height, header->bitsPerPixel);
+    return TPixelCount{width, height, pixels, held};
 }
 
 std::optional<TPixelCount> GifPixelCount(const QByteArray& data)
 {
     ByteReader file(data);
-    const std::int64_t screen = std::int64_t(file.Word(6)) * file.Word(8);
+    const std::int64_t screenWidth = file.Word(6);
+    const std::int64_t screenHeight = file.Word(8);
     qsizetype at = AfterColourTable(13, file.Byte(10));  // after the header and the screen descriptor
     while (!file.Past()) {
         const uchar introducer = file.Byte(at++);
-        if (introducer == 0x21) {  // an extension: its label, then sub-blocks
-            ++at;
-            for (uchar length = file.Byte(at++); length != 0 && !file.Past(); length = file.Byte(at++))
-                at += length;
-        } else if (introducer == 0x2C) {  // the first picture
-            const std::int64_t pixels = std::int64_t(file.Word(at + 4)) * file.Word(at + 6);
+        if (introducer == 0x21) {
+            at = AfterExtension(file, at);
+        } else if (introducer == 0x2C) {  // the first frame
+            const std::int64_t left = file.Word(at);
+            const std::int64_t top = file.Word(at + 2);
+            const std::int64_t frameWidth = file.Word(at + 4);
+            const std::int64_t frameHeight = file.Word(at + 6);
             at = AfterColourTable(at + 9, file.Byte(at + 8));
             const int minimumCodeSize = file.Byte(at++);
             if (file.Past())
                 return std::nullopt;
+            // A side the screen leaves at 0 is the frame's, from the canvas's edge.
+            const std::int64_t width = screenWidth > 0 ? screenWidth : left + frameWidth;
+            const std::int64_t height = screenHeight > 0 ? screenHeight : top + frameHeight;
+            if (width == 0 || height == 0)
+                return std::nullopt;
+            const std::int64_t framePixels = frameWidth * frameHeight;
+            const std::int64_t canvasShare = (width * height + MaxCanvasPerFramePixel - 1) / MaxCanvasPerFramePixel;
             GifCodeReader codes(file, at);
-            return TPixelCount{screen > 0 ? screen : pixels, LzwPixelsHeld(codes, minimumCodeSize, pixels)};
+            return TPixelCount{width, height, std::max(framePixels, canvasShare),
+                               LzwPixelsHeld(codes, minimumCodeSize, framePixels)};
         } else {
             return std::nullopt;
         }

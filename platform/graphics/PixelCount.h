@@ -1,8 +1,10 @@
 // How many pixels a picture file's data really holds, counted from the
-// encoded bytes without decoding them. A header may claim far more pixels
-// than follow it (a 90-byte bitmap claiming 100 million); the decoders
-// allocate and fill every claimed pixel before they notice, so a picture
-// whose data holds fewer than its header claims is refused before decoding.
+// encoded bytes without decoding them, the way Qt's decoder for the kind will
+// read them. A header may claim far more pixels than follow it (a 90-byte
+// bitmap claiming 100 million); the decoders allocate every claimed pixel
+// before they notice, and the bitmap decoder leaves the pixels its data lacks
+// as the memory it was given. So a picture is decoded only when its data
+// holds the pixels it needs.
 #pragma once
 
 #include <QByteArray>
@@ -10,20 +12,26 @@
 #include <cstdint>
 #include <optional>
 
-// The pixels a picture's header claims (those its decoder allocates) and the
-// pixels its data holds.
+// The canvas a picture's decoder allocates, the pixels its data must hold to
+// be decoded, and the pixels it holds.
 struct TPixelCount {
-    std::int64_t Claimed = 0;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    std::int64_t Needed = 0;
     std::int64_t Held = 0;
+
+    friend bool operator==(const TPixelCount&, const TPixelCount&) = default;
 };
 
-// A Windows bitmap: for an uncompressed one the pixels of its complete rows
-// (the last row may lack its padding), for RLE the pixels its runs set
-// within the rows. Empty when the header cannot be read or the compression
-// is one this count does not know; the decoder judges such a file itself.
+// A Windows bitmap. The decoder fills only the pixels its data sets, so every
+// pixel of the canvas is needed: an uncompressed bitmap holds the pixels of
+// the rows it reads whole, an RLE one those its codes set. Empty for a header
+// the decoder refuses.
 std::optional<TPixelCount> BitmapPixelCount(const QByteArray& data);
 
-// A GIF: the screen it claims (the first picture's size when the screen has
-// none), and the pixels the LZW data of its first picture produces, at most
-// that picture's width times height. Empty when there is no picture.
+// A GIF's first frame. The decoder clears its canvas, the screen or, where
+// the screen has no size, the frame with its position; the frame needs all
+// its pixels, and the canvas may not be much larger than the frame. Held is
+// what the frame's LZW data produces, at most the frame's width times height.
+// Empty when there is no frame or no canvas.
 std::optional<TPixelCount> GifPixelCount(const QByteArray& data);

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Jpeg.h"
 #include "platform/ui/ScreenCursor.h"
+#include "support/BitmapFile.h"
 #include "support/GifFile.h"
 
 #include <QApplication>
@@ -607,27 +608,6 @@ QByteArray gifClaiming(quint16 width, quint16 height)
     return gif;
 }
 
-// A Windows bitmap of the given header fields (palette of 2^bitCount
-// entries for up to 8 bits, index 0 red, 1 blue, the rest black) and pixel data.
-QByteArray bitmap(qint32 width, qint32 height, quint16 bitCount, quint32 compression, const QByteArray& pixels)
-{
-    QByteArray palette;
-    for (int i = 0; bitCount <= 8 && i < (1 << bitCount); ++i)
-        palette.append(i == 0 ? QByteArray("\0\0\xff\0", 4) : i == 1 ? QByteArray("\xff\0\0\0", 4) : QByteArray(4, '\0'));
-    QByteArray bmp(54, '\0');
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    qToLittleEndian<quint32>(quint32(54 + palette.size() + pixels.size()), bmp.data() + 2);
-    qToLittleEndian<quint32>(quint32(54 + palette.size()), bmp.data() + 10);
-    qToLittleEndian<quint32>(40, bmp.data() + 14);
-    qToLittleEndian<qint32>(width, bmp.data() + 18);
-    qToLittleEndian<qint32>(height, bmp.data() + 22);
-    qToLittleEndian<quint16>(1, bmp.data() + 26);
-    qToLittleEndian<quint16>(bitCount, bmp.data() + 28);
-    qToLittleEndian<quint32>(compression, bmp.data() + 30);
-    return bmp + palette + pixels;
-}
-
 constexpr quint32 BI_RLE8 = 1;
 
 QByteArray withGifScreen(QByteArray gif, quint16 width, quint16 height)
@@ -706,6 +686,8 @@ int scansIn(const QByteArray& jpeg)
 TEST(LumImageHostileCovers, EachFailsWithAnException)
 {
     const QByteArray goodJpeg = jpegOf(quarters(400, 600));
+    const QByteArray farFrame = WithoutColourTable(MakeGif(QSize(0, 0), QRect(65000, 1500, 10, 8), Qt::red));
+    ASSERT_EQ(farFrame.size(), 109);
     struct Case {
         const char* name;
         TImageType type;
@@ -732,15 +714,33 @@ TEST(LumImageHostileCovers, EachFailsWithAnException)
         {"GIF claiming 65000 x 65000", imtGIF, gifClaiming(65000, 65000), "too large"},
         // headers claiming far more pixels than the data holds: refused before
         // the decoder allocates and fills them
-        {"90-byte BMP claiming 4 x 25,000,000", imtBMP, bitmap(4, 25'000'000, 24, 0, QByteArray(36, '\x7f')),
-         "fewer pixels"},
+        {"90-byte BMP claiming 4 x 25,000,000", imtBMP,
+         MakeBitmap({.width = 4, .height = 25'000'000}, QByteArray(36, '\x7f')), "fewer pixels"},
         {"BMP cut short", imtBMP, saved(quarters(64, 32), "bmp").left(54 + 64 * 3 * 20), "fewer pixels"},
         {"RLE BMP claiming 10000 x 10000 with one run", imtBMP,
-         bitmap(10000, 10000, 8, BI_RLE8, QByteArray("\x02\x01\x00\x01", 4)), "fewer pixels"},
+         MakeBitmap({.width = 10000, .height = 10000, .bitCount = 8, .compression = BI_RLE8},
+                    QByteArray("\x02\x01\x00\x01", 4)),
+         "fewer pixels"},
         {"GIF claiming 10000 x 10000 with 8 x 4 of data", imtGIF, gifClaiming(10000, 10000), "fewer pixels"},
         {"GIF screen of 10000 x 10000 around an 8 x 4 picture", imtGIF, withGifScreen(tinyGif(), 10000, 10000),
          "fewer pixels"},
         {"GIF cut short", imtGIF, MakeGif(40, 60, Qt::red).left(600), "fewer pixels"},
+        // every header as the decoder reads it: no pixel it leaves as memory,
+        // no canvas far beyond what the data holds
+        {"27-byte BMP whose 20-byte info header is read as the core one", imtBMP,
+         QByteArray::fromHex("424d3e000000000000001b00000014000000400040000100180000"), "fewer pixels"},
+        {"27-byte BMP whose 41-byte info header claims 32767 x 3051", imtBMP,
+         QByteArray::fromHex("424d3e00000000000000e6ffffff29000000ff7feb0b0100180000"), "fewer pixels"},
+        {"24-bit BMP without the last row's padding", imtBMP, saved(quarters(3, 3), "bmp").chopped(3), "fewer pixels"},
+        {"RLE BMP whose literal span runs past the bottom row", imtBMP,
+         MakeBitmap({.width = 4, .height = 2, .bitCount = 8, .compression = BI_RLE8},
+                    QByteArray("\x00\x06\x01\x02\x03\x04\x00\x01" "\x00\x00" "\x04\x07" "\x00\x01", 14)),
+         "fewer pixels"},
+        {"109-byte GIF: a 10 x 8 frame at 65000,1500 on a 0 x 0 screen", imtGIF, farFrame, "fewer pixels"},
+        {"that GIF with a signature its reader does not know", imtGIF, QByteArray(farFrame).replace(3, 3, "00a"),
+         "fewer pixels"},
+        {"GIF of a frame of no width at 65000,1500 on a 0 x 0 screen", imtGIF,
+         MakeGif(QSize(0, 0), QRect(65000, 1500, 0, 8), Qt::red), "fewer pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -792,11 +792,11 @@ TEST(LumImageHostileCovers, AFailedLoadKeepsTheEarlierPicture)
 }
 
 // The pixel data is checked against the header without refusing what
-// writers really write: a last row without its padding, runs of an RLE
-// bitmap, and LZW codes of every width up to a full table.
+// writers really write: a last row without its padding where the decoder
+// reads it straight into the picture, runs of an RLE bitmap, and LZW codes of
+// every width up to a full table.
 TEST(LumImageHostileCovers, PicturesWhoseDataHoldsEveryPixelLoad)
 {
-    const QByteArray unpadded = saved(quarters(3, 3), "bmp");
     // bottom row: a run of four blue; top row: red, blue, red, blue as
     // literal pixels; end of bitmap
     const QByteArray runs("\x04\x01\x00\x00" "\x00\x04\x00\x01\x00\x01" "\x00\x01", 12);
@@ -811,8 +811,11 @@ TEST(LumImageHostileCovers, PicturesWhoseDataHoldsEveryPixelLoad)
         QByteArray bytes;
         QSize size;
     } cases[] = {
-        {"BMP without the last row's padding", imtBMP, unpadded.left(unpadded.size() - 3), QSize(3, 3)},
-        {"RLE BMP", imtBMP, bitmap(4, 2, 8, BI_RLE8, runs), QSize(4, 2)},
+        {"8-bit BMP without the last row's padding", imtBMP,
+         MakeBitmap({.width = 3, .height = 3, .bitCount = 8}, QByteArray("\0\1\0\0" "\1\0\1\0" "\0\1\0", 11)),
+         QSize(3, 3)},
+        {"RLE BMP", imtBMP, MakeBitmap({.width = 4, .height = 2, .bitCount = 8, .compression = BI_RLE8}, runs),
+         QSize(4, 2)},
         {"GIF of literal codes", imtGIF, MakeGif(40, 60, Qt::red), QSize(40, 60)},
         {"GIF whose table fills", imtGIF, CompressedGif(noise), QSize(300, 200)},
     };
@@ -825,6 +828,27 @@ TEST(LumImageHostileCovers, PicturesWhoseDataHoldsEveryPixelLoad)
         image.LoadImageFromStream(stream);
         EXPECT_EQ(image.PictureSize(), c.size);
     }
+}
+
+// Pictures as many programs write them keep the thumbnail of what the
+// decoder makes of them: a bitmap stored top-down (negative height), and a
+// GIF whose frame is smaller than its screen.
+TEST(LumImageHostileCovers, TopDownBitmapAndSmallGifFrameKeepTheirThumbnails)
+{
+    const QByteArray bottomUp = saved(quarters(40, 30), "bmp");
+    const qsizetype stride = 40 * 3;
+    const qsizetype pixels = qFromLittleEndian<quint32>(bottomUp.constData() + 10);
+    QByteArray topDown = bottomUp.left(pixels);
+    qToLittleEndian<qint32>(-30, topDown.data() + 22);
+    for (qsizetype row = 29; row >= 0; --row)
+        topDown.append(bottomUp.mid(pixels + row * stride, stride));
+    EXPECT_EQ(thumbnailOf(imtBMP, topDown), thumbnailOf(imtBMP, bottomUp));
+
+    const QByteArray gif = MakeGif(QSize(12, 10), QRect(1, 1, 10, 8), Qt::red);
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(gif, "GIF"));
+    ASSERT_EQ(decoded.size(), QSize(12, 10));
+    EXPECT_EQ(thumbnailOf(imtGIF, gif), thumbnailOf(imtPNG, saved(decoded, "png")));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "support/GifFile.h"
 
+#include <QtEndian>
+
 #include <map>
 #include <vector>
 
@@ -82,6 +84,28 @@ QByteArray MakeGif(int width, int height, QColor colour)
     }
     gif.append(char(0));
     gif.append(';');
+    return gif;
+}
+
+QByteArray MakeGif(QSize screen, QRect frame, QColor colour)
+{
+    QByteArray gif = MakeGif(frame.width(), frame.height(), colour);
+    qToLittleEndian<quint16>(quint16(screen.width()), gif.data() + 6);
+    qToLittleEndian<quint16>(quint16(screen.height()), gif.data() + 8);
+    gif[11] = char(1);  // the background is entry 1, black
+    constexpr int descriptor = 13 + 128 * 3;
+    qToLittleEndian<quint16>(quint16(frame.x()), gif.data() + descriptor + 1);
+    qToLittleEndian<quint16>(quint16(frame.y()), gif.data() + descriptor + 3);
+    return gif;
+}
+
+QByteArray WithoutColourTable(QByteArray gif)
+{
+    const uchar flags = uchar(gif[10]);
+    if (flags & 0x80) {
+        gif.remove(13, 3 * (2 << (flags & 7)));
+        gif[10] = char(flags & 0x7F);
+    }
     return gif;
 }
 

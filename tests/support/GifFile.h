@@ -4,10 +4,19 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QRect>
+#include <QSize>
 
 // A GIF of the size in one colour, its LZW data written without compression
 // (8-bit codes, the table cleared before it would grow).
 QByteArray MakeGif(int width, int height, QColor colour);
+
+// That GIF of the frame's size, placed at the frame's position on a screen of
+// the given size (0 x 0: a screen that gives no size) with a black background.
+QByteArray MakeGif(QSize screen, QRect frame, QColor colour);
+
+// The GIF without its global colour table.
+QByteArray WithoutColourTable(QByteArray gif);
 
 // A GIF of the picture (at most 256 colours) compressed as real encoders do:
 // codes widen up to 12 bits, and the table is cleared when it is full.

@@ -1,0 +1,158 @@
+// The pixel count of bitmaps and GIFs: the canvas each header makes Qt's
+// decoder allocate, read as the decoder reads it, and the pixels the data
+// really fills.
+#include "platform/graphics/PixelCount.h"
+
+#include "support/BitmapFile.h"
+#include "support/GifFile.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <vector>
+
+void PrintTo(const TPixelCount& count, std::ostream* out)
+{
+    *out << count.Width << " x " << count.Height << ", needs " << count.Needed << ", holds " << count.Held;
+}
+
+namespace {
+
+QByteArray fromHex(const char* hex) { return QByteArray::fromHex(hex); }
+
+// Uncompressed rows of the size, padding included.
+QByteArray rows(int width, int height, int bitCount)
+{
+    return QByteArray((width * bitCount + 31) / 32 * 4 * height, '\x11');
+}
+
+struct Case {
+    const char* name;
+    QByteArray bytes;
+    std::optional<TPixelCount> count;
+};
+
+void expectCounts(const std::vector<Case>& cases, std::optional<TPixelCount> (*count)(const QByteArray&))
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(count(c.bytes), c.count);
+    }
+}
+
+}  // namespace
+
+TEST(BitmapPixelCount, ReadsEachInfoHeaderAsTheDecoderDoes)
+{
+    expectCounts(
+        {
+            {"40 bytes", MakeBitmap({.infoSize = 40, .width = 4, .height = 3}, rows(4, 3, 24)),
+             TPixelCount{4, 3, 12, 12}},
+            {"64 bytes", MakeBitmap({.infoSize = 64, .width = 4, .height = 3}, rows(4, 3, 24)),
+             TPixelCount{4, 3, 12, 12}},
+            {"108 bytes", MakeBitmap({.infoSize = 108, .width = 4, .height = 3}, rows(4, 3, 24)),
+             TPixelCount{4, 3, 12, 12}},
+            {"124 bytes", MakeBitmap({.infoSize = 124, .width = 4, .height = 3}, rows(4, 3, 24)),
+             TPixelCount{4, 3, 12, 12}},
+            {"rows top-down", MakeBitmap({.width = 4, .height = -3}, rows(4, 3, 24)), TPixelCount{4, 3, 12, 12}},
+            {"the 12-byte core header, its colour table of 3-byte entries",
+             MakeBitmap({.infoSize = 12, .width = 4, .height = 3, .bitCount = 8}, rows(4, 3, 8)),
+             TPixelCount{4, 3, 12, 12}},
+            {"the core header, rows top-down", MakeBitmap({.infoSize = 12, .width = 4, .height = -3}, rows(4, 3, 24)),
+             TPixelCount{4, 3, 12, 12}},
+            {"200 bytes, read as the core header",
+             MakeBitmap({.infoSize = 200, .width = 4, .height = 3}, rows(4, 3, 24)), TPixelCount{4, 3, 12, 12}},
+            // 20 bytes: 64 x 64 of 24 bits as the core header, no pixel data
+            {"20 bytes, no pixels", fromHex("424d3e000000000000001b00000014000000400040000100180000"),
+             TPixelCount{64, 64, 64 * 64, 0}},
+            // 41 bytes: 32767 x 3051 of 24 bits, the pixels' offset past the file
+            {"41 bytes, no pixels", fromHex("424d3e00000000000000e6ffffff29000000ff7feb0b0100180000"),
+             TPixelCount{32767, 3051, 32767 * 3051, 0}},
+        },
+        BitmapPixelCount);
+}
+
+TEST(BitmapPixelCount, CountsThePixelsTheDecoderReads)
+{
+    const QByteArray indexed = rows(3, 3, 8);
+    expectCounts(
+        {
+            // the decoder reads pixels from after the colour table, whatever
+            // the offset says, and seeks only forward and within the file
+            {"offset inside the header",
+             MakeBitmap({.width = 4, .height = 3, .bitCount = 8, .pixelOffset = 0}, rows(4, 2, 8)),
+             TPixelCount{4, 3, 12, 8}},
+            {"offset past the file",
+             MakeBitmap({.width = 4, .height = 3, .bitCount = 8, .pixelOffset = 100'000}, rows(4, 3, 8)),
+             TPixelCount{4, 3, 12, 12}},
+            // a row is read whole, padding included; of 8 bits straight
+            // into the picture, of 24 into a buffer
+            {"24 bits, the last row without its padding",
+             MakeBitmap({.width = 3, .height = 3}, rows(3, 3, 24).chopped(3)), TPixelCount{3, 3, 9, 6}},
+            {"8 bits, the last row without its padding",
+             MakeBitmap({.width = 3, .height = 3, .bitCount = 8}, indexed.chopped(1)), TPixelCount{3, 3, 9, 9}},
+        },
+        BitmapPixelCount);
+}
+
+TEST(BitmapPixelCount, FollowsTheRunLengthDecoder)
+{
+    constexpr quint32 rle8 = 1;
+    constexpr quint32 rle4 = 2;
+    const auto runs = [](quint16 bitCount, quint32 compression, const char* hex) {
+        return MakeBitmap({.width = 4, .height = 2, .bitCount = bitCount, .compression = compression}, fromHex(hex));
+    };
+    expectCounts(
+        {
+            // 4 pixels of one colour, end of line, 3 literal pixels (two
+            // bytes), 1 pixel of one colour, end of bitmap
+            {"4 bits", runs(4, rle4, "0412" "0000" "00031230" "0105" "0001"), TPixelCount{4, 2, 8, 8}},
+            // a literal span of 6 in the bottom row is clipped to 4, and only
+            // 4 bytes are read: the span's last two read as the end of bitmap
+            {"literal span past the bottom row", runs(8, rle8, "0006010203040001" "0000" "0407" "0001"),
+             TPixelCount{4, 2, 8, 4}},
+            // the decoder would fill the run from memory
+            {"run without its colour", runs(8, rle8, "0407" "0000" "04"), TPixelCount{4, 2, 8, 0}},
+            {"jump over pixels", runs(8, rle8, "0407" "00020201" "0001"), TPixelCount{4, 2, 8, 4}},
+        },
+        BitmapPixelCount);
+}
+
+namespace {
+
+// A GIF whose graphic control extension starts with an empty sub-block. The
+// decoder takes that block for the extension's first and reads the next byte
+// as the length of another, so it skips the 2 x 2 frame that follows within
+// those bytes and decodes `gif`'s frame.
+QByteArray behindAnEmptyControlBlock(QByteArray gif)
+{
+    const QByteArray decoy = fromHex("2c" "000000000200020000" "07" "06800000000081" "00");
+    const QByteArray hidden = fromHex("21f900") + decoy + QByteArray(44 - (decoy.size() - 1), '\0') + fromHex("00");
+    return gif.insert(13 + (uchar(gif[10]) & 0x80 ? 3 * (2 << (uchar(gif[10]) & 7)) : 0), hidden);
+}
+
+}  // namespace
+
+TEST(GifPixelCount, TheCanvasTheDecoderAllocatesAgainstTheFrame)
+{
+    const QByteArray far = WithoutColourTable(MakeGif(QSize(0, 0), QRect(65000, 1500, 10, 8), Qt::red));
+    expectCounts(
+        {
+            {"frame filling its screen", MakeGif(8, 4, Qt::red), TPixelCount{8, 4, 32, 32}},
+            {"frame smaller than its screen", MakeGif(QSize(12, 10), QRect(1, 1, 10, 8), Qt::red),
+             TPixelCount{12, 10, 80, 80}},
+            // the canvas needs a thousandth of its pixels from the frame
+            {"frame at 65000,1500 on a screen of no size", far, TPixelCount{65010, 1508, 98'036, 80}},
+            {"frame behind an empty control block", behindAnEmptyControlBlock(far),
+             TPixelCount{65010, 1508, 98'036, 80}},
+            {"screen of no height", MakeGif(QSize(20, 0), QRect(0, 5, 10, 8), Qt::red), TPixelCount{20, 13, 80, 80}},
+            {"frame of no width", MakeGif(QSize(0, 0), QRect(65000, 1500, 0, 8), Qt::red),
+             TPixelCount{65000, 1508, 98'020, 0}},
+            // clear, 100 pixels, clear, 89 pixels, then the file ends
+            {"frame cut short", MakeGif(40, 60, Qt::red).left(600), TPixelCount{40, 60, 2400, 189}},
+            {"no frame", fromHex("474946383961" "0a000800000000" "3b"), std::nullopt},
+            {"no canvas", MakeGif(QSize(0, 0), QRect(0, 0, 0, 0), Qt::red), std::nullopt},
+        },
+        GifPixelCount);
+}
