@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 TEST(LanczosResampler, SolidColourStaysExactlyThatColour)
@@ -68,6 +69,16 @@ QImage grain(QSize size)
     return image;
 }
 
+std::string shapes(QSize source, QSize target)
+{
+    return QStringLiteral("%1 x %2 to %3 x %4")
+        .arg(source.width())
+        .arg(source.height())
+        .arg(target.width())
+        .arg(target.height())
+        .toStdString();
+}
+
 }  // namespace
 
 // Stored thumbnails depend on every bit the resampler gives, so each kind of
@@ -101,12 +112,7 @@ TEST(LanczosResampler, GivesTheBitsItGaveBefore)
         {{800, 2400}, {50, 150}, "80e36b6d7ce2ace28e2fa021853001052345d965"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2 to %3 x %4")
-                         .arg(c.source.width())
-                         .arg(c.source.height())
-                         .arg(c.target.width())
-                         .arg(c.target.height())
-                         .toStdString());
+        SCOPED_TRACE(shapes(c.source, c.target));
         const QImage target = ResampleLanczos3(grain(c.source), c.target.width(), c.target.height());
         ASSERT_EQ(target.size(), c.target);
         const QByteArray bytes(reinterpret_cast<const char*>(target.constBits()), target.sizeInBytes());
@@ -126,7 +132,7 @@ TEST(LanczosResampler, KeepsAFewRowsHoweverTallThePicture)
     const Case cases[] = {
         {{256, 4096}, {1, 1}}, {{256, 4096}, {100, 3}}, {{256, 20000}, {2, 150}}, {{256, 3000}, {100, 150}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.source.height());
+        SCOPED_TRACE(shapes(c.source, c.target));
         const std::vector<QRgb> row(size_t(c.source.width()), qRgb(17, 200, 99));
         const size_t rowBytes = size_t(c.source.width()) * 4 * sizeof(float);
         TLanczos3Resampler resampler;
@@ -136,6 +142,8 @@ TEST(LanczosResampler, KeepsAFewRowsHoweverTallThePicture)
             resampler.AddRow(row.data());
             most = std::max(most, resampler.BufferBytes());
         }
+        // the last four source rows and the output rows under way: about seven
+        // for a kernel of width 3 widened as far as the picture shrinks
         EXPECT_LE(most, 12 * rowBytes);
         const QImage target = resampler.Result();
         ASSERT_EQ(target.size(), c.target);
