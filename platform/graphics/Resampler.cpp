@@ -246,8 +246,10 @@ void TLanczos3Resampler::Start(QSize source, QSize target)
     across_ = tapsFor(source.width(), target.width());
     lineLength_ = size_t(source.width()) * 4;
     sumsKept_ = down_->open;
-    if (rows_.size() < size_t(RowsKept) * lineLength_)
-        rows_.resize(size_t(RowsKept) * lineLength_);
+    // Rows are taken four at a time only by an output row that reads more than four.
+    rowsKept_ = *std::max_element(down_->count.begin(), down_->count.end()) > 4 ? 4 : 1;
+    if (rows_.size() < size_t(rowsKept_) * lineLength_)
+        rows_.resize(size_t(rowsKept_) * lineLength_);
     if (sums_.size() < size_t(sumsKept_) * lineLength_)
         sums_.resize(size_t(sumsKept_) * lineLength_);
     target_ = QImage(target, QImage::Format_RGB32);
@@ -308,7 +310,7 @@ size_t TLanczos3Resampler::BufferBytes() const
 
 float* TLanczos3Resampler::rows(int sourceRow)
 {
-    return rows_.data() + size_t(sourceRow % RowsKept) * lineLength_;
+    return rows_.data() + size_t(sourceRow % rowsKept_) * lineLength_;
 }
 
 float* TLanczos3Resampler::sums(int y)

@@ -21,10 +21,11 @@ QImage ResampleLanczos3(const QImage& source, int width, int height);
 
 // The same for a picture whose rows come one at a time, top to bottom, as a
 // decoder hands them out. Each output row is summed down the columns as its
-// source rows arrive, so the resampler holds the last four source rows and the
-// output rows under way (about seven when shrinking, at most the target's
-// height when enlarging), however tall the picture. One resampler serves
-// picture after picture and keeps its buffers for the next.
+// source rows arrive, so the resampler holds the last four source rows (one
+// when no output row reads more than four) and the output rows under way
+// (about seven when shrinking, at most the target's height when enlarging),
+// however tall the picture. One resampler serves picture after picture and
+// keeps its buffers for the next.
 class TLanczos3Resampler {
 public:
     TLanczos3Resampler();
@@ -47,7 +48,6 @@ public:
     struct Taps;  // the weights of one axis
 
 private:
-    static constexpr int RowsKept = 4;
     float* rows(int sourceRow);
     float* sums(int y);
     void makeRow(int y);
@@ -55,8 +55,9 @@ private:
     std::shared_ptr<const Taps> down_;
     std::shared_ptr<const Taps> across_;
     size_t lineLength_ = 0;
+    int rowsKept_ = 0;
     int sumsKept_ = 0;
-    std::vector<float> rows_;  // the last RowsKept source rows, as floats
+    std::vector<float> rows_;  // the last rowsKept_ source rows, as floats
     std::vector<float> sums_;  // the output rows under way, each summed down the columns so far
     QImage target_;
     int rowsAdded_ = 0;

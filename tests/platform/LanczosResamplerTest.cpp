@@ -122,19 +122,21 @@ TEST(LanczosResampler, GivesTheBitsItGaveBefore)
 
 // A thumbnail a few pixels high takes every row of a tall picture into each of
 // its rows, yet the resampler keeps no more than a few rows of the picture,
-// whatever its height.
+// whatever its height: the last four source rows and the output rows under
+// way, about seven for a kernel of width 3 widened as far as the picture
+// shrinks. A picture of a few rows needs only the row at hand.
 TEST(LanczosResampler, KeepsAFewRowsHoweverTallThePicture)
 {
     struct Case {
         QSize source;
         QSize target;
+        int rows;  // the most rows of floats kept
     };
-    const Case cases[] = {
-        {{256, 4096}, {1, 1}}, {{256, 4096}, {100, 3}}, {{256, 20000}, {2, 150}}, {{256, 3000}, {100, 150}}};
+    const Case cases[] = {{{256, 4096}, {1, 1}, 12},    {{256, 4096}, {100, 3}, 12}, {{256, 20000}, {2, 150}, 12},
+                          {{256, 3000}, {100, 150}, 12}, {{256, 3}, {100, 1}, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(shapes(c.source, c.target));
         const std::vector<QRgb> row(size_t(c.source.width()), qRgb(17, 200, 99));
-        const size_t rowBytes = size_t(c.source.width()) * 4 * sizeof(float);
         TLanczos3Resampler resampler;
         resampler.Start(c.source, c.target);
         size_t most = resampler.BufferBytes();
@@ -142,9 +144,7 @@ TEST(LanczosResampler, KeepsAFewRowsHoweverTallThePicture)
             resampler.AddRow(row.data());
             most = std::max(most, resampler.BufferBytes());
         }
-        // the last four source rows and the output rows under way: about seven
-        // for a kernel of width 3 widened as far as the picture shrinks
-        EXPECT_LE(most, 12 * rowBytes);
+        EXPECT_LE(most, size_t(c.rows) * size_t(c.source.width()) * 4 * sizeof(float));
         const QImage target = resampler.Result();
         ASSERT_EQ(target.size(), c.target);
         for (int y = 0; y < target.height(); ++y)
