@@ -40,6 +40,9 @@ struct TLanczos3Resampler::Taps {
     std::vector<int> count;
     std::vector<float> weights;  // count[i] weights for output i, back to back
     std::vector<int> offset;     // where output i's weights start
+    // The most outputs under way at once when the source positions come in
+    // order and each output is finished as soon as its last one has come.
+    int open = 0;
 };
 
 namespace {
@@ -85,6 +88,14 @@ Taps makeTaps(int sourceLength, int targetLength)
         taps.count[size_t(i)] = int(to - from);
         taps.offset[size_t(i)] = int(taps.weights.size());
         taps.weights.insert(taps.weights.end(), weights.begin() + qsizetype(from), weights.begin() + qsizetype(to));
+    }
+    // The first positions only move on as i grows, so when source position
+    // first[i] comes, the outputs under way are those from the first one not
+    // finished before it up to i.
+    for (int i = 0, done = 0; i < targetLength; ++i) {
+        while (taps.first[size_t(done)] + taps.count[size_t(done)] <= taps.first[size_t(i)])
+            ++done;
+        taps.open = std::max(taps.open, i - done + 1);
     }
     return taps;
 }
@@ -144,8 +155,8 @@ VOLARIX_WIDE_LOOP void toFloats(const std::uint8_t* bytes, float* out, size_t n)
         out[i] = float(bytes[i]);
 }
 
-// The first row's products start the sums: adding them to zero would change
-// nothing but the sign of a zero, which no pixel shows.
+// An output row's first source row starts its sums: adding its products to zero
+// would change nothing but the sign of a zero, which no pixel shows.
 VOLARIX_WIDE_LOOP void setWeighted(float* sum, const float* row, float weight, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -234,26 +245,50 @@ void TLanczos3Resampler::Start(QSize source, QSize target)
     down_ = tapsFor(source.height(), target.height());
     across_ = tapsFor(source.width(), target.width());
     lineLength_ = size_t(source.width()) * 4;
-    ringSize_ = *std::max_element(down_->count.begin(), down_->count.end());
-    if (ring_.size() < size_t(ringSize_) * lineLength_)
-        ring_.resize(size_t(ringSize_) * lineLength_);
-    if (line_.size() < lineLength_)
-        line_.resize(lineLength_);
+    sumsKept_ = down_->open;
+    // Rows are taken four at a time only by an output row that reads more than four.
+    rowsKept_ = *std::max_element(down_->count.begin(), down_->count.end()) > 4 ? 4 : 1;
+    if (rows_.size() < size_t(rowsKept_) * lineLength_)
+        rows_.resize(size_t(rowsKept_) * lineLength_);
+    if (sums_.size() < size_t(sumsKept_) * lineLength_)
+        sums_.resize(size_t(sumsKept_) * lineLength_);
     target_ = QImage(target, QImage::Format_RGB32);
     rowsAdded_ = 0;
+    rowsOpened_ = 0;
     rowsMade_ = 0;
 }
 
 void TLanczos3Resampler::AddRow(const QRgb* pixels)
 {
-    // Each row is turned into floats once, into a ring just large enough for the
-    // rows one output row reads: those rows only move downwards, so a row is
-    // overwritten only once no output row still to be made reads it.
-    toFloats(reinterpret_cast<const std::uint8_t*>(pixels), ring(rowsAdded_), lineLength_);
-    ++rowsAdded_;
+    // The row's products go into the sums of every output row that reads it, and
+    // rows come in order, so each output pixel still adds its products top to
+    // bottom, as a sum over kept rows would. An output row takes its first source
+    // row alone, then the next ones four at a time, once the fourth has come, and
+    // the last few one by one: one pass over its sums for four rows. Pixels are
+    // carried as four floats, the fourth byte along, and it is dropped.
+    const int sourceRow = rowsAdded_++;
+    float* row = rows(sourceRow);
+    toFloats(reinterpret_cast<const std::uint8_t*>(pixels), row, lineLength_);
     const Taps& down = *down_;
-    while (rowsMade_ < target_.height()
-           && down.first[size_t(rowsMade_)] + down.count[size_t(rowsMade_)] <= rowsAdded_)
+    const int height = target_.height();
+    while (rowsOpened_ < height && down.first[size_t(rowsOpened_)] <= sourceRow)
+        ++rowsOpened_;
+    for (int y = rowsMade_; y < rowsOpened_; ++y) {
+        const int k = sourceRow - down.first[size_t(y)];
+        const int count = down.count[size_t(y)];
+        const float* weights = weightsOf(down, y);
+        if (k == 0) {
+            setWeighted(sums(y), row, weights[0], lineLength_);
+        } else if (k <= (count - 1) / 4 * 4) {
+            if (k % 4 == 0) {
+                const float* four[4] = {rows(sourceRow - 3), rows(sourceRow - 2), rows(sourceRow - 1), row};
+                addWeighted4(sums(y), four, weights + k - 3, lineLength_);
+            }
+        } else if (k < count) {
+            addWeighted(sums(y), row, weights[k], lineLength_);
+        }
+    }
+    while (rowsMade_ < rowsOpened_ && down.first[size_t(rowsMade_)] + down.count[size_t(rowsMade_)] <= rowsAdded_)
         makeRow(rowsMade_++);
 }
 
@@ -262,37 +297,31 @@ QImage TLanczos3Resampler::Result()
     // Buffers grown for a very large picture are given back; the usual ones are
     // kept for the next picture.
     constexpr size_t KeptFloats = size_t(4) << 20;  // 16 MiB
-    for (std::vector<float>* buffer : {&ring_, &line_})
+    for (std::vector<float>* buffer : {&rows_, &sums_})
         if (buffer->capacity() > KeptFloats)
             std::vector<float>().swap(*buffer);
     return std::move(target_);
 }
 
-float* TLanczos3Resampler::ring(int sourceRow)
+size_t TLanczos3Resampler::BufferBytes() const
 {
-    return ring_.data() + size_t(sourceRow % ringSize_) * lineLength_;
+    return (rows_.capacity() + sums_.capacity()) * sizeof(float);
+}
+
+float* TLanczos3Resampler::rows(int sourceRow)
+{
+    return rows_.data() + size_t(sourceRow % rowsKept_) * lineLength_;
+}
+
+float* TLanczos3Resampler::sums(int y)
+{
+    // Output rows are finished in order and at most sumsKept_ are under way.
+    return sums_.data() + size_t(y % sumsKept_) * lineLength_;
 }
 
 void TLanczos3Resampler::makeRow(int y)
 {
-    // First down the columns, into one line of floats that the compiler's vector
-    // loops run along; then along that line. Pixels are carried as four floats,
-    // the fourth byte along, and it is dropped.
-    const Taps& down = *down_;
-    const float* wy = weightsOf(down, y);
-    const int firstRow = down.first[size_t(y)];
-    const int count = down.count[size_t(y)];
-    float* line = line_.data();
-    setWeighted(line, ring(firstRow), wy[0], lineLength_);
-    int k = 1;
-    for (; k + 4 <= count; k += 4) {
-        const float* rows[4] = {ring(firstRow + k), ring(firstRow + k + 1), ring(firstRow + k + 2),
-                                ring(firstRow + k + 3)};
-        addWeighted4(line, rows, wy + k, lineLength_);
-    }
-    for (; k < count; ++k)
-        addWeighted(line, ring(firstRow + k), wy[k], lineLength_);
-    resampleRow(*across_, line, reinterpret_cast<QRgb*>(target_.scanLine(y)), target_.width());
+    resampleRow(*across_, sums(y), reinterpret_cast<QRgb*>(target_.scanLine(y)), target_.width());
 }
 
 QImage TLanczos3Resampler::Resample(const QImage& source, QSize target)

@@ -20,8 +20,11 @@
 QImage ResampleLanczos3(const QImage& source, int width, int height);
 
 // The same for a picture whose rows come one at a time, top to bottom, as a
-// decoder hands them out: only the few rows the filter reads at once are kept,
-// never the whole picture. One resampler serves picture after picture and
+// decoder hands them out. Each output row is summed down the columns as its
+// source rows arrive, so the resampler holds the last four source rows (one
+// when no output row reads more than four) and the output rows under way
+// (about seven when shrinking, at most the target's height when enlarging),
+// however tall the picture. One resampler serves picture after picture and
 // keeps its buffers for the next.
 class TLanczos3Resampler {
 public:
@@ -39,20 +42,25 @@ public:
     QImage Result();
     // A whole picture at once, as ResampleLanczos3 does.
     QImage Resample(const QImage& source, QSize target);
+    // What the resampler holds for the rows it works on, in bytes.
+    size_t BufferBytes() const;
 
     struct Taps;  // the weights of one axis
 
 private:
-    float* ring(int sourceRow);
+    float* rows(int sourceRow);
+    float* sums(int y);
     void makeRow(int y);
 
     std::shared_ptr<const Taps> down_;
     std::shared_ptr<const Taps> across_;
     size_t lineLength_ = 0;
-    int ringSize_ = 0;
-    std::vector<float> ring_;  // the source rows the next output rows read, as floats
-    std::vector<float> line_;  // one output row summed down the columns
+    int rowsKept_ = 0;
+    int sumsKept_ = 0;
+    std::vector<float> rows_;  // the last rowsKept_ source rows, as floats
+    std::vector<float> sums_;  // the output rows under way, each summed down the columns so far
     QImage target_;
     int rowsAdded_ = 0;
+    int rowsOpened_ = 0;  // output rows whose first source row has been added
     int rowsMade_ = 0;
 };

@@ -328,7 +328,10 @@ QImage syntheticCover(int width, int height, std::uint32_t seed)
         const int left = next(width), top = next(height);
         const int right = std::min(width, left + 1 + next(width / 2 + 1));
         const int bottom = std::min(height, top + 1 + next(height / 3 + 1));
-        const QRgb colour = qRgb(next(256), next(256), next(256));
+        // Drawn one by one: the order of a call's arguments is the compiler's
+        // own, and the pinned thumbnails were made with blue drawn first.
+        const int blue = next(256), green = next(256), red = next(256);
+        const QRgb colour = qRgb(red, green, blue);
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
                 image.setPixel(x, y, colour);
