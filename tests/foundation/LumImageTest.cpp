@@ -365,9 +365,11 @@ QByteArray progressiveJpegOf(const QImage& image)
     return bytes;
 }
 
-// A CMYK JPEG as print shops deliver covers: the Adobe marker, inks stored
-// inverted, the black taking what the three colour inks share.
-QByteArray cmykJpegOf(const QImage& image)
+// A picture encoded by libjpeg at quality 90 in the colour space given, each
+// pixel's samples written by writePixel, with the scan script when one is given.
+template <class WritePixel>
+QByteArray jpegOf(const QImage& image, J_COLOR_SPACE space, int components,
+                  const std::vector<jpeg_scan_info>& script, WritePixel writePixel)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -378,20 +380,19 @@ QByteArray cmykJpegOf(const QImage& image)
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = JDIMENSION(image.width());
     cinfo.image_height = JDIMENSION(image.height());
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
+    if (!script.empty()) {
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = int(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(image.width()) * 4);
+    std::vector<JSAMPLE> row(size_t(image.width()) * size_t(components));
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            const int most = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel), 1});
-            const JSAMPLE inks[4] = {JSAMPLE(qRed(pixel) * 255 / most), JSAMPLE(qGreen(pixel) * 255 / most),
-                                     JSAMPLE(qBlue(pixel) * 255 / most), JSAMPLE(most)};
-            std::copy(inks, inks + 4, row.begin() + x * 4);
-        }
+        for (int x = 0; x < image.width(); ++x)
+            writePixel(image.pixel(x, y), row.data() + size_t(x) * size_t(components));
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -400,6 +401,19 @@ QByteArray cmykJpegOf(const QImage& image)
     QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
     return bytes;
+}
+
+// A CMYK JPEG as print shops deliver covers: the Adobe marker, inks stored
+// inverted, the black taking what the three colour inks share.
+QByteArray cmykJpegOf(const QImage& image)
+{
+    return jpegOf(image, JCS_CMYK, 4, {}, [](QRgb pixel, JSAMPLE* inks) {
+        const int most = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel), 1});
+        inks[0] = JSAMPLE(qRed(pixel) * 255 / most);
+        inks[1] = JSAMPLE(qGreen(pixel) * 255 / most);
+        inks[2] = JSAMPLE(qBlue(pixel) * 255 / most);
+        inks[3] = JSAMPLE(most);
+    });
 }
 
 }  // namespace
@@ -640,38 +654,11 @@ QByteArray progressiveJpegOfScans(const QImage& image, int scans)
         const int coefficient = (k - 1) / 3 + 1;
         script[size_t(k)] = {1, {(k - 1) % 3, 0, 0, 0}, coefficient, coefficient, 0, 0};
     }
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.scan_info = script.data();
-    cinfo.num_scans = scans;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(image.width()) * 3);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            row[size_t(x) * 3] = JSAMPLE(qRed(pixel));
-            row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(pixel));
-            row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(pixel));
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return jpegOf(image, JCS_RGB, 3, script, [](QRgb pixel, JSAMPLE* samples) {
+        samples[0] = JSAMPLE(qRed(pixel));
+        samples[1] = JSAMPLE(qGreen(pixel));
+        samples[2] = JSAMPLE(qBlue(pixel));
+    });
 }
 
 // The start-of-scan markers in a JPEG file (0xFF in entropy-coded data is
