@@ -75,9 +75,10 @@ QString word(Rng& r) { return QString::fromLatin1(kWords[r.below(25)]); }
 QString capital(QString s) { s[0] = s[0].toUpper(); return s; }
 
 struct Book {
-    QString title, titleSort, authorField, authorName, isbn, publisher, binding, publishText, publishDate;
+    QString title, titleSort, authorField, isbn, publisher, binding, publishText, publishDate;
     QString rating, condition, genre, valueText, notesText, notes, registeredText, registered, acquired;
     QString lccn, dewey, location, series, pagesText, keyword1, keyword2;
+    QStringList authors;
     double value = 0;
     int pages = 0;
 };
@@ -98,8 +99,8 @@ Book makeBook(Rng& r, int i)
     const QString a1 = person(r.skewed(4000));
     const QString a2 = person(r.skewed(4000));
     b.authorField = a1 + "; " + a2;
-    // A comma file's author field is one person: the text after the first ";", a blank, the text before it.
-    b.authorName = a2 + " " + a1;
+    // A comma file's author field holds one person a ";"-part, each "Last, First" turned round.
+    b.authors = {a1, a2};
     b.isbn = QStringLiteral("978%1").arg(qulonglong(r.next()) * 7 % 10000000000ull, 10, 10, QChar('0'));
     b.publisher = QStringLiteral("%1 Press %2").arg(capital(word(r))).arg(r.skewed(400));
     b.binding = QString::fromLatin1(kBindings[r.skewed(6)]);
@@ -266,10 +267,14 @@ public:
         const int bookId = int(sqlite3_last_insert_rowid(db_));
         sqlite3_bind_int(custom_, 1, bookId);
         step(custom_);
-        // The one person of a comma file; a name with a comma keeps itself as sort key.
-        sqlite3_bind_int(author_, 1, bookId);
-        sqlite3_bind_int(author_, 2, lookup("Person", "Name", b.authorName, b.authorName));
-        step(author_);
+        // A person a part of the author field, the part as it stands its sort key.
+        for (const QString& author : b.authors) {
+            const qsizetype comma = author.indexOf(',');
+            const QString name = author.mid(comma + 1).trimmed() + ' ' + author.left(comma).trimmed();
+            sqlite3_bind_int(author_, 1, bookId);
+            sqlite3_bind_int(author_, 2, lookup("Person", "Name", name, author));
+            step(author_);
+        }
         sqlite3_bind_int(genre_, 1, bookId);
         sqlite3_bind_int(genre_, 2, genreId);
         step(genre_);
