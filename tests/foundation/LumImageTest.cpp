@@ -368,8 +368,8 @@ QByteArray progressiveJpegOf(const QImage& image)
 // A picture encoded by libjpeg at quality 90 in the colour space given, each
 // pixel's samples written by writePixel, with the scan script when one is given.
 template <class WritePixel>
-QByteArray jpegOf(const QImage& image, J_COLOR_SPACE space, int components,
-                  const std::vector<jpeg_scan_info>& script, WritePixel writePixel)
+QByteArray libjpegOf(const QImage& image, J_COLOR_SPACE space, int components,
+                     const std::vector<jpeg_scan_info>& script, WritePixel writePixel)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -407,7 +407,7 @@ QByteArray jpegOf(const QImage& image, J_COLOR_SPACE space, int components,
 // inverted, the black taking what the three colour inks share.
 QByteArray cmykJpegOf(const QImage& image)
 {
-    return jpegOf(image, JCS_CMYK, 4, {}, [](QRgb pixel, JSAMPLE* inks) {
+    return libjpegOf(image, JCS_CMYK, 4, {}, [](QRgb pixel, JSAMPLE* inks) {
         const int most = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel), 1});
         inks[0] = JSAMPLE(qRed(pixel) * 255 / most);
         inks[1] = JSAMPLE(qGreen(pixel) * 255 / most);
@@ -654,7 +654,7 @@ QByteArray progressiveJpegOfScans(const QImage& image, int scans)
         const int coefficient = (k - 1) / 3 + 1;
         script[size_t(k)] = {1, {(k - 1) % 3, 0, 0, 0}, coefficient, coefficient, 0, 0};
     }
-    return jpegOf(image, JCS_RGB, 3, script, [](QRgb pixel, JSAMPLE* samples) {
+    return libjpegOf(image, JCS_RGB, 3, script, [](QRgb pixel, JSAMPLE* samples) {
         samples[0] = JSAMPLE(qRed(pixel));
         samples[1] = JSAMPLE(qGreen(pixel));
         samples[2] = JSAMPLE(qBlue(pixel));
