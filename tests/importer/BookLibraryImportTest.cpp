@@ -520,7 +520,7 @@ TEST_F(BookLibraryForm, SourcesThatCannotBeReadAreAnErrorAndWriteNothing)
     MakeDatabaseFromSql(noBook, "CREATE TABLE Books (BookID INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT(50));"
                                 "INSERT INTO Books (Title) VALUES ('Dune');");
     const QString access = dir.filePath("access.bkd");
-    WriteFile(access, ReadFile(QStringLiteral(VOLARIX_SHARED_DATA_DIR "/jet/testV1997.mdb")));
+    WriteFile(access, ReadFile(QStringLiteral(VOLARIX_JET_SAMPLES_DIR "/testV1997.mdb")));
     const QString lacking = Source(Row({{"Title", "'First'"}}) + "ALTER TABLE Book DROP COLUMN ReadWhen;\n",
                                    "lacking.bkd");
 
@@ -681,7 +681,7 @@ TEST_F(BookLibraryForm, AnAccessFileImportsThroughTheAccessReader)
 {
     jet::setAccessOpener([](const QString&) { return std::make_unique<BookLibraryAccessSource>(); });
     const QString path = dir.filePath("access.bkd");
-    WriteFile(path, ReadFile(QStringLiteral(VOLARIX_SHARED_DATA_DIR "/jet/testV1997.mdb")));
+    WriteFile(path, ReadFile(QStringLiteral(VOLARIX_JET_SAMPLES_DIR "/testV1997.mdb")));
     const QByteArray before = ReadFile(path);
     Start(path);
     ExpectSuccess("Book Library v1 (1)");

@@ -30,7 +30,7 @@ namespace jettest {
 
 inline QString samplePath(const QString& name)
 {
-    return QStringLiteral(VOLARIX_SHARED_DATA_DIR "/jet/") + name;
+    return QStringLiteral(VOLARIX_JET_SAMPLES_DIR "/") + name;
 }
 
 inline QByteArray readFile(const QString& path)
