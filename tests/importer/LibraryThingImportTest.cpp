@@ -240,6 +240,25 @@ TEST(LibraryThingImport, FixtureThroughTheDriverWithExcludeClearedAddsEveryRecor
     EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM BookCustom"), (Rows{{"0"}}));
 }
 
+// Subjects that differ only past the keyword column's 50 characters are one
+// keyword, linked to the book once: the first link stays, the others keep
+// their order, and another book still gets its own link.
+TEST(LibraryThingImport, ABookIsLinkedOnceToAKeyword)
+{
+    TempCatalogue catalogue;
+    const DriverResult run =
+        RunDriver({"--catalogue", catalogue.path(), "--source", "librarything", kFixtures + "/twin-subjects.csv"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (2)")});
+    const QString twin = "Autobiographical fiction, American > History and c";
+    EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, l.KeywordID, k.Keyword FROM KeywordBookLink l "
+                                      "LEFT JOIN Keyword k ON k.KeywordID = l.KeywordID ORDER BY l.KeywordBookLinkID"),
+              (Rows{{"1", "1", "Beat generation > Fiction"},
+                    {"1", "2", twin},
+                    {"1", "3", "Road fiction"},
+                    {"2", "2", twin}}));
+}
+
 namespace {
 
 // The form on an open catalogue, as the main form shows it.
