@@ -8,6 +8,7 @@ namespace {
 
 const QString kLineBreakMark = QStringLiteral("<br>");
 const QString kApostropheReference = QStringLiteral("&#039;");
+const QString kDoubledQuote = QStringLiteral("\"\"");
 constexpr int kIsbnColumn = 7;
 
 QString WithApostrophes(QString text)
@@ -84,6 +85,11 @@ bool IsBlankRecord(const QString& record)
 TLibraryThingLine::TLibraryThingLine(const QString& line)
     : FFields(GetFields(line, QStringLiteral(",")))
 {
+    // The service writes a double quote inside a field doubled, in a quoted
+    // field (it quotes every field that holds one), so a doubled quote that
+    // is left once GetFields has removed the enclosing ones is one quote.
+    for (QString& field : FFields)
+        field.replace(kDoubledQuote, QStringLiteral("\""));
 }
 
 QString TLibraryThingLine::Field(int number) const
@@ -137,8 +143,10 @@ TLibraryThingAuthors LibraryThingAuthors(const QString& field)
 {
     TLibraryThingAuthors authors;
     // GetField's reading of every part at once; a part it does not find is
-    // empty, and an empty part adds nothing.
-    for (const QString& part : GetFields(WithApostrophes(field), QStringLiteral(";"))) {
+    // empty, and an empty part adds nothing. The field's double quotes are
+    // the names' own (TLibraryThingLine read the quoting), so they neither
+    // join parts nor are taken off a part's ends.
+    for (const QString& part : GetFields(WithApostrophes(field), QStringLiteral(";"), true)) {
         authors.AuthorSort += part;
         const qsizetype comma = part.indexOf(u',');
         const QString name = comma < 0 ? part : Trim(part.mid(comma + 1)) + u' ' + Trim(part.left(comma));
@@ -150,7 +158,8 @@ TLibraryThingAuthors LibraryThingAuthors(const QString& field)
 
 QStringList LibraryThingKeywords(const QString& field)
 {
-    QStringList keywords = GetFields(field, kLineBreakMark);
+    // The double quotes are the subjects' own, as in the authors' field.
+    QStringList keywords = GetFields(field, kLineBreakMark, true);
     keywords.removeAll(QString());
     return keywords;
 }

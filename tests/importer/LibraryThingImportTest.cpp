@@ -240,6 +240,34 @@ TEST(LibraryThingImport, FixtureThroughTheDriverWithExcludeClearedAddsEveryRecor
     EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM BookCustom"), (Rows{{"0"}}));
 }
 
+// The service doubles a double quote inside a field; the catalogue gets one,
+// in every field the import reads, and subjects and authors split where the
+// export separates them, whatever quotes they hold.
+TEST(LibraryThingImport, DoubledQuotesInAFieldAreStoredAsOne)
+{
+    TempCatalogue catalogue;
+    const DriverResult run =
+        RunDriver({"--catalogue", catalogue.path(), "--source", "librarything", kFixtures + "/doubled-quotes.csv"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (2)")});
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Title, TitleSort, Subtitle, AuthorSort, Notes_PlainText FROM Book "
+                                      "ORDER BY BookID"),
+              (Rows{{"The Chronicles of Amber", "Chronicles of Amber, The",
+                     "\"Nine Princes in Amber\", \"The Guns of Avalon\", \"Sign of the Unicorn\", \"The Hand of "
+                     "Oberon\", \"The Courts of Chaos\" (Fantasy Masterworks)",
+                     "Zelazny, Roger", "NULL"},
+                    {"Satchmo", "Satchmo", "My Life in New Orleans", "Armstrong, Louis \"Satchmo\"",
+                     "Signed \"To Jim\"."}}));
+    EXPECT_EQ(Query(catalogue.path(), kAuthors),
+              (Rows{{"1", "1", "Roger Zelazny", "Zelazny, Roger", "NULL"},
+                    {"2", "2", "Louis \"Satchmo\" Armstrong", "Armstrong, Louis \"Satchmo\"", "NULL"}}));
+    EXPECT_EQ(Query(catalogue.path(), kKeywords),
+              (Rows{{"1", "1", "Amber (Imaginary place) > Fiction", "Amber (Imaginary place) > Fiction"},
+                    {"2", "2", "Jazz musicians > Biography", "Jazz musicians > Biography"},
+                    {"2", "3", "\"Hot Five\" (Musical group)", "\"Hot Five\" (Musical group)"},
+                    {"2", "4", "Phonograph records, 12\" > Catalogs", "Phonograph records, 12\" > Catalogs"}}));
+}
+
 // Subjects that differ only past the keyword column's 50 characters are one
 // keyword, linked to the book once: the first link stays, the others keep
 // their order, and another book still gets its own link.
