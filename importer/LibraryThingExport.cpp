@@ -4,6 +4,8 @@
 #include "importer/TextExport.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kLineBreakMark = QStringLiteral("<br>");
@@ -21,13 +23,26 @@ QString WithLineBreaks(QString text)
     return text.replace(kLineBreakMark, QStringLiteral("\r\n"));
 }
 
-// Whether the header is that of one of the service's later exports, which
-// this import does not read: CSV or tab-separated text whose first columns
-// are "Book ID" and "Title", or JSON whose books begin with "books_id".
-bool IsLaterLayout(const QString& header)
+// Whether the text is the service's JSON export: an object (its first line
+// begins with "{") whose books name their "books_id". The service writes it
+// on one line or pretty-printed, so the key may stand on any line; every line
+// is looked at, which costs little, as this runs only for a refused file.
+bool IsJsonExport(const QStringList& lines)
 {
-    if (header.startsWith(u'{') && header.contains(QStringLiteral("\"books_id\"")))
+    if (!lines[0].trimmed().startsWith(u'{'))
+        return false;
+    const QString key = QStringLiteral("\"books_id\"");
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(key); });
+}
+
+// Whether the file is one of the service's later exports, which this import
+// does not read: CSV or tab-separated text whose first columns are "Book ID"
+// and "Title", or JSON.
+bool IsLaterLayout(const QStringList& lines)
+{
+    if (IsJsonExport(lines))
         return true;
+    const QString& header = lines[0];
     for (const QString& delimiter : {QStringLiteral(","), QStringLiteral("\t")}) {
         const QStringList columns = GetFields(header, delimiter);
         if (columns.size() >= 2 && ColumnName(columns[0]).compare(QStringLiteral("Book ID"), Qt::CaseInsensitive) == 0
@@ -44,7 +59,7 @@ QStringList ReadLibraryThingExport(const QString& path)
     const QString kind = QStringLiteral("LibraryThing");
     const QStringList lines = ReadTextExport(path, kind);
     if (HoldsText(lines) && IsbnColumn(lines[0], QStringLiteral(",")) != kIsbnColumn) {
-        if (IsLaterLayout(lines[0]))
+        if (IsLaterLayout(lines))
             throw EUnreadLayout(QStringLiteral("The file \"%1\" is not a LibraryThing export in the layout this import "
                                                "reads (the older CSV export, whose 7th column is the ISBN).")
                                     .arg(path));

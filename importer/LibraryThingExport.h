@@ -26,9 +26,9 @@
 // Raises EFOpenError when the file cannot be read. When the file holds text
 // but its header does not name the ISBN in the seventh column, it raises
 // EUnreadLayout for one of the service's later exports (CSV or tab-separated
-// beginning "Book ID", "Title", or JSON) and ENotAnExport for anything else
-// (a Readerware export names the ISBN in the third column, a picture names
-// none).
+// beginning "Book ID", "Title", or JSON, on one line or pretty-printed) and
+// ENotAnExport for anything else (a Readerware export names the ISBN in the
+// third column, a picture names none).
 QStringList ReadLibraryThingExport(const QString& path);
 
 // Joins every line from the third on that continues the record before it to

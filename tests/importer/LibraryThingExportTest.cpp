@@ -139,6 +139,8 @@ TEST(LibraryThingExport, TheServicesLaterExportsAreRefusedForTheirLayout)
         {"CSV", fixtures + "current-layout.csv", {}},
         {"tab-separated", fixtures + "current-layout.tsv", {}},
         {"JSON", fixtures + "current-layout.json", {}},
+        {"JSON pretty-printed", fixtures + "current-layout-pretty.json", {}},
+        {"JSON pretty-printed from the first book's ID", fixtures + "current-layout-pretty-book-first.json", {}},
         {"CSV with quoted names", {}, "\"Book ID\",\"Title\",\"Sort Character\"\r\n"},
         {"tab-separated, names in other case", {}, "BOOK ID\ttitle\r\n"},
     };
@@ -159,6 +161,7 @@ TEST(LibraryThingExport, TheServicesLaterExportsAreRefusedForTheirLayout)
         "Book ID,Author,Title\r\n",
         "Title,Book ID\r\n",
         "{\"title\": \"Dune\"}\r\n",
+        "{\n    \"1\": {\n        \"title\": \"Dune\"\n    }\n}\n",
         "[{\"books_id\": 1}]\r\n",
     };
     for (const QByteArray& bytes : others) {

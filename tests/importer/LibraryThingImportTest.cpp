@@ -103,9 +103,11 @@ QString LayoutError(const QString& path)
           "is the ISBN).";
 }
 
-// The service's later exports: CSV, tab-separated and JSON.
+// The service's later exports: CSV, tab-separated and JSON, the JSON on one
+// line and pretty-printed (its first line "{", or "{" and the first book's ID).
 const QStringList kLaterLayouts = {kFixtures + "/current-layout.csv", kFixtures + "/current-layout.tsv",
-                                   kFixtures + "/current-layout.json"};
+                                   kFixtures + "/current-layout.json", kFixtures + "/current-layout-pretty.json",
+                                   kFixtures + "/current-layout-pretty-book-first.json"};
 
 // What unquoted-records.csv leaves in an empty catalogue.
 void ExpectUnquotedRecordsRows(const QString& catalogue)
