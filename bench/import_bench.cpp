@@ -278,11 +278,17 @@ public:
         sqlite3_bind_int(genre_, 1, bookId);
         sqlite3_bind_int(genre_, 2, genreId);
         step(genre_);
-        for (const QString& k : {b.keyword1, b.keyword2}) {
+        // A book is linked once to a keyword: the second one only when it is another.
+        const auto linkKeyword = [&](int keywordId) {
             sqlite3_bind_int(keyword_, 1, bookId);
-            sqlite3_bind_int(keyword_, 2, lookup("Keyword", "Keyword", k, k));
+            sqlite3_bind_int(keyword_, 2, keywordId);
             step(keyword_);
-        }
+        };
+        const int firstKeyword = lookup("Keyword", "Keyword", b.keyword1, b.keyword1);
+        linkKeyword(firstKeyword);
+        const int secondKeyword = lookup("Keyword", "Keyword", b.keyword2, b.keyword2);
+        if (secondKeyword != firstKeyword)
+            linkKeyword(secondKeyword);
         return bookId;
     }
 

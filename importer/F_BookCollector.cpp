@@ -293,10 +293,8 @@ void AddCover(TImportRun& run, const QString& path, const QString& sourceFolder,
 
 void AddKeywords(TImportRun& run, const XmlNode& book)
 {
-    DAORecordset& links = run.Table(QStringLiteral("KeywordBookLink"));
     for (const XmlNode& subject : BookCollectorElementList(book, QStringLiteral("subjects"), QStringLiteral("subject")))
-        AddRow(links, BookOwner(run),
-               {{"KeywordID", run.Lookup(QStringLiteral("Keyword"), subject.ReadString(QStringLiteral("displayname")))}});
+        run.AddKeywordLink(subject.ReadString(QStringLiteral("displayname")));
 }
 
 // The Person row of an author's or credit's person; an empty sort name lets

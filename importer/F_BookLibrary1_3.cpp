@@ -218,8 +218,7 @@ void AddKeywords(TImportRun& run, const QString& keywords)
         const QString keyword = GetField(keywords, i, delimiter);
         if (keyword.isEmpty())
             continue;
-        const int id = run.Lookup(QStringLiteral("Keyword"), Trim(keyword));
-        run.AddLinkRow(QStringLiteral("KeywordBookLink"), {{"KeywordID", id}});
+        run.AddKeywordLink(Trim(keyword));
     }
 }
 

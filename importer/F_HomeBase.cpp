@@ -166,7 +166,7 @@ void WriteTag(TImportRun& run, const TTagTarget& target, const QString& value)
         break;
     case TRule::Keywords:
         for (const QString& keyword : HomeBaseKeywords(value))
-            run.AddLinkRow(column, {{"KeywordID", run.Lookup(QStringLiteral("Keyword"), keyword)}});
+            run.AddKeywordLink(keyword);
         break;
     case TRule::Illustrator:
         run.AddLinkRow(column, {{"PersonID", FindOrCreatePerson(value)},

@@ -140,7 +140,7 @@ void AddAuthors(TImportRun& run, const QString& field)
 void AddKeywords(TImportRun& run, const QString& field)
 {
     for (const QString& keyword : LibraryThingKeywords(field))
-        run.AddLinkRow(QStringLiteral("KeywordBookLink"), {{"KeywordID", run.Lookup(QStringLiteral("Keyword"), keyword)}});
+        run.AddKeywordLink(keyword);
 }
 
 // Whether a book of the catalogue (or of this run) has the ISBN. Book's

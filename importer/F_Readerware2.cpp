@@ -149,7 +149,7 @@ void AddCover(TImportRun& run, const QString& path)
 void AddKeywords(TImportRun& run, const QString& field, const QString& delimiter)
 {
     for (const QString& keyword : ReaderwareKeywords(field, delimiter))
-        run.AddLinkRow(QStringLiteral("KeywordBookLink"), {{"KeywordID", run.Lookup(QStringLiteral("Keyword"), keyword)}});
+        run.AddKeywordLink(keyword);
 }
 
 }  // namespace

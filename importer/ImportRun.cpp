@@ -116,6 +116,7 @@ void TImportRun::AddBookRow(std::initializer_list<std::pair<const char*, Variant
     book_->Update();
     MakeLastModifiedCurrent(*book_);
     bookId_ = book_->GetCollect("BookID").toInt();
+    keywordsLinked_.clear();
 }
 
 void TImportRun::AddTwinRow()
@@ -167,6 +168,14 @@ void TImportRun::AddLinkRow(const QString& table, std::initializer_list<std::pai
     for (const auto& [column, value] : columns)
         link.SetCollect(column, value);
     link.Update();
+}
+
+void TImportRun::AddKeywordLink(const QString& keyword)
+{
+    const int id = Lookup(QStringLiteral("Keyword"), keyword);
+    if (id != -1 && !keywordsLinked_.insert(id).second)
+        return;
+    AddLinkRow(QStringLiteral("KeywordBookLink"), {{"KeywordID", id}});
 }
 
 void TImportRun::AddPicture(const QString& path, int code, int index, PictureErrors errors,

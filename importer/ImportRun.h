@@ -6,7 +6,8 @@
 //
 // Invariants: after AddBookRow the Book recordset's current row is the new
 // book (its bookmark was set to LastModified), and BookID() is that row's ID
-// until the next AddBookRow; link rows are only added once it is known.
+// until the next AddBookRow; link rows are only added once it is known, and
+// the book is linked to each keyword once.
 // Every recordset is freed with the run, on every way out.
 //
 // The transaction, the cursor and the closing messages belong to the form
@@ -21,6 +22,7 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -96,6 +98,12 @@ public:
     // A row of a link table for the current book: AddNew, BookID, the
     // columns in order, Update.
     void AddLinkRow(const QString& table, std::initializer_list<std::pair<const char*, Variant>> columns);
+    // A KeywordBookLink row for the current book to the keyword looked up
+    // (Lookup) from the text, unless the book is already linked to that
+    // keyword: the keyword column keeps 50 characters and compares without
+    // case, so two subjects of a book may well be one keyword. A blank text
+    // links −1 every time: each empty keyword of the source keeps its row.
+    void AddKeywordLink(const QString& keyword);
 
     enum class PictureErrors { Report, Ignore };
     enum class PictureThumbnail { Make, None };
@@ -126,5 +134,6 @@ private:
     DAORecordset* twin_ = nullptr;  // null when the source writes no BookCustom
     int count_ = 0;
     int bookId_ = -1;
+    std::unordered_set<int> keywordsLinked_;  // of the current book
     std::unique_ptr<TLumImage> picture_;  // made at the first picture
 };

@@ -4,10 +4,13 @@
 #include "importer/TextExport.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kLineBreakMark = QStringLiteral("<br>");
 const QString kApostropheReference = QStringLiteral("&#039;");
+const QString kDoubledQuote = QStringLiteral("\"\"");
 constexpr int kIsbnColumn = 7;
 
 QString WithApostrophes(QString text)
@@ -20,13 +23,26 @@ QString WithLineBreaks(QString text)
     return text.replace(kLineBreakMark, QStringLiteral("\r\n"));
 }
 
-// Whether the header is that of one of the service's later exports, which
-// this import does not read: CSV or tab-separated text whose first columns
-// are "Book ID" and "Title", or JSON whose books begin with "books_id".
-bool IsLaterLayout(const QString& header)
+// Whether the text is the service's JSON export: an object (its first line
+// begins with "{") whose books name their "books_id". The service writes it
+// on one line or pretty-printed, so the key may stand on any line; every line
+// is looked at, which costs little, as this runs only for a refused file.
+bool IsJsonExport(const QStringList& lines)
 {
-    if (header.startsWith(u'{') && header.contains(QStringLiteral("\"books_id\"")))
+    if (!lines[0].trimmed().startsWith(u'{'))
+        return false;
+    const QString key = QStringLiteral("\"books_id\"");
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(key); });
+}
+
+// Whether the file is one of the service's later exports, which this import
+// does not read: CSV or tab-separated text whose first columns are "Book ID"
+// and "Title", or JSON.
+bool IsLaterLayout(const QStringList& lines)
+{
+    if (IsJsonExport(lines))
         return true;
+    const QString& header = lines[0];
     for (const QString& delimiter : {QStringLiteral(","), QStringLiteral("\t")}) {
         const QStringList columns = GetFields(header, delimiter);
         if (columns.size() >= 2 && ColumnName(columns[0]).compare(QStringLiteral("Book ID"), Qt::CaseInsensitive) == 0
@@ -43,7 +59,7 @@ QStringList ReadLibraryThingExport(const QString& path)
     const QString kind = QStringLiteral("LibraryThing");
     const QStringList lines = ReadTextExport(path, kind);
     if (HoldsText(lines) && IsbnColumn(lines[0], QStringLiteral(",")) != kIsbnColumn) {
-        if (IsLaterLayout(lines[0]))
+        if (IsLaterLayout(lines))
             throw EUnreadLayout(QStringLiteral("The file \"%1\" is not a LibraryThing export in the layout this import "
                                                "reads (the older CSV export, whose 7th column is the ISBN).")
                                     .arg(path));
@@ -84,6 +100,11 @@ bool IsBlankRecord(const QString& record)
 TLibraryThingLine::TLibraryThingLine(const QString& line)
     : FFields(GetFields(line, QStringLiteral(",")))
 {
+    // The service writes a double quote inside a field doubled, in a quoted
+    // field (it quotes every field that holds one), so a doubled quote that
+    // is left once GetFields has removed the enclosing ones is one quote.
+    for (QString& field : FFields)
+        field.replace(kDoubledQuote, QStringLiteral("\""));
 }
 
 QString TLibraryThingLine::Field(int number) const
@@ -137,8 +158,10 @@ TLibraryThingAuthors LibraryThingAuthors(const QString& field)
 {
     TLibraryThingAuthors authors;
     // GetField's reading of every part at once; a part it does not find is
-    // empty, and an empty part adds nothing.
-    for (const QString& part : GetFields(WithApostrophes(field), QStringLiteral(";"))) {
+    // empty, and an empty part adds nothing. The field's double quotes are
+    // the names' own (TLibraryThingLine read the quoting), so they neither
+    // join parts nor are taken off a part's ends.
+    for (const QString& part : GetFields(WithApostrophes(field), QStringLiteral(";"), true)) {
         authors.AuthorSort += part;
         const qsizetype comma = part.indexOf(u',');
         const QString name = comma < 0 ? part : Trim(part.mid(comma + 1)) + u' ' + Trim(part.left(comma));
@@ -150,7 +173,8 @@ TLibraryThingAuthors LibraryThingAuthors(const QString& field)
 
 QStringList LibraryThingKeywords(const QString& field)
 {
-    QStringList keywords = GetFields(field, kLineBreakMark);
+    // The double quotes are the subjects' own, as in the authors' field.
+    QStringList keywords = GetFields(field, kLineBreakMark, true);
     keywords.removeAll(QString());
     return keywords;
 }

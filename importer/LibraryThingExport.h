@@ -1,12 +1,15 @@
 // The LibraryThing export as the import reads it: a comma-separated text file
 // whose first line is a header naming the columns, the ISBN's the seventh
-// ('ISBNs'; the service writes every name in apostrophes). A
-// field is quoted when it holds a comma or a line break, so a record may span
-// several lines of the file; the lines are joined before reading, so that
-// every line but the first is one record. Fields are read with
-// GetField's rule: a double quote toggles a quoted state in which commas do
-// not separate, and one enclosing double quote at each end is removed. A
-// record with fewer fields gives '' for the missing ones.
+// ('ISBNs'; the service writes every name in apostrophes). A field is
+// quoted when it holds a comma, a line break or a double quote (written
+// doubled), so a record may span several lines of the file; the lines are
+// joined before reading, so that every line but the first is one record.
+// Fields are read with GetField's rule: a double quote toggles a quoted state
+// in which commas do not separate, and one enclosing double quote at each end
+// is removed; a doubled double quote left inside is then one double quote. A
+// record with fewer fields gives '' for the missing ones. Fields holding
+// parts (authors, subjects) are split without regard to quotes: what quotes
+// they hold are the text's own.
 //
 // This unit holds the source format and the rules that turn fields into the
 // values catalogue columns receive; which field goes to which column is the
@@ -23,9 +26,9 @@
 // Raises EFOpenError when the file cannot be read. When the file holds text
 // but its header does not name the ISBN in the seventh column, it raises
 // EUnreadLayout for one of the service's later exports (CSV or tab-separated
-// beginning "Book ID", "Title", or JSON) and ENotAnExport for anything else
-// (a Readerware export names the ISBN in the third column, a picture names
-// none).
+// beginning "Book ID", "Title", or JSON, on one line or pretty-printed) and
+// ENotAnExport for anything else (a Readerware export names the ISBN in the
+// third column, a picture names none).
 QStringList ReadLibraryThingExport(const QString& path);
 
 // Joins every line from the third on that continues the record before it to
@@ -41,7 +44,8 @@ QStringList JoinContinuationLines(const QStringList& lines);
 // blank lines joined to it): it holds no book.
 bool IsBlankRecord(const QString& record);
 
-// The fields of one record, read once.
+// The fields of one record, read once, each with its doubled double quotes
+// read as one.
 class TLibraryThingLine {
 public:
     explicit TLibraryThingLine(const QString& line);
@@ -86,8 +90,10 @@ struct TLibraryThingAuthors {
 };
 
 // Persons separated by ";", each "last name, first names" ("&#039;" read as
-// "'"); a part without a comma is the name as it stands.
+// "'"); a part without a comma is the name as it stands. Double quotes are
+// part of the names.
 TLibraryThingAuthors LibraryThingAuthors(const QString& field);
 
-// The parts of the field between "<br>" separators, empty parts left out.
+// The parts of the field between "<br>" separators, empty parts left out;
+// double quotes are part of the subjects.
 QStringList LibraryThingKeywords(const QString& field);

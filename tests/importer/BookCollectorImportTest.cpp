@@ -365,6 +365,17 @@ TEST_F(BookCollectorForm, SingleValuesOfABook)
              + "</sortname></person></author><author><person><displayname>B</displayname><sortname>"
              + QByteArray(80, 'b') + "</sortname></person></author></authors></mainsection>",
          "SELECT Len(AuthorSort) FROM Book WHERE BookID = :B", {{"100"}}},
+        // A book is linked once to a keyword, also to one whose name differs
+        // only past the keyword column's 50 characters or in letter case; an
+        // empty name links -1 every time.
+        {"<subjects><subject><displayname>Travel - Europe > History and criticism > 20th century</displayname>"
+         "</subject><subject><displayname/></subject><subject><displayname>Maps</displayname></subject>"
+         "<subject><displayname>Travel - Europe > History and criticism > 20th century > Sources</displayname>"
+         "</subject><subject><displayname/></subject><subject><displayname>MAPS</displayname></subject></subjects>",
+         "SELECT l.KeywordID, k.Keyword FROM KeywordBookLink l LEFT JOIN Keyword k ON k.KeywordID = l.KeywordID "
+         "WHERE l.BookID = :B ORDER BY l.KeywordBookLinkID",
+         {{"1", "Travel - Europe > History and criticism > 20th cen"}, {"-1", "NULL"}, {"2", "Maps"},
+          {"-1", "NULL"}}},
     };
     for (const Case& c : cases) {
         boxes.clear();

@@ -374,6 +374,14 @@ TEST_F(BookLibraryForm, KeywordFieldsBecomeOneLinkEach)
         {"'   '", {"NULL"}},
         {"'a, ,b'", {"a", "NULL", "b"}},
         {"'Quest'", {"quest"}},
+        // A book is linked once to a keyword: the same text in another case,
+        // or texts alike in the keyword column's 50 characters; a blank one
+        // links -1 every time.
+        {"'Dragons,quest, DRAGONS,dragons'", {"dragons", "quest"}},
+        {"'Travel - Europe > History and criticism > 20th century,"
+         "Travel - Europe > History and criticism > 20th century > Sources'",
+         {"Travel - Europe > History and criticism > 20th cen"}},
+        {"' , '", {"NULL", "NULL"}},
     };
     QByteArray rows;
     for (const auto& [keywords, expected] : cases)

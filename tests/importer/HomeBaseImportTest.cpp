@@ -341,6 +341,20 @@ TEST_F(HomeBaseForm, TagRules)
               (Rows{{"6", "1"}, {"6", "2"}, {"6", "3"}}));
 }
 
+// A book is linked once to a keyword, over all its SUB1 lines: also to one
+// whose name differs only past the keyword column's 50 characters or in
+// letter case. An empty keyword links -1 every time; another book links anew.
+TEST_F(HomeBaseForm, ABookIsLinkedOnceToAKeyword)
+{
+    Import("BOOK a\r\nSUB1 Maps,Travel - Europe > History and criticism > 20th century\r\n"
+           "SUB1 maps,,Travel - Europe > History and criticism > 20th century > Sources,\r\n"
+           "BOOK b\r\nSUB1 Maps\r\n");
+    EXPECT_EQ(Rows_("SELECT BookID, KeywordID FROM KeywordBookLink ORDER BY KeywordBookLinkID"),
+              (Rows{{"1", "1"}, {"1", "2"}, {"1", "-1"}, {"1", "-1"}, {"2", "1"}}));
+    EXPECT_EQ(Rows_("SELECT Keyword FROM Keyword ORDER BY KeywordID"),
+              (Rows{{"Maps"}, {"Travel - Europe > History and criticism > 20th cen"}}));
+}
+
 TEST_F(HomeBaseForm, GarbageNeverHangsOrLeavesHalfAnImport)
 {
     std::mt19937 random(11);

@@ -139,6 +139,8 @@ TEST(LibraryThingExport, TheServicesLaterExportsAreRefusedForTheirLayout)
         {"CSV", fixtures + "current-layout.csv", {}},
         {"tab-separated", fixtures + "current-layout.tsv", {}},
         {"JSON", fixtures + "current-layout.json", {}},
+        {"JSON pretty-printed", fixtures + "current-layout-pretty.json", {}},
+        {"JSON pretty-printed from the first book's ID", fixtures + "current-layout-pretty-book-first.json", {}},
         {"CSV with quoted names", {}, "\"Book ID\",\"Title\",\"Sort Character\"\r\n"},
         {"tab-separated, names in other case", {}, "BOOK ID\ttitle\r\n"},
     };
@@ -159,6 +161,7 @@ TEST(LibraryThingExport, TheServicesLaterExportsAreRefusedForTheirLayout)
         "Book ID,Author,Title\r\n",
         "Title,Book ID\r\n",
         "{\"title\": \"Dune\"}\r\n",
+        "{\n    \"1\": {\n        \"title\": \"Dune\"\n    }\n}\n",
         "[{\"books_id\": 1}]\r\n",
     };
     for (const QByteArray& bytes : others) {
@@ -177,6 +180,26 @@ TEST(LibraryThingExport, FieldsHonourQuotesAndMissingFieldsAreEmpty)
     EXPECT_EQ(record.Field(5), "");
     EXPECT_EQ(record.Field(14), "");
     EXPECT_EQ(record.Field(0), "");
+}
+
+// The service doubles a double quote inside a quoted field (and quotes every
+// field that holds one).
+TEST(LibraryThingExport, ADoubledQuoteInAFieldIsOneQuote)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"\"Amber: \"\"Nine Princes\"\", \"\"The Guns\"\" (Masterworks)\",x",
+         "Amber: \"Nine Princes\", \"The Guns\" (Masterworks)"},
+        {"\"\"\"Quoted\"\" first\",x", "\"Quoted\" first"},
+        {"\"last \"\"quoted\"\"\"\"\",x", "last \"quoted\"\""},
+        {"\"\"\"\",x", "\""},
+        {"\"\",x", ""},
+        {"\"12\"\", with a comma\",x", "12\", with a comma"},
+    };
+    for (const auto& [line, want] : cases) {
+        const TLibraryThingLine record(line);
+        EXPECT_EQ(record.Field(1), want) << line.toStdString();
+        EXPECT_EQ(record.Field(2), "x") << line.toStdString();
+    }
 }
 
 TEST(LibraryThingExport, Isbn)
@@ -278,6 +301,14 @@ TEST(LibraryThingExport, Authors)
     EXPECT_EQ(odd.Persons[1].Name, "Homer");
     EXPECT_EQ(odd.AuthorSort, "PlatoHomer");
 
+    // Double quotes belong to the names: no part loses one, none joins parts.
+    const TLibraryThingAuthors quoted = LibraryThingAuthors("Armstrong, Louis \"Satchmo\";\"Doc\" Cheatham;O\"Neil, A.");
+    ASSERT_EQ(quoted.Persons.size(), 3);
+    EXPECT_EQ(quoted.Persons[0].Name, "Louis \"Satchmo\" Armstrong");
+    EXPECT_EQ(quoted.Persons[0].SortKey, "Armstrong, Louis \"Satchmo\"");
+    EXPECT_EQ(quoted.Persons[1].Name, "\"Doc\" Cheatham");
+    EXPECT_EQ(quoted.Persons[2].Name, "A. O\"Neil");
+
     const TLibraryThingAuthors none = LibraryThingAuthors("");
     EXPECT_TRUE(none.Persons.isEmpty());
     EXPECT_EQ(none.AuthorSort, "");
@@ -289,4 +320,7 @@ TEST(LibraryThingExport, Keywords)
     EXPECT_EQ(LibraryThingKeywords("<br>fantasy<br><br>dragons<br>"), (QStringList{"fantasy", "dragons"}));
     EXPECT_EQ(LibraryThingKeywords("to read, fantasy"), (QStringList{"to read, fantasy"}));
     EXPECT_EQ(LibraryThingKeywords(""), QStringList());
+    // Double quotes belong to the subjects, an odd one too.
+    EXPECT_EQ(LibraryThingKeywords("\"Hot Five\" (Musical group)<br>Records, 12\"<br>Jazz"),
+              (QStringList{"\"Hot Five\" (Musical group)", "Records, 12\"", "Jazz"}));
 }

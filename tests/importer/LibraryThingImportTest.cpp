@@ -103,9 +103,11 @@ QString LayoutError(const QString& path)
           "is the ISBN).";
 }
 
-// The service's later exports: CSV, tab-separated and JSON.
+// The service's later exports: CSV, tab-separated and JSON, the JSON on one
+// line and pretty-printed (its first line "{", or "{" and the first book's ID).
 const QStringList kLaterLayouts = {kFixtures + "/current-layout.csv", kFixtures + "/current-layout.tsv",
-                                   kFixtures + "/current-layout.json"};
+                                   kFixtures + "/current-layout.json", kFixtures + "/current-layout-pretty.json",
+                                   kFixtures + "/current-layout-pretty-book-first.json"};
 
 // What unquoted-records.csv leaves in an empty catalogue.
 void ExpectUnquotedRecordsRows(const QString& catalogue)
@@ -238,6 +240,53 @@ TEST(LibraryThingImport, FixtureThroughTheDriverWithExcludeClearedAddsEveryRecor
                     {"3", "3", "humour", "humour"}, {"3", "1", "fantasy", "fantasy"},
                     {"5", "4", "classics", "classics"}, {"6", "1", "fantasy", "fantasy"}}));
     EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM BookCustom"), (Rows{{"0"}}));
+}
+
+// The service doubles a double quote inside a field; the catalogue gets one,
+// in every field the import reads, and subjects and authors split where the
+// export separates them, whatever quotes they hold.
+TEST(LibraryThingImport, DoubledQuotesInAFieldAreStoredAsOne)
+{
+    TempCatalogue catalogue;
+    const DriverResult run =
+        RunDriver({"--catalogue", catalogue.path(), "--source", "librarything", kFixtures + "/doubled-quotes.csv"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (2)")});
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Title, TitleSort, Subtitle, AuthorSort, Notes_PlainText FROM Book "
+                                      "ORDER BY BookID"),
+              (Rows{{"The Chronicles of Amber", "Chronicles of Amber, The",
+                     "\"Nine Princes in Amber\", \"The Guns of Avalon\", \"Sign of the Unicorn\", \"The Hand of "
+                     "Oberon\", \"The Courts of Chaos\" (Fantasy Masterworks)",
+                     "Zelazny, Roger", "NULL"},
+                    {"Satchmo", "Satchmo", "My Life in New Orleans", "Armstrong, Louis \"Satchmo\"",
+                     "Signed \"To Jim\"."}}));
+    EXPECT_EQ(Query(catalogue.path(), kAuthors),
+              (Rows{{"1", "1", "Roger Zelazny", "Zelazny, Roger", "NULL"},
+                    {"2", "2", "Louis \"Satchmo\" Armstrong", "Armstrong, Louis \"Satchmo\"", "NULL"}}));
+    EXPECT_EQ(Query(catalogue.path(), kKeywords),
+              (Rows{{"1", "1", "Amber (Imaginary place) > Fiction", "Amber (Imaginary place) > Fiction"},
+                    {"2", "2", "Jazz musicians > Biography", "Jazz musicians > Biography"},
+                    {"2", "3", "\"Hot Five\" (Musical group)", "\"Hot Five\" (Musical group)"},
+                    {"2", "4", "Phonograph records, 12\" > Catalogs", "Phonograph records, 12\" > Catalogs"}}));
+}
+
+// Subjects that differ only past the keyword column's 50 characters are one
+// keyword, linked to the book once: the first link stays, the others keep
+// their order, and another book still gets its own link.
+TEST(LibraryThingImport, ABookIsLinkedOnceToAKeyword)
+{
+    TempCatalogue catalogue;
+    const DriverResult run =
+        RunDriver({"--catalogue", catalogue.path(), "--source", "librarything", kFixtures + "/twin-subjects.csv"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (2)")});
+    const QString twin = "Autobiographical fiction, American > History and c";
+    EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, l.KeywordID, k.Keyword FROM KeywordBookLink l "
+                                      "LEFT JOIN Keyword k ON k.KeywordID = l.KeywordID ORDER BY l.KeywordBookLinkID"),
+              (Rows{{"1", "1", "Beat generation > Fiction"},
+                    {"1", "2", twin},
+                    {"1", "3", "Road fiction"},
+                    {"2", "2", twin}}));
 }
 
 namespace {

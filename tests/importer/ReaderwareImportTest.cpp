@@ -506,6 +506,22 @@ TEST_F(ReaderwareForm, ALineWithFewFieldsImportsTheRestAsEmpty)
     EXPECT_EQ(Count("GenreLink"), 0);
 }
 
+// A book is linked once to a keyword: also to one whose name differs only
+// past the keyword column's 50 characters or in letter case.
+TEST_F(ReaderwareForm, ABookIsLinkedOnceToAKeyword)
+{
+    Start(Source(kHeader
+                 + CommaLine({{1, "Road"},
+                              {35, "Maps,Travel - Europe > History and criticism > 20th century,MAPS,"
+                                   "Travel - Europe > History and criticism > 20th century > Sources,Roads"}})
+                 + "\r\n" + CommaLine({{1, "Atlas"}, {35, "maps"}}) + "\r\n"));
+    ASSERT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT l.BookID, k.Keyword FROM KeywordBookLink l LEFT JOIN Keyword k "
+                    "ON k.KeywordID = l.KeywordID ORDER BY l.KeywordBookLinkID"),
+              (Rows{{"1", "Maps"}, {"1", "Travel - Europe > History and criticism > 20th cen"}, {"1", "Roads"},
+                    {"2", "Maps"}}));
+}
+
 TEST_F(ReaderwareForm, CancelBeforeStartTouchesNothing)
 {
     ExpectCancelBeforeStartTouchesNothing();
