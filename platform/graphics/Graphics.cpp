@@ -2,6 +2,7 @@
 
 #include "platform/graphics/GifFrame.h"
 #include "platform/graphics/PixelCount.h"
+#include "platform/graphics/PngChunks.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -110,7 +111,11 @@ QImage ReadGraphic(const QByteArray& data, const char* format, const QString& ki
     CheckPixelCount(PixelCount(data, format), kindName);
 
     const QString invalid = QStringLiteral("%1 image is not valid.").arg(kindName);
-    QImage image = Decode(data, format, invalid);
+    QByteArray readable = data;
+    if (qstrcmp(format, "png") == 0)
+        if (const std::optional<std::vector<TPngChunk>> chunks = ReadPngChunks(data))
+            readable = WithoutColourKeyQtMisreads(data, *chunks);
+    QImage image = Decode(readable, format, invalid);
     if (qstrcmp(format, "gif") == 0) {
         const std::optional<TGifFirstFrame> frame = ReadGifFirstFrame(data);
         if (!frame)

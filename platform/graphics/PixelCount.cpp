@@ -2,6 +2,7 @@
 
 #include "platform/graphics/ByteReader.h"
 #include "platform/graphics/GifFrame.h"
+#include "platform/graphics/PngChunks.h"
 
 #include <algorithm>
 #include <array>
@@ -282,17 +283,7 @@ constexpr std::int64_t MaxGifCodeBits = 12;
 
 // --- PNG -------------------------------------------------------------------------------
 
-constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
-constexpr qsizetype PngSignatureSize = 8;
-// A chunk: its data's length, its type, its data, a CRC.
-constexpr qsizetype PngChunkHeaderSize = 8;
-constexpr qsizetype PngChunkCrcSize = 4;
-constexpr quint32 PngLargestNumber = 0x7fffffff;  // the decoder refuses larger lengths and sides
-
-bool IsPngChunk(const QByteArray& data, qsizetype at, const char* type)
-{
-    return data.mid(at + 4, 4) == type;
-}
+constexpr qint64 PngLargestSide = 0x7fffffff;  // the decoder refuses larger sides
 
 }  // namespace
 
@@ -335,26 +326,14 @@ std::optional<TPixelCount> GifPixelCount(const QByteArray& data)
 
 std::optional<TPixelCount> PngPixelCount(const QByteArray& data)
 {
+    const std::optional<std::vector<TPngChunk>> chunks = ReadPngChunks(data);
+    if (!chunks || chunks->front().Type != "IHDR" || chunks->front().Length != 13)
+        return std::nullopt;
     ByteReader file(data);
-    if (!data.startsWith(QByteArrayView(PngSignature, PngSignatureSize)))
+    const qsizetype fields = chunks->front().At + 8;
+    const qint64 width = file.BigDWord(fields);
+    const qint64 height = file.BigDWord(fields + 4);
+    if (width == 0 || height == 0 || width > PngLargestSide || height > PngLargestSide)
         return std::nullopt;
-    qsizetype at = PngSignatureSize;
-    if (file.BigDWord(at) != 13 || !IsPngChunk(data, at, "IHDR"))
-        return std::nullopt;
-    const quint32 width = file.BigDWord(at + PngChunkHeaderSize);
-    const quint32 height = file.BigDWord(at + PngChunkHeaderSize + 4);
-    if (width == 0 || height == 0 || width > PngLargestNumber || height > PngLargestNumber)
-        return std::nullopt;
-    // The decoder reads every chunk up to IEND (a missing CRC of IEND aside).
-    for (;;) {
-        if (PngChunkHeaderSize > file.Size() - at)
-            return std::nullopt;
-        const quint32 length = file.BigDWord(at);
-        if (length > file.Size() - at - PngChunkHeaderSize)
-            return std::nullopt;
-        if (IsPngChunk(data, at, "IEND"))
-            break;
-        at += PngChunkHeaderSize + qsizetype(length) + PngChunkCrcSize;
-    }
     return TPixelCount{width, height, 0, 0};
 }

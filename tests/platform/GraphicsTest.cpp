@@ -3,7 +3,9 @@
 #include "platform/graphics/Graphics.h"
 
 #include "support/GifFile.h"
+#include "support/PngFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -163,4 +165,27 @@ TEST(ReadGraphic, ASmallGifFrameWhoseTransparentIndexIsNotInItsBlockIsRefused)
     } catch (const EInvalidGraphic& e) {
         EXPECT_EQ(e.message(), "GIF image is not valid.");
     }
+}
+
+// Qt's reader makes a 16-bit truecolour PNG with a colour key into a picture
+// of four channels from rows of three. Its colours are read as they are, and
+// the key, which a thumbnail could not show, is left out.
+TEST(ReadGraphic, A16BitTruecolourPngWithAColourKeyKeepsItsColours)
+{
+    QImage picture(3, 2, QImage::Format_RGBX64);
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255),
+                            qRgb(250, 250, 250), qRgb(10, 20, 30), qRgb(200, 100, 0)};
+    for (int i = 0; i < 6; ++i)
+        picture.setPixel(i % 3, i / 3, colours[i]);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    ASSERT_EQ(png[8 + 8 + 8], 16);  // bit depth
+    ASSERT_EQ(png[8 + 8 + 9], 2);   // truecolour
+    const QByteArray keyed = QByteArray(png).insert(PngChunkAt(png, "IDAT"),
+                                                    PngChunk("tRNS", QByteArray::fromHex("0a0a" "1414" "1e1e")));
+
+    EXPECT_EQ(pixels(ReadGraphic(keyed, "png", "PNG")).join(u'\n').toStdString(),
+              pixels(picture.convertToFormat(QImage::Format_RGB32)).join(u'\n').toStdString());
 }
