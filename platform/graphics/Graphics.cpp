@@ -1,9 +1,13 @@
 #include "platform/graphics/Graphics.h"
 
+#include "platform/graphics/GifFrame.h"
 #include "platform/graphics/PixelCount.h"
+#include "platform/graphics/PngChunks.h"
 
 #include <QBuffer>
 #include <QImageReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +21,71 @@ void CheckPixelCount(const std::optional<TPixelCount>& count, const QString& kin
     if (count->Held < count->Needed)
         throw EInvalidGraphic(
             QStringLiteral("%1 image is not valid: its data holds fewer pixels than its header claims.").arg(kindName));
+}
+
+std::optional<TPixelCount> PixelCount(const QByteArray& data, const char* format)
+{
+    if (qstrcmp(format, "bmp") == 0)
+        return BitmapPixelCount(data);
+    if (qstrcmp(format, "gif") == 0)
+        return GifPixelCount(data);
+    if (qstrcmp(format, "png") == 0)
+        return PngPixelCount(data);
+    return std::nullopt;
+}
+
+// The first picture Qt's reader makes of the data. The reader is gone when
+// this returns, so the picture's pixels are the caller's alone.
+QImage Decode(const QByteArray& data, const char* format, const QString& invalid)
+{
+    QByteArray bytes(data);  // shared, not copied; QBuffer wants a non-const array
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    // Qt's own ceiling (256 MiB by default) would refuse pictures our limit admits.
+    reader.setAllocationLimit(int(MaxGraphicPixels * 4 / (1024 * 1024)) + 1);
+
+    QImage image;
+    if (!reader.canRead() || !reader.read(&image) || image.isNull())
+        throw EInvalidGraphic(invalid);
+    return image;
+}
+
+// Qt's GIF reader clears the canvas around a first frame smaller than its
+// screen in a colour it looks up in the frame's own colour table before it
+// has read that table: whatever the memory given to the table held. Around
+// such a frame the canvas is painted here instead, as the format defines it:
+// transparent in the colour of the frame's transparent index where the
+// reader made the picture transparent, else the background colour of the
+// global table. A frame that uses the global table keeps the reader's canvas.
+void PaintAroundGifFrame(QImage& canvas, const TGifFirstFrame& frame, const QString& invalid)
+{
+    if (!frame.LocalColours)
+        return;
+    QRgb around = frame.Background;
+    if (canvas.hasAlphaChannel()) {  // the reader takes a transparent index from the frame's control extension
+        if (!frame.Transparent)
+            throw EInvalidGraphic(invalid);
+        around = *frame.Transparent;
+    }
+    const int width = canvas.width();
+    const int height = canvas.height();
+    const int left = int(std::clamp<std::int64_t>(frame.Left, 0, width));
+    const int right = int(std::clamp<std::int64_t>(frame.Left + frame.Width, left, width));
+    const int top = int(std::clamp<std::int64_t>(frame.Top, 0, height));
+    const int bottom = int(std::clamp<std::int64_t>(frame.Top + frame.Height, top, height));
+    for (int y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        if (y < top || y >= bottom) {
+            std::fill(row, row + width, around);
+        } else {
+            std::fill(row, row + left, around);
+            std::fill(row + right, row + width, around);
+        }
+    }
 }
 
 }  // namespace
@@ -35,38 +104,24 @@ void CheckGraphicSize(std::int64_t width, std::int64_t height)
 
 QImage ReadGraphic(const QByteArray& data, const char* format, const QString& kindName)
 {
-    // The decoders of bitmaps and GIFs fill in what their data lacks; PNG's
-    // fails at the first row its data lacks. They are counted before the
-    // reader sees the data: to tell whether it can read a file, Qt's GIF reader
-    // may decode its first frame.
-    const bool bitmap = qstrcmp(format, "bmp") == 0;
-    const bool gif = qstrcmp(format, "gif") == 0;
-    if (bitmap || gif)
-        CheckPixelCount(bitmap ? BitmapPixelCount(data) : GifPixelCount(data), kindName);
-
-    QByteArray bytes(data);  // shared, not copied; QBuffer wants a non-const array
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-
-    QImageReader reader(&device, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    // Qt's own ceiling (256 MiB by default) would refuse pictures our limit admits.
-    reader.setAllocationLimit(int(MaxGraphicPixels * 4 / (1024 * 1024)) + 1);
+    // Every kind is counted before the reader sees the data: the decoders of
+    // bitmaps and GIFs fill in what their data lack, PNG's allocates what a
+    // chunk claims before it reads it, and to tell whether it can read a file
+    // Qt's GIF reader may decode its first frame.
+    CheckPixelCount(PixelCount(data, format), kindName);
 
     const QString invalid = QStringLiteral("%1 image is not valid.").arg(kindName);
-    if (!reader.canRead())
-        throw EInvalidGraphic(invalid);
-    if (!bitmap && !gif) {
-        const QSize size = reader.size();
-        if (!size.isValid() || size.isEmpty())
+    QByteArray readable = data;
+    if (qstrcmp(format, "png") == 0)
+        if (const std::optional<std::vector<TPngChunk>> chunks = ReadPngChunks(data))
+            readable = WithoutColourKeyQtMisreads(data, *chunks);
+    QImage image = Decode(readable, format, invalid);
+    if (qstrcmp(format, "gif") == 0) {
+        const std::optional<TGifFirstFrame> frame = ReadGifFirstFrame(data);
+        if (!frame)
             throw EInvalidGraphic(invalid);
-        CheckGraphicSize(size.width(), size.height());
+        PaintAroundGifFrame(image, *frame, invalid);
     }
-
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        throw EInvalidGraphic(invalid);
     if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())

@@ -1,40 +1,15 @@
 #include "platform/graphics/PixelCount.h"
 
+#include "platform/graphics/ByteReader.h"
+#include "platform/graphics/GifFrame.h"
+#include "platform/graphics/PngChunks.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <limits>
 
 namespace {
-
-// Bytes of a file read at offsets; every read past the end gives 0 and is
-// remembered, so a parser can check once whether what it read was there.
-class ByteReader {
-public:
-    explicit ByteReader(const QByteArray& data)
-        : bytes_(reinterpret_cast<const uchar*>(data.constData())), size_(data.size())
-    {
-    }
-
-    qsizetype Size() const { return size_; }
-    bool Past() const { return past_; }
-
-    uchar Byte(qsizetype at)
-    {
-        if (at < 0 || at >= size_) {
-            past_ = true;
-            return 0;
-        }
-        return bytes_[at];
-    }
-    quint16 Word(qsizetype at) { return quint16(Byte(at) | Byte(at + 1) << 8); }
-    quint32 DWord(qsizetype at) { return quint32(Word(at)) | quint32(Word(at + 2)) << 16; }
-
-private:
-    const uchar* bytes_;
-    qsizetype size_;
-    bool past_ = false;
-};
 
 // --- Windows bitmaps ---------------------------------------------------------------------
 
@@ -296,34 +271,19 @@ std::int64_t LzwPixelsHeld(GifCodeReader& codes, int minimumCodeSize, std::int64
     return std::min(held, wanted);
 }
 
-// Where a colour table given by a descriptor's flags ends (flag 0x80: there
-// is one, of 2^(bits 0-2 + 1) entries of 3 bytes).
-qsizetype AfterColourTable(qsizetype at, uchar flags)
-{
-    return (flags & 0x80) ? at + 3 * (qsizetype(2) << (flags & 7)) : at;
-}
+// The most pixels a byte of a GIF can give: an LZW code of 12 bits gives at
+// most 4096. A frame smaller than its screen leaves the rest of the canvas to
+// the background, which no data pays for, while the decoder allocates and
+// clears the whole canvas; so the canvas may hold no more pixels than the
+// file could fill at this density. A frame that fills its canvas always meets
+// it, whatever the screen; a picture on a larger screen meets it but for a
+// screen thousands of times its file (a 480-byte file claiming 100 million).
+constexpr std::int64_t MaxGifPixelsPerCode = 4096;
+constexpr std::int64_t MaxGifCodeBits = 12;
 
-// Where an extension that starts at `at` (after its introducer) ends: its
-// label, then data sub-blocks up to an empty one. The decoder takes the first
-// sub-block of a graphic control or application extension whole, even an
-// empty one, and only then looks for the empty block that ends it.
-qsizetype AfterExtension(ByteReader& file, qsizetype at)
-{
-    const uchar label = file.Byte(at++);
-    if (label == 0xF9 || label == 0xFF)
-        at += 1 + file.Byte(at);
-    for (uchar length = file.Byte(at++); length != 0 && !file.Past(); length = file.Byte(at++))
-        at += length;
-    return at;
-}
+// --- PNG -------------------------------------------------------------------------------
 
-// How much larger than its first frame a GIF's canvas may be. Real GIFs meet
-// it: a first frame smaller than its screen is a picture on a background or an
-// animation's frame cropped to what it shows, and covers a fair part of the
-// screen. A frame of less than a thousandth of its canvas shows next to
-// nothing, while the decoder allocates and clears the whole canvas for it
-// (98 million pixels for the 80 of a 109-byte file).
-constexpr std::int64_t MaxCanvasPerFramePixel = 1000;
+constexpr qint64 PngLargestSide = 0x7fffffff;  // the decoder refuses larger sides
 
 }  // namespace
 
@@ -351,36 +311,29 @@ std::optional<TPixelCount> BitmapPixelCount(const QByteArray& data)
 
 std::optional<TPixelCount> GifPixelCount(const QByteArray& data)
 {
+    const std::optional<TGifFirstFrame> frame = ReadGifFirstFrame(data);
+    if (!frame)
+        return std::nullopt;
     ByteReader file(data);
-    const std::int64_t screenWidth = file.Word(6);
-    const std::int64_t screenHeight = file.Word(8);
-    qsizetype at = AfterColourTable(13, file.Byte(10));  // after the header and the screen descriptor
-    while (!file.Past()) {
-        const uchar introducer = file.Byte(at++);
-        if (introducer == 0x21) {
-            at = AfterExtension(file, at);
-        } else if (introducer == 0x2C) {  // the first frame
-            const std::int64_t left = file.Word(at);
-            const std::int64_t top = file.Word(at + 2);
-            const std::int64_t frameWidth = file.Word(at + 4);
-            const std::int64_t frameHeight = file.Word(at + 6);
-            at = AfterColourTable(at + 9, file.Byte(at + 8));
-            const int minimumCodeSize = file.Byte(at++);
-            if (file.Past())
-                return std::nullopt;
-            // A side the screen leaves at 0 is the frame's, from the canvas's edge.
-            const std::int64_t width = screenWidth > 0 ? screenWidth : left + frameWidth;
-            const std::int64_t height = screenHeight > 0 ? screenHeight : top + frameHeight;
-            if (width == 0 || height == 0)
-                return std::nullopt;
-            const std::int64_t framePixels = frameWidth * frameHeight;
-            const std::int64_t canvasShare = (width * height + MaxCanvasPerFramePixel - 1) / MaxCanvasPerFramePixel;
-            GifCodeReader codes(file, at);
-            return TPixelCount{width, height, std::max(framePixels, canvasShare),
-                               LzwPixelsHeld(codes, minimumCodeSize, framePixels)};
-        } else {
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    const int minimumCodeSize = file.Byte(frame->CodesAt);
+    const std::int64_t framePixels = frame->Width * frame->Height;
+    const std::int64_t canvasPixels = frame->CanvasWidth * frame->CanvasHeight;
+    const bool fillable = canvasPixels * MaxGifCodeBits <= std::int64_t(data.size()) * 8 * MaxGifPixelsPerCode;
+    GifCodeReader codes(file, frame->CodesAt + 1);
+    return TPixelCount{frame->CanvasWidth, frame->CanvasHeight, fillable ? framePixels : canvasPixels,
+                       LzwPixelsHeld(codes, minimumCodeSize, framePixels)};
+}
+
+std::optional<TPixelCount> PngPixelCount(const QByteArray& data)
+{
+    const std::optional<std::vector<TPngChunk>> chunks = ReadPngChunks(data);
+    if (!chunks || chunks->front().Type != "IHDR" || chunks->front().Length != 13)
+        return std::nullopt;
+    ByteReader file(data);
+    const qsizetype fields = chunks->front().At + 8;
+    const qint64 width = file.BigDWord(fields);
+    const qint64 height = file.BigDWord(fields + 4);
+    if (width == 0 || height == 0 || width > PngLargestSide || height > PngLargestSide)
+        return std::nullopt;
+    return TPixelCount{width, height, 0, 0};
 }

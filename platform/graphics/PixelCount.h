@@ -31,7 +31,15 @@ std::optional<TPixelCount> BitmapPixelCount(const QByteArray& data);
 
 // A GIF's first frame. The decoder clears its canvas, the screen or, where
 // the screen has no size, the frame with its position; the frame needs all
-// its pixels, and the canvas may not be much larger than the frame. Held is
-// what the frame's LZW data produces, at most the frame's width times height.
-// Empty when there is no frame or no canvas.
+// its pixels, and a canvas larger than the file's bytes could fill needs all
+// its own from the frame. Held is what the frame's LZW data produces, at most
+// the frame's width times height. Empty when there is no frame or no canvas.
 std::optional<TPixelCount> GifPixelCount(const QByteArray& data);
+
+// A PNG, its chunks walked up to IEND: the size from its IHDR chunk. The
+// decoder fails at the first row its data lack, so no pixel is counted
+// (Needed and Held are 0); but it allocates a chunk's claimed length before
+// it reads the chunk, so a file in which a chunk passes the end of the data
+// is refused here, as is one that does not start with the signature and a
+// whole IHDR, or whose IHDR gives no pixels.
+std::optional<TPixelCount> PngPixelCount(const QByteArray& data);

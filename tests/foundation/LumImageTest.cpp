@@ -731,6 +731,12 @@ TEST(LumImageHostileCovers, EachFailsWithAnException)
          "fewer pixels"},
         {"GIF of a frame of no width at 65000,1500 on a 0 x 0 screen", imtGIF,
          MakeGif(QSize(0, 0), QRect(65000, 1500, 0, 8), Qt::red), "fewer pixels"},
+        {"480-byte GIF: a 100 x 1000 frame on a 65535 x 1525 screen", imtGIF,
+         MakeGif(GifLayout{.screen = QSize(65535, 1525),
+                           .globalColours = {qRgb(10, 20, 30)},
+                           .frame = QRect(0, 0, 100, 1000),
+                           .pixels = std::vector<int>(100'000, 0)}),
+         "fewer pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,9 +15,12 @@
 #include "support/GifFile.h"
 #include "support/ImportFormTest.h"
 #include "support/ImportTestSupport.h"
+#include "support/PngFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -578,6 +581,69 @@ TEST_F(BookCollectorForm, DamagedCoversAreStoredSilently)
                     {"2", "1", "2", "false", "<300 bytes>", "NULL"},
                     {"3", "1", "0", "false", "<0 bytes>", "NULL"}}));
     EXPECT_EQ(Count("Book"), 4);
+}
+
+namespace {
+
+// A PNG of 16 x 16 pixels of noise, as Qt writes it.
+QByteArray noisePng()
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            picture.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * y) % 256));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+}  // namespace
+
+// A cover of a few hundred bytes costs the import little memory, whatever its
+// header or chunks claim: the decoders would allocate what is claimed before
+// they find the data missing (a process with no cover at all holds about
+// 30 MiB). The book and the cover's bytes land; there is no thumbnail.
+TEST(BookCollectorImport, ACoverOfAFewHundredBytesCostsLittleMemory)
+{
+    const QByteArray png = noisePng();
+    const qsizetype idat = PngChunkAt(png, "IDAT");
+    const qsizetype iend = PngChunkAt(png, "IEND");
+    ASSERT_GT(idat, 0);
+    ASSERT_GT(iend, idat);
+    const QByteArray text("Comment\0a cover scanned at home", 31);
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+    } covers[] = {
+        {"PNG whose chunk before IDAT claims 0x7ffffff0 bytes", "cover.png",
+         QByteArray(png).insert(idat, PngChunk("tEXt", text, 0x7ffffff0))},
+        {"PNG whose comment after IDAT claims 1.7 GB", "cover.png",
+         QByteArray(png).insert(iend, PngChunk("tEXt", text, 1'700'000'000))},
+        {"GIF of 480 bytes: a 100 x 1000 frame on a 65535 x 1525 screen", "cover.gif",
+         MakeGif(GifLayout{.screen = QSize(65535, 1525),
+                           .globalColours = {qRgb(10, 20, 30)},
+                           .frame = QRect(0, 0, 100, 1000),
+                           .pixels = std::vector<int>(100'000, 0)})},
+    };
+    for (const auto& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        ASSERT_LT(cover.bytes.size(), 700);
+        TempCatalogue catalogue;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(cover.file);
+        WriteFile(file, cover.bytes);
+        const QString source = dir.filePath("books.xml");
+        WriteFile(source, Export(Book("<coverfront>" + file.toUtf8() + "</coverfront>")));
+
+        const DriverPeak run = RunDriverForPeak({"--catalogue", catalogue.path(), "--source", "bookcollector", source});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_LE(run.peakMiB, 200);
+        EXPECT_EQ(Query(catalogue.path(), "SELECT BookID, Image, ImageThumbnail FROM BookImage"),
+                  (Rows{{"1", QStringLiteral("<%1 bytes>").arg(cover.bytes.size()), "NULL"}}));
+    }
 }
 
 TEST_F(BookCollectorForm, CancelBeforeStartTouchesNothing)

@@ -1,10 +1,14 @@
-// The pixel count of bitmaps and GIFs: the canvas each header makes Qt's
-// decoder allocate, read as the decoder reads it, and the pixels the data
+// The pixel count of bitmaps, GIFs and PNGs: the canvas each header makes
+// Qt's decoder allocate, read as the decoder reads it, and the pixels the data
 // really fills.
 #include "platform/graphics/PixelCount.h"
 
 #include "support/BitmapFile.h"
 #include "support/GifFile.h"
+#include "support/PngFile.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -136,23 +140,103 @@ QByteArray behindAnEmptyControlBlock(QByteArray gif)
 
 TEST(GifPixelCount, TheCanvasTheDecoderAllocatesAgainstTheFrame)
 {
-    const QByteArray far = WithoutColourTable(MakeGif(QSize(0, 0), QRect(65000, 1500, 10, 8), Qt::red));
     expectCounts(
         {
             {"frame filling its screen", MakeGif(8, 4, Qt::red), TPixelCount{8, 4, 32, 32}},
             {"frame smaller than its screen", MakeGif(QSize(12, 10), QRect(1, 1, 10, 8), Qt::red),
              TPixelCount{12, 10, 80, 80}},
-            // the canvas needs a thousandth of its pixels from the frame
-            {"frame at 65000,1500 on a screen of no size", far, TPixelCount{65010, 1508, 98'036, 80}},
-            {"frame behind an empty control block", behindAnEmptyControlBlock(far),
-             TPixelCount{65010, 1508, 98'036, 80}},
             {"screen of no height", MakeGif(QSize(20, 0), QRect(0, 5, 10, 8), Qt::red), TPixelCount{20, 13, 80, 80}},
-            {"frame of no width", MakeGif(QSize(0, 0), QRect(65000, 1500, 0, 8), Qt::red),
-             TPixelCount{65000, 1508, 98'020, 0}},
             // clear, 100 pixels, clear, 89 pixels, then the file ends
             {"frame cut short", MakeGif(40, 60, Qt::red).left(600), TPixelCount{40, 60, 2400, 189}},
             {"no frame", fromHex("474946383961" "0a000800000000" "3b"), std::nullopt},
             {"no canvas", MakeGif(QSize(0, 0), QRect(0, 0, 0, 0), Qt::red), std::nullopt},
         },
         GifPixelCount);
+}
+
+namespace {
+
+// A picture of one colour, as compressed as LZW codes can make it.
+QByteArray oneColourGif(QSize screen, QRect frame)
+{
+    return MakeGif(GifLayout{.screen = screen,
+                             .globalColours = {qRgb(10, 20, 30)},
+                             .frame = frame,
+                             .pixels = std::vector<int>(size_t(frame.width()) * size_t(frame.height()), 0)});
+}
+
+}  // namespace
+
+// A frame smaller than its screen leaves the rest of the canvas to the
+// background, which no data pays for: the canvas may hold no more pixels than
+// the file could fill at LZW's densest (4096 pixels a 12-bit code), or it
+// needs all its pixels from the frame.
+TEST(GifPixelCount, TheCanvasHoldsNoMoreThanTheFileCouldFill)
+{
+    const QByteArray far = WithoutColourTable(MakeGif(QSize(0, 0), QRect(65000, 1500, 10, 8), Qt::red));
+    const QByteArray bigScreen = oneColourGif(QSize(65535, 1525), QRect(0, 0, 100, 1000));
+    ASSERT_EQ(bigScreen.size(), 480);
+    const QRect frame(0, 0, 100, 100);
+    const int bytes = int(oneColourGif(QSize(1, 1), frame).size());  // whatever the screen
+    expectCounts(
+        {
+            {"480 bytes: a 100 x 1000 frame on a 65535 x 1525 screen", bigScreen,
+             TPixelCount{65535, 1525, 65535 * 1525, 100'000}},
+            {"109 bytes: a 10 x 8 frame at 65000,1500 on a screen of no size", far,
+             TPixelCount{65010, 1508, 65010 * 1508, 80}},
+            {"that file's frame behind an empty control block", behindAnEmptyControlBlock(far),
+             TPixelCount{65010, 1508, 65010 * 1508, 80}},
+            {"a frame of no width at 65000,1500", MakeGif(QSize(0, 0), QRect(65000, 1500, 0, 8), Qt::red),
+             TPixelCount{65000, 1508, 65000 * 1508, 0}},
+            {"a one-colour picture on a screen of 2731 pixels a byte of the file",
+             oneColourGif(QSize(2731, bytes), frame), TPixelCount{2731, bytes, 2731 * bytes, 10'000}},
+            // what the file's bytes could fill, the canvas may hold
+            {"a one-colour picture on a screen of 2730 pixels a byte of the file",
+             oneColourGif(QSize(2730, bytes), frame), TPixelCount{2730, bytes, 10'000, 10'000}},
+            {"a one-colour frame filling a large screen", oneColourGif(QSize(4000, 3000), QRect(0, 0, 4000, 3000)),
+             TPixelCount{4000, 3000, 4000 * 3000, 4000 * 3000}},
+            {"a picture on a screen 100 times its size", MakeGif(QSize(1000, 800), QRect(450, 360, 100, 80), Qt::red),
+             TPixelCount{1000, 800, 8000, 8000}},
+        },
+        GifPixelCount);
+}
+
+// The decoder allocates a chunk's claimed length before it reads the chunk;
+// a chunk that passes the end of the data refuses the file before that.
+TEST(PngPixelCount, WalksTheChunksUpToIend)
+{
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 100, 50));
+    QByteArray valid;
+    QBuffer buffer(&valid);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const qsizetype idat = PngChunkAt(valid, "IDAT");
+    const qsizetype iend = PngChunkAt(valid, "IEND");
+    ASSERT_GT(idat, 0);
+    ASSERT_EQ(iend, valid.size() - 12);
+    const auto inserted = [&](qsizetype at, const QByteArray& chunk) { return QByteArray(valid).insert(at, chunk); };
+    const QByteArray comment = PngChunk("tEXt", QByteArray("Comment\0a cover", 15));
+    const TPixelCount size{16, 12, 0, 0};
+    expectCounts(
+        {
+            {"as Qt writes it", valid, size},
+            {"with a comment before IDAT", inserted(idat, comment), size},
+            {"with a comment after IDAT", inserted(iend, comment), size},
+            {"without the CRC of IEND", valid.chopped(4), size},
+            {"with bytes after IEND", valid + PngChunk("tEXt", "x", 0x7ffffff0), size},
+            // the data end inside a chunk the decoder reads
+            {"a chunk before IDAT claiming 0x7ffffff0 bytes", inserted(idat, PngChunk("tEXt", "x", 0x7ffffff0)),
+             std::nullopt},
+            {"a comment after IDAT claiming 1.7 GB",
+             inserted(iend, PngChunk("tEXt", QByteArray("Comment\0a cover", 15), 1'700'000'000)), std::nullopt},
+            {"cut inside IDAT", valid.left(idat + 10), std::nullopt},
+            {"without IEND", valid.left(iend), std::nullopt},
+            // no picture
+            {"not a PNG", QByteArray("GIF89a") + valid.mid(6), std::nullopt},
+            {"IDAT first", valid.left(8) + valid.mid(idat), std::nullopt},
+            {"IHDR cut short", valid.left(8 + 8 + 10), std::nullopt},
+            {"IHDR of no width", QByteArray(valid).replace(16, 4, QByteArray(4, '\0')), std::nullopt},
+        },
+        PngPixelCount);
 }

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -109,44 +110,35 @@ QByteArray WithoutColourTable(QByteArray gif)
     return gif;
 }
 
-QByteArray CompressedGif(const QImage& picture)
-{
-    QList<QRgb> palette;
-    std::vector<int> indexes;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb colour = picture.pixel(x, y);
-            qsizetype index = palette.indexOf(colour);
-            if (index < 0) {
-                index = palette.size();
-                palette.append(colour);
-            }
-            indexes.push_back(int(index));
-        }
-    int depth = 2;
-    while ((1 << depth) < palette.size())
-        ++depth;
+namespace {
 
-    QByteArray gif("GIF89a");
-    AppendWord(gif, picture.width());
-    AppendWord(gif, picture.height());
-    gif.append(char(0x80 | 0x70 | (depth - 1)));
-    gif.append(char(0));
-    gif.append(char(0));
+// The bits of a colour index for a table of `count` entries: a table holds
+// 2^bits entries, at least 2.
+int TableDepth(qsizetype count)
+{
+    int depth = 1;
+    while ((qsizetype(1) << depth) < count)
+        ++depth;
+    return depth;
+}
+
+void AppendColourTable(QByteArray& gif, const QList<QRgb>& colours, int depth)
+{
     for (int i = 0; i < (1 << depth); ++i) {
-        const QRgb entry = i < palette.size() ? palette[i] : 0;
+        const QRgb entry = i < colours.size() ? colours[i] : 0;
         gif.append(char(qRed(entry)));
         gif.append(char(qGreen(entry)));
         gif.append(char(qBlue(entry)));
     }
-    gif.append(',');
-    AppendWord(gif, 0);
-    AppendWord(gif, 0);
-    AppendWord(gif, picture.width());
-    AppendWord(gif, picture.height());
-    gif.append(char(0));
-    gif.append(char(depth));
+}
 
+// The minimum code size and the LZW data of the colour indexes, compressed
+// as real encoders do: codes widen up to 12 bits, and the table is cleared
+// when it is full.
+void AppendCodes(QByteArray& gif, const std::vector<int>& indexes, int depth)
+{
+    depth = std::max(depth, 2);  // the least minimum code size
+    gif.append(char(depth));
     const int clear = 1 << depth;
     const int end = clear + 1;
     CodeWriter codes;
@@ -179,6 +171,70 @@ QByteArray CompressedGif(const QImage& picture)
         ++width;
     codes.Write(end, width);
     codes.AppendBlocksTo(gif);
+}
+
+}  // namespace
+
+QByteArray CompressedGif(const QImage& picture)
+{
+    QList<QRgb> palette;
+    std::vector<int> indexes;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb colour = picture.pixel(x, y);
+            qsizetype index = palette.indexOf(colour);
+            if (index < 0) {
+                index = palette.size();
+                palette.append(colour);
+            }
+            indexes.push_back(int(index));
+        }
+    const int depth = std::max(TableDepth(palette.size()), 2);
+
+    QByteArray gif("GIF89a");
+    AppendWord(gif, picture.width());
+    AppendWord(gif, picture.height());
+    gif.append(char(0x80 | 0x70 | (depth - 1)));
+    gif.append(char(0));
+    gif.append(char(0));
+    AppendColourTable(gif, palette, depth);
+    gif.append(',');
+    AppendWord(gif, 0);
+    AppendWord(gif, 0);
+    AppendWord(gif, picture.width());
+    AppendWord(gif, picture.height());
+    gif.append(char(0));
+    AppendCodes(gif, indexes, depth);
+    gif.append(';');
+    return gif;
+}
+
+QByteArray MakeGif(const GifLayout& layout)
+{
+    QByteArray gif("GIF89a");
+    AppendWord(gif, layout.screen.width());
+    AppendWord(gif, layout.screen.height());
+    const int globalDepth = TableDepth(layout.globalColours.size());
+    gif.append(char(layout.globalColours.isEmpty() ? 0 : 0x80 | 0x70 | (globalDepth - 1)));
+    gif.append(char(layout.background));
+    gif.append(char(0));
+    if (!layout.globalColours.isEmpty())
+        AppendColourTable(gif, layout.globalColours, globalDepth);
+    if (layout.transparent) {
+        gif.append("\x21\xf9\x04\x01\x00\x00", 6);  // transparent index given, no delay
+        gif.append(char(*layout.transparent));
+        gif.append(char(0));
+    }
+    gif.append(',');
+    AppendWord(gif, layout.frame.x());
+    AppendWord(gif, layout.frame.y());
+    AppendWord(gif, layout.frame.width());
+    AppendWord(gif, layout.frame.height());
+    const int localDepth = TableDepth(layout.localColours.size());
+    gif.append(char(layout.localColours.isEmpty() ? 0 : 0x80 | (localDepth - 1)));
+    if (!layout.localColours.isEmpty())
+        AppendColourTable(gif, layout.localColours, localDepth);
+    AppendCodes(gif, layout.pixels, layout.localColours.isEmpty() ? globalDepth : localDepth);
     gif.append(';');
     return gif;
 }

@@ -7,6 +7,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+#include <vector>
+
 // A GIF of the size in one colour, its LZW data written without compression
 // (8-bit codes, the table cleared before it would grow).
 QByteArray MakeGif(int width, int height, QColor colour);
@@ -21,3 +24,16 @@ QByteArray WithoutColourTable(QByteArray gif);
 // A GIF of the picture (at most 256 colours) compressed as real encoders do:
 // codes widen up to 12 bits, and the table is cleared when it is full.
 QByteArray CompressedGif(const QImage& picture);
+
+// A GIF of one frame laid out as a test chooses. A colour table is written
+// when it has colours, padded with black to a power of two.
+struct GifLayout {
+    QSize screen = {};
+    QList<QRgb> globalColours = {};
+    int background = 0;
+    std::optional<int> transparent = std::nullopt;  // written in a graphic control extension
+    QRect frame = {};
+    QList<QRgb> localColours = {};
+    std::vector<int> pixels = {};  // the frame's colour indexes, row by row
+};
+QByteArray MakeGif(const GifLayout& layout);

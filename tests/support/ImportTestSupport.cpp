@@ -12,6 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
 QString Text(const Variant& v)
 {
     switch (v.type()) {
@@ -137,6 +147,50 @@ DriverResult RunDriver(const QStringList& args)
     DriverResult result;
     result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
     result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return result;
+}
+
+DriverPeak RunDriverForPeak(const QStringList& args)
+{
+    // Spawned and waited for here, not through QProcess, for the child's own
+    // resource usage.
+    std::vector<std::string> words{VOLARIX_IMPORT_RUN};
+    for (const QString& arg : args)
+        words.push_back(arg.toStdString());
+    std::vector<std::string> variables{"QT_QPA_PLATFORM=offscreen"};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string(*variable).rfind("QT_QPA_PLATFORM=", 0) != 0)
+            variables.emplace_back(*variable);
+    const auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> list;
+        for (std::string& s : strings)
+            list.push_back(s.data());
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> argv = pointers(words);
+    std::vector<char*> envp = pointers(variables);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    DriverPeak result;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0];
+        return result;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        ADD_FAILURE() << "cannot wait for " << argv[0];
+        return result;
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.peakMiB = usage.ru_maxrss / 1024;
     return result;
 }
 

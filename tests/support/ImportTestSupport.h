@@ -56,6 +56,14 @@ struct DriverResult {
 };
 DriverResult RunDriver(const QStringList& args);
 
+// A run of the driver, its output dropped: its exit code (-1 when it crashed)
+// and the most memory it held at once (its peak resident set, in MiB).
+struct DriverPeak {
+    int exitCode = -1;
+    long peakMiB = 0;
+};
+DriverPeak RunDriverForPeak(const QStringList& args);
+
 // A message as the driver prints it: carriage returns as "\r".
 QString Shown(QString text);
 

@@ -1,0 +1,26 @@
+// A PNG's chunks as libpng reads them, from the IHDR after the signature up
+// to IEND, walked before the decoder is given the file.
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+struct TPngChunk {
+    qsizetype At = 0;      // where it begins: its data's length, type, data, CRC
+    qsizetype Length = 0;  // of its data
+    QByteArray Type;
+};
+
+// Empty when the data do not begin with the signature, or end before a
+// chunk's data do (the decoder allocates a chunk's claimed length before it
+// reads the chunk); the CRC of IEND may be missing, as the decoder allows.
+std::optional<std::vector<TPngChunk>> ReadPngChunks(const QByteArray& data);
+
+// Qt's reader makes a 16-bit truecolour PNG that has a colour key (a tRNS
+// chunk) into a picture of four channels from rows of three: a quarter of
+// each row is the memory it was given, the rest misplaced. Without the key
+// it reads the colours right, so for such a picture the key is left out (a
+// thumbnail has no transparency); other pictures are returned as they are.
+QByteArray WithoutColourKeyQtMisreads(const QByteArray& data, const std::vector<TPngChunk>& chunks);

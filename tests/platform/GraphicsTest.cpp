@@ -1,0 +1,191 @@
+// Pictures read through Qt's readers: the canvas around a GIF's first frame
+// holds the file's colours whatever memory the reader was given.
+#include "platform/graphics/Graphics.h"
+
+#include "support/GifFile.h"
+#include "support/PngFile.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const QList<QRgb> GlobalColours = {qRgb(0, 0, 255), qRgb(0, 160, 0), qRgb(90, 90, 90), qRgb(30, 30, 30)};
+const QList<QRgb> LocalColours = {qRgb(255, 0, 0), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)};
+
+// A 6 x 4 frame at 3,2 on a 13 x 7 screen whose background is entry 1, the
+// layout of an animation whose first frame shows only what changes.
+GifLayout smallFrame(QList<QRgb> global, QList<QRgb> local, std::optional<int> transparent)
+{
+    std::vector<int> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            pixels.push_back((x + y) % 4);
+    return GifLayout{.screen = QSize(13, 7),
+                     .globalColours = global,
+                     .background = 1,
+                     .transparent = transparent,
+                     .frame = QRect(3, 2, 6, 4),
+                     .localColours = local,
+                     .pixels = pixels};
+}
+
+struct CanvasCase {
+    const char* name;
+    GifLayout layout;
+    QRgb around;  // the colour of the canvas around the frame
+};
+
+const std::vector<CanvasCase>& canvasCases()
+{
+    static const std::vector<CanvasCase> cases = {
+        // the format's background is the global table's
+        {"colours of its own", smallFrame(GlobalColours, LocalColours, std::nullopt), GlobalColours[1]},
+        {"colours of its own, transparent index", smallFrame(GlobalColours, LocalColours, 2),
+         LocalColours[2] & 0x00ffffff},
+        {"colours of its own, transparent index past its table", smallFrame(GlobalColours, LocalColours, 9),
+         0x00ffffff},
+        {"colours of its own, no global table", smallFrame({}, LocalColours, std::nullopt), 0},
+        // as the reader paints them
+        {"the global colours", smallFrame(GlobalColours, {}, std::nullopt), GlobalColours[1]},
+        {"the global colours, transparent index", smallFrame(GlobalColours, {}, 2), GlobalColours[2] & 0x00ffffff},
+    };
+    return cases;
+}
+
+QStringList pixels(const QImage& picture)
+{
+    QStringList rows;
+    for (int y = 0; y < picture.height(); ++y) {
+        QStringList row;
+        for (int x = 0; x < picture.width(); ++x)
+            row << QString::number(picture.pixel(x, y), 16).rightJustified(8, u'0');
+        rows << row.join(u' ');
+    }
+    return rows;
+}
+
+// The picture a case stands for: the frame in its table's colours (its
+// transparent index transparent) on the colour around it.
+QImage expectedPicture(const CanvasCase& c)
+{
+    const GifLayout& layout = c.layout;
+    const QList<QRgb>& table = layout.localColours.isEmpty() ? layout.globalColours : layout.localColours;
+    const bool transparent = layout.transparent.has_value();
+    QImage picture(layout.screen, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    picture.fill(c.around);
+    for (int i = 0; i < int(layout.pixels.size()); ++i) {
+        const int index = layout.pixels[size_t(i)];
+        const QRgb colour = table[index];
+        picture.setPixel(layout.frame.x() + i % layout.frame.width(), layout.frame.y() + i / layout.frame.width(),
+                         transparent && index == *layout.transparent ? colour & 0x00ffffff : colour);
+    }
+    return picture;
+}
+
+}  // namespace
+
+// Not a test of its own (so disabled): reads each case's GIF in a process
+// started with the memory it is given filled in a chosen way, and writes the
+// pixels to the file the environment names.
+TEST(GifCanvasProcess, DISABLED_Run)
+{
+    const QString path = qEnvironmentVariable("VOLARIX_GIF_CANVAS_OUT");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the reading process";
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (const CanvasCase& c : canvasCases()) {
+        QStringList rows;
+        try {
+            rows = pixels(ReadGraphic(MakeGif(c.layout), "gif", "GIF"));
+        } catch (const EInvalidGraphic& e) {
+            rows = {e.message()};
+        }
+        out.write(rows.join(u'\n').toUtf8() + "\n\n");
+    }
+}
+
+// Qt's reader clears the canvas around a first frame smaller than its screen
+// before it has read the frame's own colour table. Read with fresh memory
+// filled two ways (glibc's MALLOC_PERTURB_, its per-thread cache off so that
+// every block is filled), each picture is the frame on the colour the format
+// gives the canvas around it.
+TEST(ReadGraphic, TheCanvasAroundASmallGifFrameHoldsTheFileColoursOnly)
+{
+    QStringList expected;
+    for (const CanvasCase& c : canvasCases())
+        expected << pixels(expectedPicture(c)).join(u'\n');
+
+    QTemporaryDir dir;
+    for (const char* fill : {"17", "238"}) {
+        SCOPED_TRACE(fill);
+        const QString path = dir.filePath(QStringLiteral("pixels-%1").arg(fill));
+        QProcess reader;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VOLARIX_GIF_CANVAS_OUT", path);
+        env.insert("MALLOC_PERTURB_", fill);
+        env.insert("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0");
+        reader.setProcessEnvironment(env);
+        reader.start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_filter=GifCanvasProcess.DISABLED_Run", "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(reader.waitForFinished(-1));
+        ASSERT_EQ(reader.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardOutput().toStdString();
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QStringList read = QString::fromUtf8(out.readAll()).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(read.size(), expected.size());
+        for (qsizetype i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i].toStdString(), expected[i].toStdString()) << canvasCases()[size_t(i)].name;
+    }
+}
+
+// A graphic control block too short to hold the transparent index: the
+// reader takes the index an earlier block left behind, and clears the canvas
+// in the colour of that entry of a table it has not read. Such a file is
+// refused rather than guessed at.
+TEST(ReadGraphic, ASmallGifFrameWhoseTransparentIndexIsNotInItsBlockIsRefused)
+{
+    QByteArray gif = MakeGif(smallFrame(GlobalColours, LocalColours, 2));
+    const qsizetype control = gif.indexOf("\x21\xf9\x04");
+    ASSERT_GT(control, 0);
+    gif.insert(control + 8, QByteArray("\x21\xf9\x01\x01\x00", 5));  // a second block, of the flags alone
+    try {
+        ReadGraphic(gif, "gif", "GIF");
+        ADD_FAILURE() << "no exception";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.message(), "GIF image is not valid.");
+    }
+}
+
+// Qt's reader makes a 16-bit truecolour PNG with a colour key into a picture
+// of four channels from rows of three. Its colours are read as they are, and
+// the key, which a thumbnail could not show, is left out.
+TEST(ReadGraphic, A16BitTruecolourPngWithAColourKeyKeepsItsColours)
+{
+    QImage picture(3, 2, QImage::Format_RGBX64);
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255),
+                            qRgb(250, 250, 250), qRgb(10, 20, 30), qRgb(200, 100, 0)};
+    for (int i = 0; i < 6; ++i)
+        picture.setPixel(i % 3, i / 3, colours[i]);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    ASSERT_EQ(png[8 + 8 + 8], 16);  // bit depth
+    ASSERT_EQ(png[8 + 8 + 9], 2);   // truecolour
+    const QByteArray keyed = QByteArray(png).insert(PngChunkAt(png, "IDAT"),
+                                                    PngChunk("tRNS", QByteArray::fromHex("0a0a" "1414" "1e1e")));
+
+    EXPECT_EQ(pixels(ReadGraphic(keyed, "png", "PNG")).join(u'\n').toStdString(),
+              pixels(picture.convertToFormat(QImage::Format_RGB32)).join(u'\n').toStdString());
+}
