@@ -1,6 +1,7 @@
 #include "platform/rtl/AnsiCodec.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <array>
@@ -61,6 +62,17 @@ int utf8SequenceLength(const unsigned char* s, qsizetype n, qsizetype i)
     return extra + 1;
 }
 
+// UTF-8 -> QString, keeping a U+FEFF at the start as the character it is:
+// only the file's own byte-order mark is dropped, and a piece of the file
+// (a line, a run between stray bytes) has none. A sequence cut short by the
+// end of the bytes becomes U+FFFD, as it does amid them.
+QString utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
 // UTF-8 in which each byte that starts no well-formed sequence stands for its
 // Windows-1252 character.
 QString fromUtf8WithAnsiStrays(QByteArrayView bytes)
@@ -76,11 +88,11 @@ QString fromUtf8WithAnsiStrays(QByteArrayView bytes)
             i += length;
             continue;
         }
-        out.append(QString::fromUtf8(bytes.sliced(runStart, i - runStart)));
+        out.append(utf8Text(bytes.sliced(runStart, i - runStart)));
         out.append(QChar(byteToChar(s[i])));
         runStart = ++i;
     }
-    out.append(QString::fromUtf8(bytes.sliced(runStart)));
+    out.append(utf8Text(bytes.sliced(runStart)));
     return out;
 }
 
@@ -174,7 +186,7 @@ public:
     QString decode(QByteArrayView bytes) const
     {
         if (FStrayBytes == 0)
-            return QString::fromUtf8(bytes);
+            return utf8Text(bytes);
         if (FMultiByteSequences >= kSequencesPerStrayByte * FStrayBytes)
             return fromUtf8WithAnsiStrays(bytes);
         return fromAnsi(QByteArray::fromRawData(bytes.data(), bytes.size()));
@@ -193,7 +205,7 @@ private:
 QString decodeTextFileBytes(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        return utf8Text(QByteArrayView(bytes).sliced(3));
     if (bytes.startsWith("\xFF\xFE"))
         return fromUtf16Bytes(bytes.constData() + 2, bytes.size() - 2, false);
     if (bytes.startsWith("\xFE\xFF"))
