@@ -12,6 +12,7 @@ packages=(
   libjpeg-dev zlib1g-dev
   libgtest-dev
   fonts-dejavu-core fonts-dejavu-extra
+  clang libclang-rt-dev  # the libFuzzer harnesses in fuzz/
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "platform/rtl/AnsiCodec.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <array>
@@ -31,6 +32,68 @@ int charToByte(char16_t c)
         if (kHighControls[i] == c)
             return int(0x80 + i);
     return -1;
+}
+
+// The length of the well-formed UTF-8 sequence that starts at s[i] (1 for an
+// ASCII byte), or 0 when none starts there: a byte that is no lead byte, a
+// sequence cut short, an overlong form, an encoded surrogate or a value above
+// U+10FFFF.
+int utf8SequenceLength(const unsigned char* s, qsizetype n, qsizetype i)
+{
+    const unsigned char c = s[i];
+    if (c < 0x80)
+        return 1;
+    int extra;
+    char32_t cp;
+    char32_t min;
+    if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; min = 0x80; }
+    else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
+    else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; min = 0x10000; }
+    else return 0;
+    if (i + extra >= n)
+        return 0;
+    for (int k = 1; k <= extra; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
+// UTF-8 -> QString, keeping a U+FEFF at the start as the character it is:
+// only the file's own byte-order mark is dropped, and a piece of the file
+// (a line, a run between stray bytes) has none. A sequence cut short by the
+// end of the bytes becomes U+FFFD, as it does amid them.
+QString utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+// UTF-8 in which each byte that starts no well-formed sequence stands for its
+// Windows-1252 character.
+QString fromUtf8WithAnsiStrays(QByteArrayView bytes)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    QString out;
+    out.reserve(n);
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < n;) {
+        const int length = utf8SequenceLength(s, n, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        out.append(utf8Text(bytes.sliced(runStart, i - runStart)));
+        out.append(QChar(byteToChar(s[i])));
+        runStart = ++i;
+    }
+    out.append(utf8Text(bytes.sliced(runStart)));
+    return out;
 }
 
 QString fromUtf16Bytes(const char* data, qsizetype size, bool bigEndian)
@@ -75,43 +138,81 @@ bool isValidUtf8(const QByteArray& bytes)
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        char32_t cp;
-        char32_t min;
-        if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; min = 0x10000; }
-        else return false;
-        if (i + extra >= n)
+        const int length = utf8SequenceLength(s, n, i);
+        if (length == 0)
             return false;
-        for (int k = 1; k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
+        i += length;
     }
     return true;
 }
 
+namespace {
+
+// What a file's bytes tell of their encoding, gathered over the whole file
+// before any of it is decoded, so that one rule holds for every line.
+//
+// A file that is well-formed UTF-8 is UTF-8. Real UTF-8 exports may still
+// carry a few single bytes copied unconverted from elsewhere; in a Windows-1252
+// file, on the other hand, nearly every non-ASCII byte is such a "stray" byte,
+// and a well-formed multi-byte sequence only comes about by chance (an accented
+// capital followed by a symbol). So the file is read as UTF-8 with stray bytes
+// when its multi-byte sequences clearly outnumber its stray bytes, and as
+// Windows-1252 otherwise.
+class TextFileEvidence {
+public:
+    // Takes the counts of a part of the file; no well-formed sequence may be
+    // cut between two parts (a line break never lies inside one).
+    void add(QByteArrayView bytes)
+    {
+        const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+        const qsizetype n = bytes.size();
+        for (qsizetype i = 0; i < n;) {
+            if (s[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            const int length = utf8SequenceLength(s, n, i);
+            if (length == 0) {
+                ++FStrayBytes;
+                ++i;
+            } else {
+                ++FMultiByteSequences;
+                i += length;
+            }
+        }
+    }
+
+    // Decodes a part of the file (the whole of it, or one line) by the rule.
+    QString decode(QByteArrayView bytes) const
+    {
+        if (FStrayBytes == 0)
+            return utf8Text(bytes);
+        if (FMultiByteSequences >= kSequencesPerStrayByte * FStrayBytes)
+            return fromUtf8WithAnsiStrays(bytes);
+        return fromAnsi(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    }
+
+private:
+    // How many times the stray bytes the multi-byte sequences must number.
+    static constexpr qint64 kSequencesPerStrayByte = 4;
+
+    qint64 FMultiByteSequences = 0;
+    qint64 FStrayBytes = 0;
+};
+
+}  // namespace
+
 QString decodeTextFileBytes(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        return utf8Text(QByteArrayView(bytes).sliced(3));
     if (bytes.startsWith("\xFF\xFE"))
         return fromUtf16Bytes(bytes.constData() + 2, bytes.size() - 2, false);
     if (bytes.startsWith("\xFE\xFF"))
         return fromUtf16Bytes(bytes.constData() + 2, bytes.size() - 2, true);
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
-    return fromAnsi(bytes);
+    TextFileEvidence evidence;
+    evidence.add(bytes);
+    return evidence.decode(bytes);
 }
 
 EFOpenError::EFOpenError(const QString& message)
@@ -204,15 +305,12 @@ QStringList readTextFileLines(const QString& path)
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
         return textToLines(readTextFile(path));
 
+    // With a UTF-8 byte-order mark the evidence stays empty, which reads as
+    // UTF-8.
     const qint64 skip = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    bool utf8 = skip == 3;
-    if (!utf8) {
-        utf8 = true;
-        forEachLineRun(file, path, 0, [&](QByteArrayView run) {
-            if (utf8)
-                utf8 = isValidUtf8(QByteArray::fromRawData(run.data(), run.size()));
-        });
-    }
+    TextFileEvidence evidence;
+    if (skip == 0)
+        forEachLineRun(file, path, 0, [&](QByteArrayView run) { evidence.add(run); });
 
     QStringList lines;
     forEachLineRun(file, path, skip, [&](QByteArrayView run) {
@@ -222,15 +320,13 @@ QStringList readTextFileLines(const QString& path)
         for (qsizetype i = 0; i < n; ++i) {
             if (s[i] != '\r' && s[i] != '\n')
                 continue;
-            const QByteArray line = QByteArray::fromRawData(s + start, i - start);
-            lines.append(utf8 ? QString::fromUtf8(line) : fromAnsi(line));
+            lines.append(evidence.decode(QByteArrayView(s + start, i - start)));
             if (s[i] == '\r' && i + 1 < n && s[i + 1] == '\n')
                 ++i;
             start = i + 1;
         }
         if (start < n) {
-            const QByteArray line = QByteArray::fromRawData(s + start, n - start);
-            lines.append(utf8 ? QString::fromUtf8(line) : fromAnsi(line));
+            lines.append(evidence.decode(QByteArrayView(s + start, n - start)));
         }
     });
     return lines;

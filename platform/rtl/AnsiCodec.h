@@ -24,7 +24,10 @@ QString fromAnsi(const QByteArray& bytes);
 bool isValidUtf8(const QByteArray& bytes);
 
 // The text-file rule: a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE
-// (and is dropped); without one the bytes are UTF-8 when they are valid UTF-8,
+// (and is dropped; a U+FEFF after it is text). Without one the bytes are UTF-8
+// when they are valid UTF-8; UTF-8 also when their well-formed multi-byte
+// sequences number at least four times their stray bytes (bytes that start no
+// such sequence), each stray byte then read as its Windows-1252 character;
 // else Windows-1252.
 QString decodeTextFileBytes(const QByteArray& bytes);
 
@@ -44,8 +47,9 @@ QString readTextFile(const QString& path);
 QStringList textToLines(const QString& text);
 
 // textToLines(readTextFile(path)), without ever holding the file's bytes and
-// its whole text at once: the file is read twice in pieces, first to learn
-// whether it is valid UTF-8, then to decode it line by line. So a large export
-// costs about twice its size in memory, not five times. (A file with a UTF-16
-// byte-order mark is decoded whole.) Raises EFOpenError as readTextFile does.
+// its whole text at once: the file is read twice in pieces, first to weigh
+// its bytes by the text-file rule, then to decode it line by line. So a large
+// export costs about twice its size in memory, not five times. (A file with a
+// UTF-16 byte-order mark is decoded whole.) Raises EFOpenError as readTextFile
+// does.
 QStringList readTextFileLines(const QString& path);

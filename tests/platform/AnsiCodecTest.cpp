@@ -77,6 +77,9 @@ TEST(AnsiCodec, TextFileRule)
         {"utf-16be bom", QByteArray("\xFE\xFF\0c\0a\0f\0\xE9", 10), cafe},
         {"ascii", "abc\r\n", "abc\r\n"},
         {"empty", "", ""},
+        // U+FEFF after the start is a character of the text; only the mark is dropped.
+        {"zero-width no-break space inside", "a\n\xEF\xBB\xBF" "b", "a\n" + QString(QChar(0xFEFF)) + "b"},
+        {"zero-width no-break space after the bom", "\xEF\xBB\xBF\xEF\xBB\xBF" "b", QString(QChar(0xFEFF)) + "b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeTextFileBytes(c.bytes), c.want) << c.what;
@@ -132,6 +135,9 @@ TEST(AnsiCodec, ReadTextFileLinesEqualsTheWholeFileRoad)
         {"utf-8 sequence across the boundary", padTo("h", piece - 1) + "\xC3\xA9" "\n"},
         {"invalid byte in the second piece", padTo("caf\xC3\xA9\n", piece + 10) + "\xE9\n"},
         {"utf-8 bom", "\xEF\xBB\xBF" "caf\xC3\xA9\r\nx"},
+        {"zero-width no-break space starting a line", "a\r\n\xEF\xBB\xBF" "b\n"},
+        {"utf-8 bom and a zero-width no-break space", "\xEF\xBB\xBF\xEF\xBB\xBF\r\n\xEF\xBB\xBF"},
+        {"utf-8 bom and a sequence cut at a line end", "\xEF\xBB\xBF" "a\xC3\r\nb\xE2\x82"},
         {"utf-16le bom", QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0", 10)},
         {"binary", QByteArray("\0\x01\xFF\r\x80\n\0", 7)},
     };
@@ -145,4 +151,61 @@ TEST(AnsiCodec, ReadTextFileLinesEqualsTheWholeFileRoad)
     }
     EXPECT_THROW(readTextFileLines(dir.filePath("missing.txt")), EFOpenError);
     EXPECT_THROW(readTextFileLines(dir.path()), EFOpenError);
+}
+
+// A file that is UTF-8 but for a few stray bytes keeps its UTF-8 text, each
+// stray byte read as its Windows-1252 character; a Windows-1252 file stays
+// Windows-1252 throughout, also where two of its bytes happen to form a
+// well-formed UTF-8 pair. Both roads, the whole buffer and the file read in
+// pieces, give the same text.
+TEST(AnsiCodec, StrayBytesInUtf8)
+{
+    const auto u = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString want;
+    } cases[] = {
+        {"names and titles with a stray byte in a subject",
+         "\"Claude L\xC3\xA9vi-Strauss\",\"L\xC3\xA9vi-Strauss, Claude\"\r\n"
+         "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB0,"
+         "\"\xD0\x9D\xD1\x83\xD0\xBB \xD0\x93\xD0\xB5\xD0\xB9\xD0\xBC\xD0\xB0\xD0\xBD\"\r\n"
+         "\"Egill Skallagr\xE2imsson, ca. 910-ca. 990 > \n",
+         u("\"Claude L\xC3\xA9vi-Strauss\",\"L\xC3\xA9vi-Strauss, Claude\"\r\n"
+           "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB0,"
+           "\"\xD0\x9D\xD1\x83\xD0\xBB \xD0\x93\xD0\xB5\xD0\xB9\xD0\xBC\xD0\xB0\xD0\xBD\"\r\n"
+           "\"Egill Skallagr\xC3\xA2imsson, ca. 910-ca. 990 > \n")},
+        {"stray bytes of every kind among well-formed sequences",
+         // A lead byte before ASCII, a lone continuation byte, a lead byte
+         // before another lead byte, a byte of 0x80..0x9F (before a U+FEFF,
+         // which stays), a sequence cut by the end of the file.
+         "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB0 "
+         "\xD0\x9D\xD1\x83\xD0\xBB \xD0\x93\xD0\xB5\xD0\xB9\xD0\xBC\xD0\xB0\xD0\xBD "
+         "G\xC3\xB6" "del Gonz\xC3\xA1lez \xE2\x80\x94 \xF0\x9F\x98\x80 "
+         "\xE2" "Etats \xA4orgursson \xE2\xC3\xA9 \x93\xEF\xBB\xBF \xC3",
+         u("\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB0 "
+           "\xD0\x9D\xD1\x83\xD0\xBB \xD0\x93\xD0\xB5\xD0\xB9\xD0\xBC\xD0\xB0\xD0\xBD "
+           "G\xC3\xB6" "del Gonz\xC3\xA1lez \xE2\x80\x94 \xF0\x9F\x98\x80 "
+           "\xC3\xA2" "Etats \xC2\xA4orgursson \xC3\xA2\xC3\xA9 \xE2\x80\x9C\xEF\xBB\xBF \xC3\x83")},
+        {"as many sequences as four times the stray bytes",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xE9", u("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9")},
+        {"fewer sequences than four times the stray bytes",
+         "\xC3\xA9\xC3\xA9\xC3\xA9 \xE9", u("\xC3\x83\xC2\xA9\xC3\x83\xC2\xA9\xC3\x83\xC2\xA9 \xC3\xA9")},
+        {"windows-1252 with a chance utf-8 pair",
+         "Caf\xE9 \xC3\xA9t\xE9\r\nBr\xF6nte\r\n", u("Caf\xC3\xA9 \xC3\x83\xC2\xA9t\xC3\xA9\r\nBr\xC3\xB6nte\r\n")},
+        {"windows-1252 as a real export writes it",
+         "K\xF6nemann,Eil\xEDs,\xDC" "berlieferte,\xA3" "5.45\r\n",
+         u("K\xC3\xB6nemann,Eil\xC3\xADs,\xC3\x9C" "berlieferte,\xC2\xA3" "5.45\r\n")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("mixed.txt");
+    for (const Case& c : cases) {
+        EXPECT_EQ(decodeTextFileBytes(c.bytes), c.want) << c.what;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(readTextFileLines(path), textToLines(c.want)) << c.what;
+    }
 }
