@@ -443,6 +443,8 @@ TEST(LumImageThumbnail, BytesStayThoseOfEarlierThumbnails)
          "11baad49fe6f831c9a1f5dd1c4e3de56b275d7cf"},
         {"progressive 640 x 960 JPEG", imtJPEG, progressiveJpegOf(syntheticCover(640, 960, 6)),
          "fd1486ff9f240c77d2ea2d516449e7a6f045ef6c"},
+        {"progressive 2400 x 1600 JPEG", imtJPEG, progressiveJpegOf(syntheticCover(2400, 1600, 16)),
+         "c35cd91016d894ce9ee8aa2c191be34f1daf7ab8"},
         {"grey 500 x 750 JPEG", imtJPEG,
          progressiveJpegOf(syntheticCover(500, 750, 7).convertToFormat(QImage::Format_Grayscale8)),
          "78d7aaa81b0d8c79512401d3181526720c0bc22e"},
