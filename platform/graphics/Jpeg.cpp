@@ -17,10 +17,26 @@ QString EJPEG::message() const { return QString::fromStdString(what()); }
 
 namespace {
 
-// A progressive file may hold any number of scans, and each one costs a pass over
-// the whole picture; a crafted file with thousands of tiny scans would stall the
-// import. Real encoders write a dozen or so; 100 leaves them ample room and keeps
-// the largest picture allowed to about a second.
+// A progressive file, or one whose components come in scans of their own, is
+// decoded into a buffer of every coefficient of the picture, 128 bytes per 8 x 8
+// block, which libjpeg allocates before it reads any scan. A Huffman-coded file
+// spends at least one bit on each block's DC coefficient, so a byte of the file
+// can ask for at most 1024 bytes of that buffer; a file of a few hundred bytes
+// claiming 100 megapixels would otherwise cost 800 MiB. Up to a budget that
+// covers ordinary pictures (also arithmetic-coded ones, whose codes can take
+// less than a bit) no file is asked for its bytes. The sum is libjpeg's memory
+// limit: a buffer beyond it would need a backing store, which this libjpeg
+// lacks, so it refuses the picture before allocating the buffer.
+constexpr long CoefficientBudget = 64L * 1024 * 1024;
+constexpr long CoefficientBytesPerFileByte = 1024;
+
+// Every scan of such a file is a pass over a component's part of that buffer,
+// and a scan of end-of-block runs takes a few bytes. Real encoders write a
+// dozen scans or so; 100 leaves them ample room and bounds a decode to 100
+// passes: for a picture at MaxGraphicPixels, whose buffer the file must pay
+// for as above, that is still about ten seconds at worst (passes refining
+// all 63 AC coefficients of each block), against about one for the decode of
+// a real photograph of that size.
 constexpr int MaxScans = 100;
 
 // The error manager: errors jump back to the setjmp in the decoding or encoding
@@ -36,16 +52,25 @@ struct ErrorManager {
 [[noreturn]] void errorExit(j_common_ptr cinfo)
 {
     auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, manager->message);
+    // libjpeg asks for a backing store only when the coefficient buffer
+    // exceeds what the file's size allows (see CoefficientBudget)
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE)
+        std::snprintf(manager->message, JMSG_LENGTH_MAX, "JPEG file claims a larger picture than its data can hold");
+    else
+        (*cinfo->err->format_message)(cinfo, manager->message);
     std::longjmp(manager->jump, 1);
 }
 
 // Data that ends before the picture does (the file is cut short, or its header
 // claims more pixels than its scans hold) is an error; libjpeg would only warn and
-// fill the rest with grey.
+// fill the rest with grey. So is a progressive scan out of order for a
+// component's DC coefficients (AC coefficients, or a refinement, before the
+// first DC scan): the picture would lack its base colours.
 void emitMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+    const jpeg_error_mgr& err = *cinfo->err;
+    if (level < 0 && (err.msg_code == JWRN_JPEG_EOF || err.msg_code == JWRN_HIT_MARKER ||
+                      (err.msg_code == JWRN_BOGUS_PROGRESSION && err.msg_parm.i[1] == 0)))
         errorExit(cinfo);
 }
 
@@ -107,6 +132,7 @@ bool readHeader(Decoder& d, const QByteArray& data)
     if (setjmp(d.error.jump))
         return false;
     jpeg_create_decompress(&d.cinfo);
+    d.cinfo.mem->max_memory_to_use = CoefficientBudget + CoefficientBytesPerFileByte * long(data.size());
     std::memset(&d.progress, 0, sizeof d.progress);
     d.progress.progress_monitor = checkScans;
     d.cinfo.progress = &d.progress;

@@ -6,8 +6,13 @@
 // the caller as an EJPEG with libjpeg's own message. Nothing is printed. Data
 // that ends before the picture does (a file cut short, a header claiming more
 // pixels than the scans hold) is an error too, where libjpeg would only warn and
-// pad the picture with grey. Other warnings, such as stray bytes between
-// segments, which many cameras write, are tolerated silently.
+// pad the picture with grey; so is a progressive file whose scans give a
+// component AC coefficients before its DC ones. A large picture decoded through
+// a buffer of all its coefficients (progressive, or a scan for each component)
+// must come with data enough to code them, at least a bit for each 8 x 8 block,
+// or it is refused before that buffer is allocated. Other warnings,
+// such as stray bytes between segments, which many cameras write, are tolerated
+// silently.
 #pragma once
 
 #include <QByteArray>

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -442,6 +443,8 @@ TEST(LumImageThumbnail, BytesStayThoseOfEarlierThumbnails)
          "11baad49fe6f831c9a1f5dd1c4e3de56b275d7cf"},
         {"progressive 640 x 960 JPEG", imtJPEG, progressiveJpegOf(syntheticCover(640, 960, 6)),
          "fd1486ff9f240c77d2ea2d516449e7a6f045ef6c"},
+        {"progressive 2400 x 1600 JPEG", imtJPEG, progressiveJpegOf(syntheticCover(2400, 1600, 16)),
+         "c35cd91016d894ce9ee8aa2c191be34f1daf7ab8"},
         {"grey 500 x 750 JPEG", imtJPEG,
          progressiveJpegOf(syntheticCover(500, 750, 7).convertToFormat(QImage::Format_Grayscale8)),
          "78d7aaa81b0d8c79512401d3181526720c0bc22e"},
@@ -671,6 +674,120 @@ int scansIn(const QByteArray& jpeg)
     return scans;
 }
 
+// One scan of a crafted progressive JPEG: a component and its band of
+// coefficients (Ss..Se) with the successive approximation bits (Ah, Al).
+struct CraftedScan {
+    int component, ss, se, ah, al;
+};
+
+// Bits into entropy-coded bytes: 0xFF stuffed with 0x00, the last byte padded
+// with ones.
+class EntropyBits {
+public:
+    void Put(int value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = (byte_ << 1) | ((value >> i) & 1);
+            if (++filled_ == 8)
+                flush();
+        }
+    }
+    QByteArray Bytes()
+    {
+        while (filled_ != 0)
+            Put(1, 1);
+        return bytes_;
+    }
+
+private:
+    void flush()
+    {
+        bytes_.append(char(byte_));
+        if (byte_ == 0xFF)
+            bytes_.append('\0');
+        byte_ = 0;
+        filled_ = 0;
+    }
+    QByteArray bytes_;
+    int byte_ = 0, filled_ = 0;
+};
+
+QByteArray jpegSegment(int marker, const QByteArray& body)
+{
+    QByteArray segment("\xFF", 1);
+    segment.append(char(marker));
+    char length[2];
+    qToBigEndian<quint16>(quint16(body.size() + 2), length);
+    return segment.append(length, 2).append(body);
+}
+
+// A progressive JPEG written byte by byte, as a crafted file is: every
+// component at full resolution, every coefficient zero (a grey picture), each
+// scan of one component. A DC scan gives each block the one-bit code of "no
+// change" (a refinement its one raw bit), or holds a single byte where
+// dcBytesCut is set; an AC scan, first or refining, is runs of end-of-block
+// codes over all the blocks, a few bytes for any size.
+QByteArray craftedProgressiveJpeg(int width, int height, int components, const std::vector<CraftedScan>& scans,
+                                  bool dcBytesCut = false)
+{
+    QByteArray jpeg("\xFF\xD8", 2);
+    jpeg += jpegSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));  // quantization table 0: all 1
+    QByteArray frame(1, 8);
+    char size[4];
+    qToBigEndian<quint16>(quint16(height), size);
+    qToBigEndian<quint16>(quint16(width), size + 2);
+    frame.append(size, 4).append(char(components));
+    for (int c = 0; c < components; ++c)
+        frame.append(char(c + 1)).append('\x11').append('\0');
+    jpeg += jpegSegment(0xC2, frame);
+    // DC table 0: the one code 0, for a difference of category 0
+    jpeg += jpegSegment(0xC4, QByteArray("\x00\x01", 2) + QByteArray(15, '\0') + QByteArray(1, '\0'));
+    // AC table 0: fifteen 4-bit codes, code r for a run of 2^r to 2^(r+1) - 1
+    // end-of-blocks (symbol r << 4, followed by r bits)
+    QByteArray ac("\x10\0\0\0\x0F", 5);
+    ac.append(QByteArray(12, '\0'));
+    for (int r = 0; r < 15; ++r)
+        ac.append(char(r << 4));
+    jpeg += jpegSegment(0xC4, ac);
+    const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    for (const CraftedScan& scan : scans) {
+        const char header[] = {1, char(scan.component + 1), 0, char(scan.ss), char(scan.se),
+                               char((scan.ah << 4) | scan.al)};
+        jpeg += jpegSegment(0xDA, QByteArray(header, sizeof header));
+        EntropyBits bits;
+        if (scan.ss == 0) {
+            for (int b = 0; b < (dcBytesCut ? 8 : blocks); ++b)
+                bits.Put(0, 1);
+        } else {
+            for (int left = blocks; left > 0;) {
+                const int r = std::min(int(std::bit_width(unsigned(left))) - 1, 14);
+                const int run = std::min(left, (2 << r) - 1);
+                bits.Put(r, 4);
+                bits.Put(run - (1 << r), r);
+                left -= run;
+            }
+        }
+        jpeg += bits.Bytes();
+    }
+    return jpeg.append("\xFF\xD9", 2);
+}
+
+// The scans of each component in turn: its DC first scan when withDc is set,
+// then its AC first scan, then refinements of its AC coefficients until there
+// are as many scans as asked.
+std::vector<CraftedScan> craftedScript(int components, int scans, bool withDc)
+{
+    std::vector<CraftedScan> script;
+    for (int c = 0; withDc && c < components; ++c)
+        script.push_back({c, 0, 0, 0, 0});
+    for (int c = 0; c < components; ++c)
+        script.push_back({c, 1, 63, 0, 1});
+    for (int k = 0; int(script.size()) < scans; ++k)
+        script.push_back({k % components, 1, 63, 1, 0});
+    script.resize(size_t(scans));
+    return script;
+}
+
 }  // namespace
 
 TEST(LumImageHostileCovers, EachFailsWithAnException)
@@ -772,6 +889,85 @@ TEST(LumImageHostileCovers, AProgressiveJpegOfMoreThan100ScansIsRefused)
     };
     EXPECT_EQ(refusal([&] { DecodeJpeg(overTheLimit); }), "JPEG file has more than 100 scans");
     EXPECT_EQ(refusal([&] { thumbnailOf(imtJPEG, overTheLimit); }), "JPEG file has more than 100 scans");
+}
+
+// A progressive picture is decoded through a buffer of all its coefficients,
+// 2 bytes a sample, allocated before any scan is read. A file of a few hundred
+// bytes claiming 100 megapixels is refused before that buffer is allocated, and
+// a file whose scans cannot make a picture (AC coefficients before DC ones) is
+// refused whatever its size, both at full size and on the way to a thumbnail.
+TEST(LumImageHostileCovers, AProgressiveJpegWhoseDataCannotMakeItsPictureIsRefused)
+{
+    const std::string tooLittleData = "JPEG file claims a larger picture than its data can hold";
+    const std::string noDcFirst = "Inconsistent progression sequence for component 0 coefficient 0";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"CMYK 10000 x 10000: four AC-only scans of end-of-block runs",
+         craftedProgressiveJpeg(10000, 10000, 4, craftedScript(4, 4, false)), tooLittleData},
+        {"colour 10000 x 10000: three such scans", craftedProgressiveJpeg(10000, 10000, 3, craftedScript(3, 3, false)),
+         tooLittleData},
+        {"CMYK 10000 x 10000: 100 such scans", craftedProgressiveJpeg(10000, 10000, 4, craftedScript(4, 100, false)),
+         tooLittleData},
+        {"CMYK 10000 x 10000: 101 such scans", craftedProgressiveJpeg(10000, 10000, 4, craftedScript(4, 101, false)),
+         tooLittleData},
+        {"CMYK 10000 x 10000 whose DC scans hold a byte each",
+         craftedProgressiveJpeg(10000, 10000, 4, craftedScript(4, 8, true), true), tooLittleData},
+        {"colour 64 x 64: AC-only scans", craftedProgressiveJpeg(64, 64, 3, craftedScript(3, 6, false)), noDcFirst},
+        {"colour 64 x 64: a DC refinement before the first DC scan",
+         craftedProgressiveJpeg(64, 64, 3, {{0, 0, 0, 1, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}),
+         noDcFirst},
+    };
+    const auto refusal = [](const std::function<void()>& decode) {
+        try {
+            decode();
+        } catch (const EJPEG& e) {
+            return e.message().toStdString();
+        }
+        return std::string("no exception");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 20000);
+        EXPECT_EQ(refusal([&] { thumbnailOf(imtJPEG, c.bytes); }), c.refusal);
+        EXPECT_EQ(refusal([&] { DecodeJpeg(c.bytes); }), c.refusal);
+    }
+
+    // the same files with their DC scans, at a size whose buffer fits the
+    // budget, make a (grey) picture
+    const QImage grey = DecodeJpeg(thumbnailOf(imtJPEG, craftedProgressiveJpeg(64, 64, 3, craftedScript(3, 8, true))));
+    ASSERT_EQ(grey.size(), QSize(100, 99));
+    EXPECT_LE(distance(grey.pixel(50, 50), qRgb(128, 128, 128)), 2);
+}
+
+// A flat picture is the least data a progressive file can hold: one bit for
+// each block's DC coefficient, end-of-block runs for the rest. Such a file,
+// larger than ordinary pictures, is not taken for a crafted one.
+TEST(LumImageThumbnail, FromAFlatProgressiveJpegOfTheLeastData)
+{
+    const QRgb colour = qRgb(200, 120, 40);
+    std::vector<jpeg_scan_info> script = {{4, {0, 1, 2, 3}, 0, 0, 0, 0}};
+    for (int c = 0; c < 4; ++c)
+        script.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 0});
+    const QByteArray cover =
+        libjpegOf(solid(4000, 4000, colour), JCS_CMYK, 4, script, [](QRgb pixel, JSAMPLE* inks) {
+            inks[0] = JSAMPLE(qRed(pixel));  // inverted inks, as Adobe writes them
+            inks[1] = JSAMPLE(qGreen(pixel));
+            inks[2] = JSAMPLE(qBlue(pixel));
+            inks[3] = 255;
+        });
+    // the coefficient buffer: 4 components x 500 x 500 blocks x 128 bytes
+    ASSERT_LT(cover.size(), 4 * 500 * 500 / 8 + 2000);
+    const QImage thumb = DecodeJpeg(thumbnailOf(imtJPEG, cover));
+    ASSERT_EQ(thumb.size(), QSize(100, 99));
+    int worst = 0;
+    for (int y = 0; y < thumb.height(); ++y)
+        for (int x = 0; x < thumb.width(); ++x)
+            worst = std::max(worst, distance(thumb.pixel(x, y), colour));
+    EXPECT_LE(worst, 3);
 }
 
 TEST(LumImageHostileCovers, AFailedLoadKeepsTheEarlierPicture)
