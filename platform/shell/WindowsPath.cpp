@@ -3,6 +3,7 @@
 #include "platform/rtl/AnsiCodec.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -24,6 +25,43 @@ bool isInsideFolder(const QString& path, const QString& realFolder)
     if (real.isEmpty() || realFolder.isEmpty())
         return false;
     return real.startsWith(realFolder.endsWith(u'/') ? realFolder : realFolder + u'/');
+}
+
+// The entry of the folder named `name` but for letter case: the name as
+// written when it exists, else the first such entry in code-unit order (so
+// that of "ok.jpg" and "OK.JPG" the same is taken on every run), else ''.
+// Letter case is Unicode's simple case folding, one code point at a time.
+QString nameIgnoringCase(const QString& folder, const QString& name)
+{
+    if (QFileInfo::exists(QDir(folder).filePath(name)))
+        return name;
+    const QString folded = name.toCaseFolded();
+    QString found;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString entry = entries.nextFileInfo().fileName();
+        if (entry.toCaseFolded() == folded && (found.isEmpty() || entry < found))
+            found = entry;
+    }
+    return found;
+}
+
+// The path below the folder whose components are the parts but for letter
+// case, or '' when one has no match. Each component reached must lie inside
+// the folder (links followed) before the next is looked for in it: a match
+// never lists, nor leads to, a folder elsewhere.
+QString matchIgnoringCase(const QString& folder, const QStringList& parts, const QString& realFolder)
+{
+    QString path = folder;
+    for (const QString& part : parts) {
+        const QString name = nameIgnoringCase(path, part);
+        if (name.isEmpty())
+            return {};
+        path = QDir(path).filePath(name);
+        if (!isInsideFolder(path, realFolder))
+            return {};
+    }
+    return path;
 }
 
 // A scheme of two or more letters (one letter is a drive) and "://".
@@ -61,7 +99,12 @@ QString LocateWindowsPath(const QString& path, const QString& sourceFolder)
     const QDir folder(sourceFolder);
     const QString realFolder = QFileInfo(sourceFolder).canonicalFilePath();
     for (qsizetype first = firstTail; first < parts.size(); ++first) {
-        const QString candidate = folder.filePath(parts.mid(first).join(u'/'));
+        const QStringList tail = parts.mid(first);
+        QString candidate = folder.filePath(tail.join(u'/'));
+        // Windows names compare without regard to letter case, so an export
+        // made there may name "IMAGES\OK.JPG" for the file images/ok.jpg.
+        if (!QFileInfo::exists(candidate))
+            candidate = matchIgnoringCase(sourceFolder, tail, realFolder);
         if (isRegularFile(candidate) && isInsideFolder(candidate, realFolder))
             return candidate;
     }

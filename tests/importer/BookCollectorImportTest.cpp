@@ -569,6 +569,20 @@ TEST_F(BookCollectorForm, DamagedCoversAreStoredSilently)
     EXPECT_EQ(Count("Book"), 4);
 }
 
+// An export made on Windows may name its cover in another letter case than
+// the file has beside it; the cover is stored all the same.
+TEST_F(BookCollectorForm, ACoverNamedInAnotherLetterCaseIsStored)
+{
+    const QByteArray cover = Jpeg(90, 120);
+    WriteFile(dir.filePath("Images/ok.jpg"), cover);
+    Start(Source(Export(Book("<coverfront>C:\\Collector\\IMAGES\\OK.JPG</coverfront>"))));
+
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT BookID, [Index], ImageType, ImageExternal, Image, ImageThumbnail IS NULL FROM BookImage"),
+              (Rows{{"1", "1", "2", "false", QStringLiteral("<%1 bytes>").arg(cover.size()), "0"}}));
+}
+
 TEST_F(BookCollectorForm, CancelBeforeStartTouchesNothing)
 {
     ExpectCancelBeforeStartTouchesNothing();
