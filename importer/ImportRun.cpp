@@ -169,6 +169,11 @@ void TImportRun::AddLinkRow(const QString& table, std::initializer_list<std::pai
     link.Update();
 }
 
+QString TImportRun::LocateSourceFile(const QString& path)
+{
+    return LocateWindowsPath(path, sourceFolder_, listings_);
+}
+
 void TImportRun::AddPicture(const QString& path, int code, int index, PictureErrors errors,
                             PictureThumbnail thumbnail)
 {
@@ -178,7 +183,7 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
     images.SetCollect("Index", index);
     if (code < kExternalPicture) {
         try {
-            QByteArray bytes = ReadSourceFile(path, sourceFolder_);
+            QByteArray bytes = ReadSourceFile(path, sourceFolder_, listings_);
             QBuffer stream(&bytes);
             stream.open(QIODevice::ReadWrite);
             TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("Image"));

@@ -27,38 +27,20 @@ bool isInsideFolder(const QString& path, const QString& realFolder)
     return real.startsWith(realFolder.endsWith(u'/') ? realFolder : realFolder + u'/');
 }
 
-// The entry of the folder named `name` but for letter case: the name as
-// written when it exists, else the first such entry in code-unit order (so
-// that of "ok.jpg" and "OK.JPG" the same is taken on every run), else ''.
-// Letter case is Unicode's simple case folding, one code point at a time.
-QString nameIgnoringCase(const QString& folder, const QString& name)
-{
-    if (QFileInfo::exists(QDir(folder).filePath(name)))
-        return name;
-    const QString folded = name.toCaseFolded();
-    QString found;
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QString entry = entries.nextFileInfo().fileName();
-        if (entry.toCaseFolded() == folded && (found.isEmpty() || entry < found))
-            found = entry;
-    }
-    return found;
-}
-
 // The path below the folder whose components are the parts but for letter
-// case, or '' when one has no match. Each component reached must lie inside
-// the folder (links followed) before the next is looked for in it: a match
-// never lists, nor leads to, a folder elsewhere.
-QString matchIgnoringCase(const QString& folder, const QStringList& parts, const QString& realFolder)
+// case, or '' when one has no match. Each component reached must be the
+// folder or lie inside it (links followed) before the next is looked for in
+// it: a match never lists, nor leads to, a folder elsewhere.
+QString matchIgnoringCase(const QString& folder, const QStringList& parts, const QString& realFolder,
+                          FolderListings& listings)
 {
     QString path = folder;
     for (const QString& part : parts) {
-        const QString name = nameIgnoringCase(path, part);
+        const QString name = listings.NameIgnoringCase(path, part);
         if (name.isEmpty())
             return {};
         path = QDir(path).filePath(name);
-        if (!isInsideFolder(path, realFolder))
+        if (QFileInfo(path).canonicalFilePath() != realFolder && !isInsideFolder(path, realFolder))
             return {};
     }
     return path;
@@ -78,7 +60,32 @@ bool isUrl(const QString& path)
 
 }  // namespace
 
+QString FolderListings::NameIgnoringCase(const QString& folder, const QString& name)
+{
+    if (QFileInfo::exists(QDir(folder).filePath(name)))
+        return name;
+    auto listed = entries_.find(folder);
+    if (listed == entries_.end()) {
+        QHash<QString, QString> entries;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString entry = it.nextFileInfo().fileName();
+            QString& first = entries[entry.toCaseFolded()];
+            if (first.isEmpty() || entry < first)
+                first = entry;
+        }
+        listed = entries_.insert(folder, std::move(entries));
+    }
+    return listed->value(name.toCaseFolded());
+}
+
 QString LocateWindowsPath(const QString& path, const QString& sourceFolder)
+{
+    FolderListings listings;
+    return LocateWindowsPath(path, sourceFolder, listings);
+}
+
+QString LocateWindowsPath(const QString& path, const QString& sourceFolder, FolderListings& listings)
 {
     if (path.isEmpty() || isUrl(path))
         return {};
@@ -101,10 +108,8 @@ QString LocateWindowsPath(const QString& path, const QString& sourceFolder)
     for (qsizetype first = firstTail; first < parts.size(); ++first) {
         const QStringList tail = parts.mid(first);
         QString candidate = folder.filePath(tail.join(u'/'));
-        // Windows names compare without regard to letter case, so an export
-        // made there may name "IMAGES\OK.JPG" for the file images/ok.jpg.
         if (!QFileInfo::exists(candidate))
-            candidate = matchIgnoringCase(sourceFolder, tail, realFolder);
+            candidate = matchIgnoringCase(sourceFolder, tail, realFolder, listings);
         if (isRegularFile(candidate) && isInsideFolder(candidate, realFolder))
             return candidate;
     }
@@ -113,7 +118,13 @@ QString LocateWindowsPath(const QString& path, const QString& sourceFolder)
 
 QByteArray ReadSourceFile(const QString& path, const QString& sourceFolder)
 {
-    const QString found = LocateWindowsPath(path, sourceFolder);
+    FolderListings listings;
+    return ReadSourceFile(path, sourceFolder, listings);
+}
+
+QByteArray ReadSourceFile(const QString& path, const QString& sourceFolder, FolderListings& listings)
+{
+    const QString found = LocateWindowsPath(path, sourceFolder, listings);
     if (found.isEmpty())
         raiseCannotOpen(path, QStringLiteral("No such file or directory"));
     QFile file(found);

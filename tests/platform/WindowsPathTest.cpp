@@ -161,6 +161,7 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
     ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Images/y.jpg"));
     ASSERT_TRUE(QFile::link(dir.filePath("secret"), src + "/elsewhere"));
     ASSERT_TRUE(QFile::link("ok.jpg", src + "/Images/inside.jpg"));
+    ASSERT_TRUE(QFile::link(".", src + "/self"));
 
     struct Case {
         const char* what;
@@ -176,6 +177,7 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
         {"several matches, the name as written", "C:\\dup\\Dup.jpg", src + "/dup/Dup.jpg"},
         {"several matches, the first in code-unit order", "C:\\DUP\\dUP.JPG", src + "/dup/DUP.jpg"},
         {"link inside", "IMAGES\\INSIDE.JPG", src + "/Images/inside.jpg"},
+        {"through a link to the source folder", "C:\\Self\\images\\OK.jpg", src + "/self/Images/ok.jpg"},
         {"link out, the next tail found", "C:\\images\\x.JPG", src + "/X.jpg"},
         {"link out", "images\\Y.JPG", ""},
         {"folder link out", "C:\\ELSEWHERE\\private.jpg", ""},
@@ -186,10 +188,16 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
         {"absolute POSIX path in another case", dir.filePath("ABS/c.jpg"), ""},
         {"no match", "C:\\Images\\none.jpg", ""},
     };
-    for (const Case& c : cases)
+    // Each path alone, and all of them in turn with the folders listed once,
+    // as an import run looks for its covers.
+    FolderListings run;
+    for (const Case& c : cases) {
         EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
+        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
+    }
 
     EXPECT_EQ(ReadSourceFile("C:\\Collector\\IMAGES\\OK.JPG", src), QByteArray("ok"));
+    EXPECT_EQ(ReadSourceFile("C:\\Collector\\IMAGES\\OK.JPG", src, run), QByteArray("ok"));
 }
 
 TEST(WindowsPath, ReadingFailsWithTheSourcesPathInTheMessage)
