@@ -64,17 +64,22 @@ QString FolderListings::NameIgnoringCase(const QString& folder, const QString& n
 {
     if (QFileInfo::exists(QDir(folder).filePath(name)))
         return name;
-    auto listed = entries_.find(folder);
+    // Kept by the folder's real path: however many ways a source names a
+    // folder (through links, say), it is listed and kept once.
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    auto listed = entries_.find(realFolder);
     if (listed == entries_.end()) {
+        if (realFolder.isEmpty() || !QFileInfo(realFolder).isDir())
+            return {};
         QHash<QString, QString> entries;
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDirIterator it(realFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             const QString entry = it.nextFileInfo().fileName();
             QString& first = entries[entry.toCaseFolded()];
             if (first.isEmpty() || entry < first)
                 first = entry;
         }
-        listed = entries_.insert(folder, std::move(entries));
+        listed = entries_.insert(realFolder, std::move(entries));
     }
     return listed->value(name.toCaseFolded());
 }
@@ -101,6 +106,7 @@ QString LocateWindowsPath(const QString& path, const QString& sourceFolder, Fold
         parts.removeFirst();  // drive letter
     else if (slashed.startsWith(QStringLiteral("//")) && parts.size() > 1)
         parts.remove(0, 2);  // \\server\share
+    parts.removeAll(QStringLiteral("."));  // names the folder it stands in
     // Only the tails after the last ".." stay inside the source folder.
     const qsizetype firstTail = parts.lastIndexOf(QStringLiteral("..")) + 1;
     const QDir folder(sourceFolder);

@@ -41,8 +41,8 @@ public:
     QString NameIgnoringCase(const QString& folder, const QString& name);
 
 private:
-    // Per folder listed: each entry's case-folded name to that entry (the
-    // first in code-unit order when several fold alike).
+    // Per folder listed, by its real path: each entry's case-folded name to
+    // that entry (the first in code-unit order when several fold alike).
     QHash<QString, QHash<QString, QString>> entries_;
 };
 

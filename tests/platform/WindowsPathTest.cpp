@@ -177,6 +177,7 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
         {"several matches, the name as written", "C:\\dup\\Dup.jpg", src + "/dup/Dup.jpg"},
         {"several matches, the first in code-unit order", "C:\\DUP\\dUP.JPG", src + "/dup/DUP.jpg"},
         {"link inside", "IMAGES\\INSIDE.JPG", src + "/Images/inside.jpg"},
+        {"\".\" components", "C:\\.\\IMAGES\\.\\OK.JPG", src + "/Images/ok.jpg"},
         {"through a link to the source folder", "C:\\Self\\images\\OK.jpg", src + "/self/Images/ok.jpg"},
         {"link out, the next tail found", "C:\\images\\x.JPG", src + "/X.jpg"},
         {"link out", "images\\Y.JPG", ""},
