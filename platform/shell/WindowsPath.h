@@ -19,8 +19,8 @@
 // may name "IMAGES\OK.JPG" for the file Images/ok.jpg. A candidate that does
 // not exist as written is looked for component by component: each component
 // as written when it exists, else the entry of its folder that matches it
-// case-blind (see FolderListings). Every component so reached must lie inside
-// the source folder before the next is looked for in it.
+// case-blind (see FolderListings). Every component so reached must be the
+// source folder or lie inside it before the next is looked for in it.
 #pragma once
 
 #include <QByteArray>
