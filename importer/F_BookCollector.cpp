@@ -5,11 +5,9 @@
 #include "importer/BookCollectorExport.h"
 #include "importer/F_Main.h"
 #include "importer/ImportRun.h"
-#include "platform/shell/WindowsPath.h"
 #include "platform/ui/ButtonEdit.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 
 namespace {
 
@@ -282,9 +280,9 @@ void WriteBookColumn(TImportRun& run, THtmlTextView& richView, const XmlNode& bo
 
 // --- The rows hung on the book ---------------------------------------------------
 
-void AddCover(TImportRun& run, const QString& path, const QString& sourceFolder, TCoverSide side)
+void AddCover(TImportRun& run, const QString& path, TCoverSide side)
 {
-    if (LocateWindowsPath(path, sourceFolder).isEmpty())
+    if (run.LocateSourceFile(path).isEmpty())
         return;
     const bool front = side == TCoverSide::Front;
     run.AddPicture(path, BookCollectorCoverCode(path, side), front ? 1 : 2, TImportRun::PictureErrors::Ignore,
@@ -423,7 +421,6 @@ QStringList TfrmBookCollector::TargetTables() const
 void TfrmBookCollector::ImportSource(TImportRun& run)
 {
     const QString path = txtXML->Text();
-    const QString sourceFolder = QFileInfo(path).path();
     XmlDocument document;
     document.LoadFromFile(path);
     for (const XmlNode& book : BookCollectorBooks(document)) {
@@ -432,8 +429,8 @@ void TfrmBookCollector::ImportSource(TImportRun& run)
             WriteBookColumn(run, *RichView, book, column);
         run.UpdateBook();
 
-        AddCover(run, book.ReadString(QStringLiteral("coverfront")), sourceFolder, TCoverSide::Front);
-        AddCover(run, book.ReadString(QStringLiteral("coverback")), sourceFolder, TCoverSide::Back);
+        AddCover(run, book.ReadString(QStringLiteral("coverfront")), TCoverSide::Front);
+        AddCover(run, book.ReadString(QStringLiteral("coverback")), TCoverSide::Back);
         AddKeywords(run, book);
         if (const QString sortKey = AddAuthors(run, book, QStringLiteral("AuthorBookLink"), BookOwner(run));
             !sortKey.isEmpty())

@@ -6,7 +6,6 @@
 #include "importer/F_Main.h"
 #include "importer/ImportRun.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/shell/WindowsPath.h"
 #include "platform/ui/ButtonEdit.h"
 
 #include <QPushButton>
@@ -200,7 +199,7 @@ void AddPerson(TImportRun& run, const TPersonColumn& c, DAORecordset& source)
 // without the data, and the import goes on without a message.
 void AddPicture(TImportRun& run, const QString& path)
 {
-    if (LocateWindowsPath(path, run.SourceFolder()).isEmpty())
+    if (run.LocateSourceFile(path).isEmpty())
         return;
     const int code = PictureCode(path, {{".bmp", 0}, {".jpg", 2}, {".jpeg", 2}});
     run.AddPicture(path, code, 1, TImportRun::PictureErrors::Ignore);

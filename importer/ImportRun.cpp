@@ -178,6 +178,11 @@ void TImportRun::AddKeywordLink(const QString& keyword)
     AddLinkRow(QStringLiteral("KeywordBookLink"), {{"KeywordID", id}});
 }
 
+QString TImportRun::LocateSourceFile(const QString& path)
+{
+    return LocateWindowsPath(path, sourceFolder_, listings_);
+}
+
 void TImportRun::AddPicture(const QString& path, int code, int index, PictureErrors errors,
                             PictureThumbnail thumbnail)
 {
@@ -187,7 +192,7 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
     images.SetCollect("Index", index);
     if (code < kExternalPicture) {
         try {
-            QByteArray bytes = ReadSourceFile(path, sourceFolder_);
+            QByteArray bytes = ReadSourceFile(path, sourceFolder_, listings_);
             QBuffer stream(&bytes);
             stream.open(QIODevice::ReadWrite);
             TfrmMain::SaveStreamToBlob(stream, images, QStringLiteral("Image"));

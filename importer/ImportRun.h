@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/rtl/Variant.h"
+#include "platform/shell/WindowsPath.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,9 +66,9 @@ public:
     DAORecordset& Table(const QString& name) const;
     DAORecordset& Book() const { return *book_; }
 
-    // The folder of the source file, where pictures named by a relative or
-    // Windows path are looked for (LocateWindowsPath).
-    const QString& SourceFolder() const { return sourceFolder_; }
+    // The file a picture path names beside the source file (LocateWindowsPath),
+    // or '' when there is none.
+    QString LocateSourceFile(const QString& path);
 
     int Count() const { return count_; }
     // One more record: the caption shows the new count.
@@ -129,6 +130,7 @@ private:
     QWidget& form_;
     QString prefix_;
     QString sourceFolder_;
+    FolderListings listings_;  // the source folder's, listed for this run
     std::vector<std::pair<QString, std::unique_ptr<DAORecordset>>> tables_;
     DAORecordset* book_ = nullptr;
     DAORecordset* twin_ = nullptr;  // null when the source writes no BookCustom

@@ -646,6 +646,25 @@ TEST(BookCollectorImport, ACoverOfAFewHundredBytesCostsLittleMemory)
     }
 }
 
+// An export made on Windows may name its covers in another letter case than
+// the files have beside it; the covers are stored all the same.
+TEST_F(BookCollectorForm, CoversNamedInAnotherLetterCaseAreStored)
+{
+    const QByteArray front = Jpeg(90, 120);
+    const QByteArray back = Jpeg(60, 80);
+    WriteFile(dir.filePath("Images/ok.jpg"), front);
+    WriteFile(dir.filePath("Images/Back.jpg"), back);
+    Start(Source(Export(Book("<coverfront>C:\\Collector\\IMAGES\\OK.JPG</coverfront>"
+                             "<coverback>C:\\Collector\\images\\back.JPG</coverback>"))));
+
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, kSuccess);
+    EXPECT_EQ(Rows_("SELECT BookID, [Index], ImageType, ImageExternal, Image, ImageThumbnail IS NULL FROM BookImage "
+                    "ORDER BY BookImageID"),
+              (Rows{{"1", "1", "2", "false", QStringLiteral("<%1 bytes>").arg(front.size()), "0"},
+                    {"1", "2", "2", "false", QStringLiteral("<%1 bytes>").arg(back.size()), "1"}}));
+}
+
 TEST_F(BookCollectorForm, CancelBeforeStartTouchesNothing)
 {
     ExpectCancelBeforeStartTouchesNothing();

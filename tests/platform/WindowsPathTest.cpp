@@ -139,6 +139,68 @@ TEST(WindowsPath, ALinkCountsOnlyWhenItLeadsToAFileInsideTheSourceFolder)
     EXPECT_EQ(ReadSourceFile("covers\\chain.jpg", aliased), QByteArray("inside"));
 }
 
+// Windows names compare without regard to letter case: a component that does
+// not exist as written is matched case-blind inside the source folder, the
+// name as written first, else the first match in code-unit order. What such a
+// match reaches obeys the same rules as an exact path.
+TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath("export/books");
+    writeFile(src + "/Images/ok.jpg", "ok");
+    writeFile(src + "/Images/Ärger.jpg", "umlaut");
+    writeFile(src + "/dup/dup.jpg", "lower");
+    writeFile(src + "/dup/DUP.jpg", "upper");
+    writeFile(src + "/dup/Dup.jpg", "mixed");
+    writeFile(src + "/X.jpg", "flat");
+    writeFile(dir.filePath("secret/private.jpg"), "private");
+    writeFile(dir.filePath("abs/c.jpg"), "absolute");
+    QDir().mkpath(src + "/Images/Folder.jpg");
+    ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Images/x.jpg"));
+    ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Images/y.jpg"));
+    ASSERT_TRUE(QFile::link(dir.filePath("secret"), src + "/elsewhere"));
+    ASSERT_TRUE(QFile::link("ok.jpg", src + "/Images/inside.jpg"));
+    ASSERT_TRUE(QFile::link(".", src + "/self"));
+
+    struct Case {
+        const char* what;
+        QString path;
+        QString want;
+    } cases[] = {
+        {"exact", "C:\\Collector\\Images\\ok.jpg", src + "/Images/ok.jpg"},
+        {"file in another case", "C:\\Collector\\Images\\OK.JPG", src + "/Images/ok.jpg"},
+        {"folder in another case", "C:\\Collector\\IMAGES\\ok.jpg", src + "/Images/ok.jpg"},
+        {"both in another case", "C:\\Collector\\IMAGES\\OK.JPG", src + "/Images/ok.jpg"},
+        {"relative", "images\\Ok.Jpg", src + "/Images/ok.jpg"},
+        {"letters beyond ASCII", "C:\\images\\ärger.JPG", src + "/Images/Ärger.jpg"},
+        {"several matches, the name as written", "C:\\dup\\Dup.jpg", src + "/dup/Dup.jpg"},
+        {"several matches, the first in code-unit order", "C:\\DUP\\dUP.JPG", src + "/dup/DUP.jpg"},
+        {"link inside", "IMAGES\\INSIDE.JPG", src + "/Images/inside.jpg"},
+        {"\".\" components", "C:\\.\\IMAGES\\.\\OK.JPG", src + "/Images/ok.jpg"},
+        {"through a link to the source folder", "C:\\Self\\images\\OK.jpg", src + "/self/Images/ok.jpg"},
+        {"link out, the next tail found", "C:\\images\\x.JPG", src + "/X.jpg"},
+        {"link out", "images\\Y.JPG", ""},
+        {"folder link out", "C:\\ELSEWHERE\\private.jpg", ""},
+        {"folder is no file", "C:\\images\\folder.JPG", ""},
+        {"climbing", "C:\\Images\\..\\..\\..\\SECRET\\PRIVATE.JPG", ""},
+        {"climbing to a folder in another case", "..\\..\\SECRET\\private.jpg", ""},
+        {"absolute POSIX path as given", dir.filePath("abs/c.jpg"), dir.filePath("abs/c.jpg")},
+        {"absolute POSIX path in another case", dir.filePath("ABS/c.jpg"), ""},
+        {"no match", "C:\\Images\\none.jpg", ""},
+    };
+    // Each path alone, and all of them in turn with the folders listed once,
+    // as an import run looks for its covers.
+    FolderListings run;
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
+        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
+    }
+
+    EXPECT_EQ(ReadSourceFile("C:\\Collector\\IMAGES\\OK.JPG", src), QByteArray("ok"));
+    EXPECT_EQ(ReadSourceFile("C:\\Collector\\IMAGES\\OK.JPG", src, run), QByteArray("ok"));
+}
+
 TEST(WindowsPath, ReadingFailsWithTheSourcesPathInTheMessage)
 {
     QTemporaryDir dir;
