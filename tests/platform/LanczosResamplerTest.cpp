@@ -1,8 +1,9 @@
 // The Lanczos resampler: sizes, exact solid colours, and no shift of the picture.
 #include "platform/graphics/Resampler.h"
 
+#include "support/PeakMemory.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -170,43 +171,6 @@ TEST(LanczosResampler, KeepsAFewRowsHoweverTallThePicture)
                 ASSERT_EQ(target.pixel(x, y), qRgb(17, 200, 99)) << x << "," << y;
     }
 }
-
-namespace {
-
-// A figure of /proc/self/status, in bytes (0 when it cannot be read).
-size_t statusBytes(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return size_t(line.mid(prefix.size()).trimmed().split(' ').value(0).toULongLong()) * 1024;
-    return 0;
-}
-
-// How much more memory the process held at its most, since it was made, than
-// when it was made: the kernel's high-water mark of resident memory is reset
-// to what is resident now.
-class TPeakGrowth {
-public:
-    TPeakGrowth()
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        reset_ = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-        clear.close();
-        start_ = statusBytes("VmRSS");
-    }
-    bool Measures() const { return reset_ && start_ > 0; }
-    size_t Bytes() const { return statusBytes("VmHWM") - std::min(start_, statusBytes("VmHWM")); }
-
-private:
-    bool reset_ = false;
-    size_t start_ = 0;
-};
-
-}  // namespace
 
 // A picture of extreme shape costs its own pixels and a few MiB more for its
 // thumbnail, however long its rows or its columns: the resampler holds neither
