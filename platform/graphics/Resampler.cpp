@@ -328,6 +328,12 @@ inline QRgb toRgb(Pixel pixel)
 
 constexpr int Lanes = 4;
 
+// Rows are taken four at a time only by an output row that reads more than four.
+int rowsToKeep(const Taps& down)
+{
+    return *std::max_element(down.count.begin(), down.count.end()) > 4 ? 4 : 1;
+}
+
 // One output row from the summed line: Lanes pixels at a time, so that the
 // processor adds into several sums at once while each pixel still takes its
 // products in order.
@@ -371,6 +377,9 @@ constexpr int StripWidth = 2048;
 constexpr int StripRows = 64;
 // A picture in another format is converted about this many pixels at a time.
 constexpr int BandPixels = 1 << 16;
+// A whole picture goes row by row when the rows and sums that takes are at
+// most this many bytes.
+constexpr size_t MaxRowBytes = size_t(4) << 20;
 
 // Adds to the sums of outputs [from, to) the products of their weights with the
 // column sums of source columns [left, left + width), which line holds: Lanes
@@ -434,8 +443,7 @@ void TLanczos3Resampler::holdRows(int width)
 {
     lineLength_ = size_t(width) * 4;
     sumsKept_ = down_->open;
-    // Rows are taken four at a time only by an output row that reads more than four.
-    rowsKept_ = *std::max_element(down_->count.begin(), down_->count.end()) > 4 ? 4 : 1;
+    rowsKept_ = rowsToKeep(*down_);
     if (rows_.size() < size_t(rowsKept_) * lineLength_)
         rows_.resize(size_t(rowsKept_) * lineLength_);
     if (sums_.size() < size_t(sumsKept_) * lineLength_)
@@ -512,7 +520,7 @@ void TLanczos3Resampler::makeRow(int y, const float* line, int width)
         resampleRow(*across_, line, reinterpret_cast<QRgb*>(target_.scanLine(y)), target_.width());
         return;
     }
-    // A long row's weights are computed a strip at a time.
+    // A long axis's weights are computed a strip of the row at a time.
     prepareStrips(std::min(width, StripWidth));
     std::fill_n(pixelSums_.begin(), size_t(target_.width()) * 4, 0.0f);
     int finished = 0;
@@ -591,10 +599,11 @@ void TLanczos3Resampler::sumColumns(const QImage& source, int y, int left, int w
 QImage TLanczos3Resampler::Resample(const QImage& source, QSize target)
 {
     begin(source.size(), target);
-    if (across_->KeepsWeights()) {
-        // Rows short enough to keep their weights are cheap to hold a few of:
-        // they go one by one as a decoder's would, those of a format other
-        // than RGB32 and ARGB32 converted a band at a time.
+    const size_t rowBytes = size_t(rowsToKeep(*down_) + down_->open) * size_t(source.width()) * 4 * sizeof(float);
+    if (rowBytes <= MaxRowBytes) {
+        // Rows that are cheap to hold a few of go one by one, as a decoder's
+        // would; those of a format other than RGB32 and ARGB32 are converted a
+        // band at a time.
         holdRows(source.width());
         const bool direct = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
         const int band = std::max(1, BandPixels / source.width());
@@ -606,7 +615,7 @@ QImage TLanczos3Resampler::Resample(const QImage& source, QSize target)
         }
         return Result();
     }
-    // Long rows go an output row at a time: its source rows summed down one
+    // Other pictures go an output row at a time: its source rows summed down one
     // strip of columns, and the strip's sums added at once into the output
     // pixels that read them, strip after strip from the left. Each output pixel
     // so takes the same products in the same order as when the rows come one

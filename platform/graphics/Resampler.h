@@ -27,11 +27,12 @@ QImage ResampleLanczos3(const QImage& source, int width, int height);
 // however tall the picture. One resampler serves picture after picture and
 // keeps its buffers for the next.
 //
-// A whole picture at hand is resampled an output row at a time instead: the
-// source rows that output row reads are summed down a strip of columns at a
-// time and the strip's sums go at once into the output pixels that read them.
-// It then holds one strip and one output row, a few hundred KiB at most,
-// whatever the picture's shape. Both ways give the same bits.
+// A whole picture at hand goes the same way when those rows and sums take at
+// most 4 MiB. Any other, such as one of very long rows, is resampled an output
+// row at a time: the source rows that output row reads are summed down a strip
+// of columns at a time, and the strip's sums go at once into the output pixels
+// that read them. It then holds one strip and one output row, a few hundred
+// KiB, whatever the picture's shape. Both ways give the same bits.
 //
 // The weights of an axis of up to 16384 pixels either side are kept (under half
 // a MiB); those of a longer one are computed as each output needs them.

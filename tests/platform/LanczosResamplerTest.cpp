@@ -119,6 +119,8 @@ TEST(LanczosResampler, GivesTheBitsItGaveBefore)
         {{3, 40000}, {1, 150}, "396738e7dd2d937ce5cfa113edfecceffda030d4"},
         {{50, 30000}, {2, 150}, "cc4cc99c5fb229cda8f3ce3474a34ea238328b7d"},
         {{17000, 2}, {17500, 3}, "57483e35fbec3165ee1ccb8950ab7052f54d5b1b"},
+        {{300000, 6}, {100, 1}, "95c8b908f2b3462e5493684d9d8de359c26f0f8a"},
+        {{3000, 2}, {100, 150}, "dbbaae7808979519c890b673763f2c5022a81d43"},
     };
     const auto digest = [](const QImage& image) {
         const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
