@@ -533,8 +533,6 @@ void TLanczos3Resampler::prepareStrips(int strip)
 {
     if (pixelSums_.size() < size_t(target_.width()) * 4)
         pixelSums_.resize(size_t(target_.width()) * 4);
-    if (across_->KeepsWeights())
-        return;
     if (weights_.size() < size_t(Lanes) * size_t(strip))
         weights_.resize(size_t(Lanes) * size_t(strip));
 }
