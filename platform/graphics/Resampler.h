@@ -26,6 +26,16 @@ QImage ResampleLanczos3(const QImage& source, int width, int height);
 // (about seven when shrinking, at most the target's height when enlarging),
 // however tall the picture. One resampler serves picture after picture and
 // keeps its buffers for the next.
+//
+// A whole picture at hand goes the same way when those rows and sums take at
+// most 4 MiB. Any other, such as one of very long rows, is resampled an output
+// row at a time: the source rows that output row reads are summed down a strip
+// of columns at a time, and the strip's sums go at once into the output pixels
+// that read them. It then holds one strip and one output row, a few hundred
+// KiB, whatever the picture's shape. Both ways give the same bits.
+//
+// The weights of an axis of up to 16384 pixels either side are kept (under half
+// a MiB); those of a longer one are computed as each output needs them.
 class TLanczos3Resampler {
 public:
     TLanczos3Resampler();
@@ -40,7 +50,8 @@ public:
     void AddRow(const QRgb* pixels);
     // The picture as Format_RGB32, once all its rows have been added.
     QImage Result();
-    // A whole picture at once, as ResampleLanczos3 does.
+    // A whole picture at once (not empty; any format; alpha is dropped), as
+    // ResampleLanczos3 does.
     QImage Resample(const QImage& source, QSize target);
     // What the resampler holds for the rows it works on, in bytes.
     size_t BufferBytes() const;
@@ -48,9 +59,15 @@ public:
     struct Taps;  // the weights of one axis
 
 private:
+    void begin(QSize source, QSize target);
+    void holdRows(int width);
     float* rows(int sourceRow);
     float* sums(int y);
-    void makeRow(int y);
+    void makeRow(int y, const float* line, int width);
+    void sumColumns(const QImage& source, int y, int left, int width);
+    void prepareStrips(int strip);
+    void addAcross(const float* line, int left, int width, int& finished);
+    void writeRow(int y);
 
     std::shared_ptr<const Taps> down_;
     std::shared_ptr<const Taps> across_;
@@ -59,6 +76,9 @@ private:
     int sumsKept_ = 0;
     std::vector<float> rows_;  // the last rowsKept_ source rows, as floats
     std::vector<float> sums_;  // the output rows under way, each summed down the columns so far
+    std::vector<float> line_;  // a whole picture's strip of columns, summed down for one output row
+    std::vector<float> pixelSums_;  // the output row being made, four floats a pixel
+    std::vector<float> weights_;    // weights computed for the outputs at hand, on a long axis
     QImage target_;
     int rowsAdded_ = 0;
     int rowsOpened_ = 0;  // output rows whose first source row has been added

@@ -6,6 +6,7 @@
 #include "platform/ui/ScreenCursor.h"
 #include "support/BitmapFile.h"
 #include "support/GifFile.h"
+#include "support/PeakMemory.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -511,6 +512,46 @@ TEST(LumImageThumbnail, SolidColourStaysSolidToTheEdges)
             for (int x = 0; x < thumb.width(); ++x)
                 worst = std::max(worst, distance(thumb.pixel(x, y), colour));
         EXPECT_LE(worst, 3);
+    }
+}
+
+// A valid bitmap of extreme shape costs its decode and a few MiB more for its
+// thumbnail: one a million pixels wide and ten high, one a pixel wide and four
+// million high (one bit a pixel, so that the files stay small).
+TEST(LumImageThumbnail, AddsAFewMiBToTheDecodeWhateverTheShape)
+{
+    struct Cover {
+        const char* name;
+        QByteArray bytes;
+        QSize thumbnail;
+    };
+    QByteArray tallRows;
+    for (int y = 0; y < 4'000'000; ++y)
+        tallRows.append("\x80\0\0\0", 4);
+    const Cover covers[] = {
+        {"1,000,000 x 10", MakeBitmap({.width = 1'000'000, .height = 10, .bitCount = 1}, QByteArray(1'250'000, '\xff')),
+         {100, 1}},
+        {"1 x 4,000,000", MakeBitmap({.width = 1, .height = 4'000'000, .bitCount = 1}, tallRows), {1, 150}},
+    };
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        TLumImage image;
+        image.SetImageType(imtBMP);
+        QBuffer stream;
+        stream.setData(cover.bytes);
+        stream.open(QIODevice::ReadWrite);
+        image.LoadImageFromStream(stream);
+
+        const TPeakGrowth growth;
+        if (!growth.Measures())
+            GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+        image.MakeThumbnail(stream, 100, 150, true);
+        EXPECT_LE(growth.Bytes(), size_t(4) << 20);
+        const QImage thumb = DecodeJpeg(stream.data());
+        ASSERT_EQ(thumb.size(), cover.thumbnail);
+        for (int y = 0; y < thumb.height(); ++y)
+            for (int x = 0; x < thumb.width(); ++x)
+                EXPECT_LE(distance(thumb.pixel(x, y), qRgb(0, 0, 255)), 3) << x << "," << y;
     }
 }
 

@@ -1,6 +1,8 @@
 // The Lanczos resampler: sizes, exact solid colours, and no shift of the picture.
 #include "platform/graphics/Resampler.h"
 
+#include "support/PeakMemory.h"
+
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
@@ -83,8 +85,10 @@ std::string shapes(QSize source, QSize target)
 
 // Stored thumbnails depend on every bit the resampler gives, so each kind of
 // shape keeps the pixels it gave when first made: shrunk and enlarged on either
-// axis, a filter that reaches over the whole picture, one row or column, and a
-// whole-fraction scale whose kernel ends fall on pixels.
+// axis, a filter that reaches over the whole picture, one row or column, a
+// whole-fraction scale whose kernel ends fall on pixels, and axes too long to
+// keep their weights. A picture gives them whether it comes whole or a row at
+// a time.
 TEST(LanczosResampler, GivesTheBitsItGaveBefore)
 {
     struct Case {
@@ -110,13 +114,30 @@ TEST(LanczosResampler, GivesTheBitsItGaveBefore)
         {{7, 200}, {5, 150}, "9eca80e96b131516fca4ef4b9fa276e378bfc0d7"},
         {{400, 600}, {100, 150}, "aaf43622ca1e126e7be9de105fa6babd70351985"},
         {{800, 2400}, {50, 150}, "80e36b6d7ce2ace28e2fa021853001052345d965"},
+        {{40000, 3}, {100, 1}, "8685ad4dbaef7d632476f18139dc66a28ab2256e"},
+        {{20000, 20}, {100, 2}, "7cae0cd4485c80fd80ff739ad604bae2b4a37f94"},
+        {{3, 40000}, {1, 150}, "396738e7dd2d937ce5cfa113edfecceffda030d4"},
+        {{50, 30000}, {2, 150}, "cc4cc99c5fb229cda8f3ce3474a34ea238328b7d"},
+        {{17000, 2}, {17500, 3}, "57483e35fbec3165ee1ccb8950ab7052f54d5b1b"},
+        {{300000, 6}, {100, 1}, "95c8b908f2b3462e5493684d9d8de359c26f0f8a"},
+        {{3000, 2}, {100, 150}, "dbbaae7808979519c890b673763f2c5022a81d43"},
+    };
+    const auto digest = [](const QImage& image) {
+        const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(shapes(c.source, c.target));
-        const QImage target = ResampleLanczos3(grain(c.source), c.target.width(), c.target.height());
-        ASSERT_EQ(target.size(), c.target);
-        const QByteArray bytes(reinterpret_cast<const char*>(target.constBits()), target.sizeInBytes());
-        EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString(), c.sha1);
+        const QImage source = grain(c.source);
+        const QImage whole = ResampleLanczos3(source, c.target.width(), c.target.height());
+        ASSERT_EQ(whole.size(), c.target);
+        EXPECT_EQ(digest(whole), c.sha1);
+
+        TLanczos3Resampler resampler;
+        resampler.Start(c.source, c.target);
+        for (int y = 0; y < source.height(); ++y)
+            resampler.AddRow(reinterpret_cast<const QRgb*>(source.constScanLine(y)));
+        EXPECT_EQ(digest(resampler.Result()), c.sha1) << "row by row";
     }
 }
 
@@ -146,6 +167,36 @@ TEST(LanczosResampler, KeepsAFewRowsHoweverTallThePicture)
         }
         EXPECT_LE(most, size_t(c.rows) * size_t(c.source.width()) * 4 * sizeof(float));
         const QImage target = resampler.Result();
+        ASSERT_EQ(target.size(), c.target);
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x)
+                ASSERT_EQ(target.pixel(x, y), qRgb(17, 200, 99)) << x << "," << y;
+    }
+}
+
+// A picture of extreme shape costs its own pixels and a few MiB more for its
+// thumbnail, however long its rows or its columns: the resampler holds neither
+// rows nor weights in proportion to the picture's long side. The pictures are
+// held as one bit a pixel, so that the test itself stays small, and are of one
+// colour, which must come out exactly.
+TEST(LanczosResampler, AddsAFewMiBForPicturesOfExtremeShape)
+{
+    struct Case {
+        QSize source;
+        QSize target;
+    };
+    const Case cases[] = {{{10'000'000, 10}, {100, 1}}, {{1, 4'000'000}, {1, 150}}, {{60'000, 1'000}, {100, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shapes(c.source, c.target));
+        QImage source(c.source, QImage::Format_Mono);
+        source.setColorTable({qRgb(0, 0, 0), qRgb(17, 200, 99)});
+        source.fill(1);
+
+        const TPeakGrowth growth;
+        if (!growth.Measures())
+            GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+        const QImage target = ResampleLanczos3(source, c.target.width(), c.target.height());
+        EXPECT_LE(growth.Bytes(), size_t(4) << 20);
         ASSERT_EQ(target.size(), c.target);
         for (int y = 0; y < target.height(); ++y)
             for (int x = 0; x < target.width(); ++x)
