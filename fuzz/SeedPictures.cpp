@@ -408,9 +408,13 @@ TBytes BitmapFile(const TIndexedPicture& picture, const TBitmapLayout& layout)
         }
     }
 
+    // A core header has no count of colours: its table holds 2^BitCount.
+    std::vector<std::uint32_t> colours = picture.Palette;
+    if (core && layout.BitCount <= 8)
+        colours.resize(std::size_t(1) << layout.BitCount, 0);
     TBytes palette;
     if (layout.BitCount <= 8)
-        for (const std::uint32_t colour : picture.Palette) {
+        for (const std::uint32_t colour : colours) {
             palette.push_back(std::uint8_t(Blue(colour)));
             palette.push_back(std::uint8_t(Green(colour)));
             palette.push_back(std::uint8_t(Red(colour)));

@@ -10,9 +10,11 @@
 #
 # SECONDS defaults to 600; FUZZ_WORKERS (default 2) processes fuzz at once.
 # A finding does not end the run: each is saved in the build's findings/
-# folder (crash-*, leak-*, oom-*, timeout-*), the inputs that reach new code
-# in its corpus/, which later runs start from. Run a harness on one file to
-# see what it does with it: build-fuzz/fuzz/cover_fuzz FILE.
+# folder (crash-*, leak-*, oom-*, timeout-*, slow-unit-*; emptied when a run
+# starts) and listed at the end, with the seed's name when a seed is the
+# finding. The inputs that reach new code are kept in its corpus/, which later
+# runs start from. Run a harness on one file to see what it does with it:
+# build-fuzz/fuzz/cover_fuzz FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -65,6 +67,7 @@ if [ ! -e "$seeds/.made" ] || [ "$build/fuzz/seed_maker" -nt "$seeds/.made" ]; t
   touch "$seeds/.made"
 fi
 
+rm -rf "$build/findings"
 mkdir -p "$build/corpus" "$build/findings" "$build/tmp"
 export TMPDIR=$PWD/$build/tmp
 export QT_QPA_PLATFORM=offscreen
@@ -74,4 +77,9 @@ export UBSAN_OPTIONS=print_stacktrace=1
   -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=30 -print_funcs=0 \
   -artifact_prefix="$build/findings/" "$@" "$build/corpus" "$seeds"
 echo "fuzz.sh: findings in $build/findings/:"
-ls "$build/findings"
+for finding in "$build"/findings/*; do
+  [ -e "$finding" ] || continue
+  hash=${finding##*-}
+  seed=$(cd "$seeds" && sha1sum -- * | awk -v hash="$hash" '$1 == hash { print $2 }')
+  echo "  $(basename "$finding")${seed:+ (the seed $seed)}"
+done
