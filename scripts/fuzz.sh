@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses of the cover road with clang and libFuzzer, makes
+# their seeds and runs one of them:
+#
+#   bash scripts/fuzz.sh cover [SECONDS] [LIBFUZZER OPTION]...
+#       ASan and UBSan, at most 512 MiB of memory per input (build-fuzz/)
+#   bash scripts/fuzz.sh perturb [SECONDS] [LIBFUZZER OPTION]...
+#       UBSan over glibc's malloc: each cover taken twice under two fills of
+#       fresh memory, the results compared (build-fuzz-perturb/)
+#
+# SECONDS defaults to 600; FUZZ_WORKERS (default 2) processes fuzz at once.
+# A finding does not end the run: each is saved in the build's findings/
+# folder (crash-*, leak-*, oom-*, timeout-*, slow-unit-*; emptied when a run
+# starts) and listed at the end, with the seed's name when a seed is the
+# finding. The inputs that reach new code are kept in its corpus/, which later
+# runs start from. Run a harness on one file to see what it does with it:
+# build-fuzz/fuzz/cover_fuzz FILE.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() { echo "usage: bash scripts/fuzz.sh cover|perturb [SECONDS] [LIBFUZZER OPTION]..." >&2; exit 2; }
+[ $# -ge 1 ] || usage
+harness=$1
+shift
+seconds=600
+if [ $# -ge 1 ] && [[ $1 =~ ^[0-9]+$ ]]; then
+  seconds=$1
+  shift
+fi
+case "$harness" in
+  cover) build=build-fuzz; sanitizers=address,undefined ;;
+  # M_PERTURB acts on glibc's malloc only, which ASan replaces.
+  perturb) build=build-fuzz-perturb; sanitizers=undefined ;;
+  *) usage ;;
+esac
+
+bash scripts/install-deps.sh
+# clang with its sanitizer and libFuzzer runtimes: the fuzz build alone needs them.
+fuzz_packages=(clang libclang-rt-dev)
+missing=()
+for p in "${fuzz_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+flags="-fsanitize=fuzzer-no-link,$sanitizers -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B "$build" -DVOLARIX_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${harness}_fuzz" seed_maker
+
+seeds=$build/seeds
+if [ ! -e "$seeds/.made" ] || [ "$build/fuzz/seed_maker" -nt "$seeds/.made" ]; then
+  rm -rf "$seeds"
+  "$build/fuzz/seed_maker" "$seeds"
+  touch "$seeds/.made"
+fi
+
+rm -rf "$build/findings"
+mkdir -p "$build/corpus" "$build/findings" "$build/tmp"
+export TMPDIR=$PWD/$build/tmp
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=print_stacktrace=1
+"$build/fuzz/${harness}_fuzz" \
+  -fork="${FUZZ_WORKERS:-2}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
+  -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=30 -print_funcs=0 \
+  -artifact_prefix="$build/findings/" "$@" "$build/corpus" "$seeds"
+echo "fuzz.sh: findings in $build/findings/:"
+for finding in "$build"/findings/*; do
+  [ -e "$finding" ] || continue
+  hash=${finding##*-}
+  seed=$(cd "$seeds" && sha1sum -- * | awk -v hash="$hash" '$1 == hash { print $2 }')
+  echo "  $(basename "$finding")${seed:+ (the seed $seed)}"
+done
