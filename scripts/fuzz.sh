@@ -7,6 +7,10 @@
 #   bash scripts/fuzz.sh perturb [SECONDS] [LIBFUZZER OPTION]...
 #       UBSan over glibc's malloc: each cover taken twice under two fills of
 #       fresh memory, the results compared (build-fuzz-perturb/)
+#   bash scripts/fuzz.sh text [SECONDS] [LIBFUZZER OPTION]...
+#       ASan and UBSan: the text-file rule's whole-file and line-by-line
+#       readings of any bytes agree (build-fuzz-text/), seeded with the text
+#       exports among the test fixtures
 #
 # SECONDS defaults to 600; FUZZ_WORKERS (default 2) processes fuzz at once.
 # A finding does not end the run: each is saved in the build's findings/
@@ -18,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: bash scripts/fuzz.sh cover|perturb [SECONDS] [LIBFUZZER OPTION]..." >&2; exit 2; }
+usage() { echo "usage: bash scripts/fuzz.sh cover|perturb|text [SECONDS] [LIBFUZZER OPTION]..." >&2; exit 2; }
 [ $# -ge 1 ] || usage
 harness=$1
 shift
@@ -31,6 +35,7 @@ case "$harness" in
   cover) build=build-fuzz; sanitizers=address,undefined ;;
   # M_PERTURB acts on glibc's malloc only, which ASan replaces.
   perturb) build=build-fuzz-perturb; sanitizers=undefined ;;
+  text) build=build-fuzz-text; sanitizers=address,undefined ;;
   *) usage ;;
 esac
 
@@ -61,7 +66,15 @@ cmake -S . -B "$build" -DVOLARIX_FUZZ=ON \
 cmake --build "$build" -j"$(nproc)" --target "${harness}_fuzz" seed_maker
 
 seeds=$build/seeds
-if [ ! -e "$seeds/.made" ] || [ "$build/fuzz/seed_maker" -nt "$seeds/.made" ]; then
+if [ "$harness" = text ]; then
+  rm -rf "$seeds"
+  mkdir -p "$seeds"
+  while IFS= read -r -d '' fixture; do
+    name=${fixture#tests/fixtures/}
+    cp "$fixture" "$seeds/${name//\//-}"
+  done < <(find tests/fixtures \( -name '*.csv' -o -name '*.tab' -o -name '*.txt' -o -name '*.tsv' \
+    -o -name '*.json' -o -name '*.xml' \) -print0)
+elif [ ! -e "$seeds/.made" ] || [ "$build/fuzz/seed_maker" -nt "$seeds/.made" ]; then
   rm -rf "$seeds"
   "$build/fuzz/seed_maker" "$seeds"
   touch "$seeds/.made"

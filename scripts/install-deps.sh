@@ -12,7 +12,6 @@ packages=(
   libjpeg-dev zlib1g-dev
   libgtest-dev
   fonts-dejavu-core fonts-dejavu-extra
-  clang libclang-rt-dev  # the libFuzzer harnesses in fuzz/
 )
 
 missing=()

@@ -1,5 +1,3 @@
-// Build: clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I. $(pkg-config --cflags --libs Qt6Core) fuzz/text_decode_fuzzer.cpp platform/rtl/AnsiCodec.cpp -o text_decode_fuzzer
-//
 // The text-file rule on any bytes: decoding the whole buffer and reading the
 // same bytes as a file line by line give the same lines, well-formed UTF-8 is
 // read as UTF-8 exactly, and neither road crashes.
