@@ -829,6 +829,17 @@ std::vector<CraftedScan> craftedScript(int components, int scans, bool withDc)
     return script;
 }
 
+// The message of the EJPEG that decode raises, or "no exception".
+std::string refusal(const std::function<void()>& decode)
+{
+    try {
+        decode();
+    } catch (const EJPEG& e) {
+        return e.message().toStdString();
+    }
+    return std::string("no exception");
+}
+
 }  // namespace
 
 TEST(LumImageHostileCovers, EachFailsWithAnException)
@@ -920,14 +931,6 @@ TEST(LumImageHostileCovers, AProgressiveJpegOfMoreThan100ScansIsRefused)
 
     const QByteArray overTheLimit = progressiveJpegOfScans(quarters(64, 96), 101);
     ASSERT_EQ(scansIn(overTheLimit), 101);
-    const auto refusal = [](const std::function<void()>& decode) {
-        try {
-            decode();
-        } catch (const EJPEG& e) {
-            return e.message().toStdString();
-        }
-        return std::string("no exception");
-    };
     EXPECT_EQ(refusal([&] { DecodeJpeg(overTheLimit); }), "JPEG file has more than 100 scans");
     EXPECT_EQ(refusal([&] { thumbnailOf(imtJPEG, overTheLimit); }), "JPEG file has more than 100 scans");
 }
@@ -961,14 +964,6 @@ TEST(LumImageHostileCovers, AProgressiveJpegWhoseDataCannotMakeItsPictureIsRefus
         {"colour 64 x 64: a DC refinement before the first DC scan",
          craftedProgressiveJpeg(64, 64, 3, {{0, 0, 0, 1, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}),
          noDcFirst},
-    };
-    const auto refusal = [](const std::function<void()>& decode) {
-        try {
-            decode();
-        } catch (const EJPEG& e) {
-            return e.message().toStdString();
-        }
-        return std::string("no exception");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
