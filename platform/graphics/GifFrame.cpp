@@ -86,6 +86,8 @@ std::optional<TGifFirstFrame> ReadGifFirstFrame(const QByteArray& data)
             if (frame.CanvasWidth == 0 || frame.CanvasHeight == 0)
                 return std::nullopt;
             frame.LocalColours = localColours > 0;
+            frame.Interlaced = (flags & 0x40) != 0;
+            frame.TransparentIndex = !transparent || *transparent >= 0;
             if (globalColours > 0)
                 frame.Background = Colour(file, GlobalTable, globalColours, file.Byte(11));
             if (frame.LocalColours && transparent && *transparent >= 0)

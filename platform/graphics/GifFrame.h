@@ -24,6 +24,12 @@ struct TGifFirstFrame {
 
     // Whether the frame has a colour table of its own.
     bool LocalColours = false;
+    // Whether its rows come interlaced.
+    bool Interlaced = false;
+    // Whether the decoder has a transparent index for the frame; so too where
+    // the graphic control extension's block is too short to say, and the
+    // decoder may take what an earlier block left behind.
+    bool TransparentIndex = false;
     // The format's background: the global colour table's background entry;
     // an index past the table gives the decoder's transparent white, and a
     // file without a global table leaves the cleared canvas (0).

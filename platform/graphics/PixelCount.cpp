@@ -224,46 +224,98 @@ private:
     int bits_ = 0;
 };
 
-// The pixels the LZW codes produce, up to `wanted`. Only the length of each
-// table entry is kept: an entry is one pixel longer than the one it extends.
+// The string table of Qt's LZW decoder as far as a count needs it: each
+// entry's prefix, and the pixels it stands for once the decoder has walked
+// it. The decoder appends an entry for every code but the first after a
+// clear, its prefix the code read before, whatever that was, even a code past
+// the table; it fails the frame on a walk that reaches past the table or goes
+// round in a loop. An entry is never changed until the table is cleared, so
+// the length of a walk that succeeds holds until then.
+class LzwTable {
+public:
+    static constexpr int MaxCodes = 4096;  // 12-bit codes
+
+    explicit LzwTable(int clear) : firstEntry_(clear + 2), next_(firstEntry_) { length_.fill(0); }
+
+    // The code the next entry takes.
+    int Next() const { return next_; }
+
+    void Clear()
+    {
+        std::fill(length_.begin() + firstEntry_, length_.begin() + next_, 0);
+        next_ = firstEntry_;
+    }
+
+    // Appends the entry that extends prefix by a pixel; false when the table is full.
+    bool Append(int prefix)
+    {
+        if (next_ == MaxCodes)
+            return false;
+        prefix_[size_t(next_++)] = prefix;
+        return true;
+    }
+
+    // The pixels the code stands for; 0 when the decoder fails on it.
+    int Length(int code)
+    {
+        int walked = 0;  // entries whose length is not yet known
+        int at = code;
+        for (; at >= firstEntry_ && length_[size_t(at)] == 0; at = prefix_[size_t(at)])
+            if (at >= next_ || ++walked == MaxCodes)
+                return 0;
+        const int known = at < firstEntry_ ? 1 : length_[size_t(at)];
+        for (int entry = code, length = known + walked; entry != at; entry = prefix_[size_t(entry)])
+            length_[size_t(entry)] = length--;
+        return known + walked;
+    }
+
+private:
+    const int firstEntry_;  // after the colour indexes and the clear and end codes
+    int next_;
+    std::array<int, MaxCodes> prefix_;
+    std::array<int, MaxCodes> length_;  // 0 until walked
+};
+
+// The pixels Qt's decoder writes from the LZW codes, up to `wanted`. Codes
+// start at a bit more than the minimum code size and widen by a bit, up to
+// 12, whenever the decoder appends an entry and the next entry's code no
+// longer fits them. It appends none for the first code after a clear, so with
+// a minimum code size of 1 it reads the second code at 2 bits although the
+// first entry, 4, needs 3. The first code after a clear is one pixel whatever
+// it is; a later code past the table stands for the code before it and one
+// more pixel. The end code, the end of the data or a walk the decoder fails
+// on ends the frame.
 std::int64_t LzwPixelsHeld(GifCodeReader& codes, int minimumCodeSize, std::int64_t wanted)
 {
-    constexpr int MaxCodes = 4096;  // 12-bit codes
     if (minimumCodeSize < 1 || minimumCodeSize > 11)
         return 0;
     const int clear = 1 << minimumCodeSize;
     const int end = clear + 1;
-    std::array<int, MaxCodes> length;
-    length.fill(1);
+    LzwTable table(clear);
     int width = minimumCodeSize + 1;
-    int next = clear + 2;
-    int previous = -1;
+    bool first = true;
+    int previous = 0;
     std::int64_t held = 0;
     int code = 0;
     while (held < wanted && codes.Next(width, code)) {
         if (code == clear) {
+            table.Clear();
             width = minimumCodeSize + 1;
-            next = clear + 2;
-            previous = -1;
+            first = true;
             continue;
         }
         if (code == end)
             break;
-        if (previous < 0) {
-            if (code > clear)
-                break;
+        if (first) {
             held += 1;
-            previous = code;
-            continue;
-        }
-        if (code > next)
-            break;
-        const std::int64_t produced = code < next ? length[size_t(code)] : length[size_t(previous)] + 1;
-        held += produced;
-        if (next < MaxCodes) {
-            length[size_t(next)] = length[size_t(previous)] + 1;
-            ++next;
-            if (next == (1 << width) && width < 12)
+            first = false;
+        } else {
+            const bool pastTable = code >= table.Next();
+            const int length = table.Length(pastTable ? previous : code);
+            if (length == 0)
+                break;
+            held += length + (pastTable ? 1 : 0);
+            if (table.Append(previous) && table.Next() >= (1 << width) && width < 12)
                 ++width;
         }
         previous = code;
@@ -280,6 +332,19 @@ std::int64_t LzwPixelsHeld(GifCodeReader& codes, int minimumCodeSize, std::int64
 // screen thousands of times its file (a 480-byte file claiming 100 million).
 constexpr std::int64_t MaxGifPixelsPerCode = 4096;
 constexpr std::int64_t MaxGifCodeBits = 12;
+
+// The rows of data the decoder needs before it has written every row of the
+// frame. An interlaced frame of 3 or 4 rows within the canvas it reads into
+// its third row twice, so its second row (of 3) or last (of 4) comes only
+// with a row more than the frame has. Where the decoder has no transparent
+// index it copies each row of the first pass down over those a later pass
+// fills, and leaves no row unwritten.
+std::int64_t GifRowsNeeded(const TGifFirstFrame& frame)
+{
+    const bool rowReadTwice = frame.Interlaced && (frame.Height == 3 || frame.Height == 4) &&
+                              frame.Top + frame.Height <= frame.CanvasHeight;
+    return frame.Height + (rowReadTwice && frame.TransparentIndex ? 1 : 0);
+}
 
 // --- PNG -------------------------------------------------------------------------------
 
@@ -316,12 +381,12 @@ std::optional<TPixelCount> GifPixelCount(const QByteArray& data)
         return std::nullopt;
     ByteReader file(data);
     const int minimumCodeSize = file.Byte(frame->CodesAt);
-    const std::int64_t framePixels = frame->Width * frame->Height;
+    const std::int64_t frameNeeded = frame->Width * GifRowsNeeded(*frame);
     const std::int64_t canvasPixels = frame->CanvasWidth * frame->CanvasHeight;
     const bool fillable = canvasPixels * MaxGifCodeBits <= std::int64_t(data.size()) * 8 * MaxGifPixelsPerCode;
     GifCodeReader codes(file, frame->CodesAt + 1);
-    return TPixelCount{frame->CanvasWidth, frame->CanvasHeight, fillable ? framePixels : canvasPixels,
-                       LzwPixelsHeld(codes, minimumCodeSize, framePixels)};
+    return TPixelCount{frame->CanvasWidth, frame->CanvasHeight, fillable ? frameNeeded : canvasPixels,
+                       LzwPixelsHeld(codes, minimumCodeSize, frameNeeded)};
 }
 
 std::optional<TPixelCount> PngPixelCount(const QByteArray& data)

@@ -30,10 +30,12 @@ struct TPixelCount {
 std::optional<TPixelCount> BitmapPixelCount(const QByteArray& data);
 
 // A GIF's first frame. The decoder clears its canvas, the screen or, where
-// the screen has no size, the frame with its position; the frame needs all
-// its pixels, and a canvas larger than the file's bytes could fill needs all
-// its own from the frame. Held is what the frame's LZW data produces, at most
-// the frame's width times height. Empty when there is no frame or no canvas.
+// the screen has no size, the frame with its position; the frame needs the
+// pixels the decoder reads before it has written all its own (a row more
+// than it has for some interlaced frames), and a canvas larger than the
+// file's bytes could fill needs all its own from the frame. Held is what the
+// decoder writes from the frame's LZW data, at most what the frame needs.
+// Empty when there is no frame or no canvas.
 std::optional<TPixelCount> GifPixelCount(const QByteArray& data);
 
 // A PNG, its chunks walked up to IEND: the size from its IHDR chunk. The

@@ -61,6 +61,47 @@ const std::vector<CanvasCase>& canvasCases()
     return cases;
 }
 
+// GIFs whose frame Qt's reader may not fill, each with what reading it gives
+// under any fill of fresh memory: the pixels, or the refusal.
+struct UnwrittenCase {
+    const char* name;
+    QByteArray gif;
+};
+
+// A 6 x 3 interlaced frame at 2,2 with a table of its own and a transparent
+// index, on a 10 x 8 screen: its rows in the file's order, 0, 2, 1.
+QByteArray interlacedThreeRows()
+{
+    std::vector<int> pixels;
+    for (int row : {0, 2, 1})
+        for (int x = 0; x < 6; ++x)
+            pixels.push_back((x + row) % 4);
+    return MakeGif(GifLayout{.screen = QSize(10, 8),
+                             .globalColours = GlobalColours,
+                             .background = 1,
+                             .transparent = 3,
+                             .frame = QRect(2, 2, 6, 3),
+                             .localColours = LocalColours,
+                             .pixels = pixels,
+                             .interlaced = true});
+}
+
+const std::vector<UnwrittenCase>& unwrittenCases()
+{
+    static const std::vector<UnwrittenCase> cases = {
+        // 9 x 15 screen; a 9 x 7 frame at 0,8 with 8 colours of its own; LZW
+        // minimum code size 1, its data the clear code and then zero bits,
+        // which Qt reads as 29 pixels, widening its codes after the first
+        {"73 bytes: minimum code size 1",
+         QByteArray::fromHex("474946383961" "09000f00" "800000" "204060" "a0c0e0"
+                             "2c" "00000800" "09000700" "82"
+                             "ff0000" "00ff00" "0000ff" "ffff00" "00ffff" "ff00ff" "808080" "c0c0c0"
+                             "01" "10" "02" "000000000000000000000000000000" "00" "3b")},
+        {"interlaced, three rows", interlacedThreeRows()},
+    };
+    return cases;
+}
+
 QStringList pixels(const QImage& picture)
 {
     QStringList rows;
@@ -103,16 +144,52 @@ TEST(GifCanvasProcess, DISABLED_Run)
         GTEST_SKIP() << "runs only as the reading process";
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    for (const CanvasCase& c : canvasCases()) {
+    std::vector<QByteArray> gifs;
+    for (const CanvasCase& c : canvasCases())
+        gifs.push_back(MakeGif(c.layout));
+    for (const UnwrittenCase& c : unwrittenCases())
+        gifs.push_back(c.gif);
+    for (const QByteArray& gif : gifs) {
         QStringList rows;
         try {
-            rows = pixels(ReadGraphic(MakeGif(c.layout), "gif", "GIF"));
+            rows = pixels(ReadGraphic(gif, "gif", "GIF"));
         } catch (const EInvalidGraphic& e) {
             rows = {e.message()};
         }
         out.write(rows.join(u'\n').toUtf8() + "\n\n");
     }
 }
+
+namespace {
+
+// What the reading process writes of every case, run with fresh memory
+// filled with the byte given (glibc's MALLOC_PERTURB_, its per-thread cache
+// off so that every block is filled): the canvas cases, then the others.
+QStringList readUnderFill(const char* fill)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pixels"));
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOLARIX_GIF_CANVAS_OUT", path);
+    env.insert("MALLOC_PERTURB_", fill);
+    env.insert("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0");
+    reader.setProcessEnvironment(env);
+    reader.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=GifCanvasProcess.DISABLED_Run", "--gtest_also_run_disabled_tests"});
+    if (!reader.waitForFinished(-1) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        ADD_FAILURE() << "the reading process failed: " << reader.readAllStandardOutput().toStdString();
+        return {};
+    }
+    QFile out(path);
+    if (!out.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no output from the reading process";
+        return {};
+    }
+    return QString::fromUtf8(out.readAll()).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+}
+
+}  // namespace
 
 // Qt's reader clears the canvas around a first frame smaller than its screen
 // before it has read the frame's own colour table. Read with fresh memory
@@ -125,27 +202,30 @@ TEST(ReadGraphic, TheCanvasAroundASmallGifFrameHoldsTheFileColoursOnly)
     for (const CanvasCase& c : canvasCases())
         expected << pixels(expectedPicture(c)).join(u'\n');
 
-    QTemporaryDir dir;
     for (const char* fill : {"17", "238"}) {
         SCOPED_TRACE(fill);
-        const QString path = dir.filePath(QStringLiteral("pixels-%1").arg(fill));
-        QProcess reader;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VOLARIX_GIF_CANVAS_OUT", path);
-        env.insert("MALLOC_PERTURB_", fill);
-        env.insert("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0");
-        reader.setProcessEnvironment(env);
-        reader.start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=GifCanvasProcess.DISABLED_Run", "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(reader.waitForFinished(-1));
-        ASSERT_EQ(reader.exitStatus(), QProcess::NormalExit);
-        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardOutput().toStdString();
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-        const QStringList read = QString::fromUtf8(out.readAll()).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
-        ASSERT_EQ(read.size(), expected.size());
-        for (qsizetype i = 0; i < read.size(); ++i)
+        const QStringList read = readUnderFill(fill);
+        ASSERT_EQ(read.size(), expected.size() + qsizetype(unwrittenCases().size()));
+        for (qsizetype i = 0; i < expected.size(); ++i)
             EXPECT_EQ(read[i].toStdString(), expected[i].toStdString()) << canvasCases()[size_t(i)].name;
+    }
+}
+
+// A frame whose data give fewer pixels than it has, as Qt's reader takes
+// them, leaves the memory it was given in the picture: such a file is
+// refused, the same under any fill.
+TEST(ReadGraphic, AGifFrameQtDoesNotFillIsRefusedUnderAnyMemoryFill)
+{
+    const QStringList first = readUnderFill("85");
+    const QStringList second = readUnderFill("170");
+    const qsizetype offset = qsizetype(canvasCases().size());
+    ASSERT_EQ(first.size(), offset + qsizetype(unwrittenCases().size()));
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < unwrittenCases().size(); ++i) {
+        SCOPED_TRACE(unwrittenCases()[i].name);
+        EXPECT_EQ(first[offset + qsizetype(i)].toStdString(),
+                  "GIF image is not valid: its data holds fewer pixels than its header claims.");
+        EXPECT_EQ(second[offset + qsizetype(i)].toStdString(), first[offset + qsizetype(i)].toStdString());
     }
 }
 

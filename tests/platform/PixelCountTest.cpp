@@ -9,11 +9,15 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
+#include <random>
+#include <utility>
 #include <vector>
 
 void PrintTo(const TPixelCount& count, std::ostream* out)
@@ -199,6 +203,170 @@ TEST(GifPixelCount, TheCanvasHoldsNoMoreThanTheFileCouldFill)
              TPixelCount{1000, 800, 8000, 8000}},
         },
         GifPixelCount);
+}
+
+namespace {
+
+// LZW data in one sub-block (and the empty one that ends the data): the codes,
+// each of the width given, least significant bit first.
+QByteArray lzwData(const std::vector<std::pair<int, int>>& codes)
+{
+    QByteArray bytes;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const auto& [code, width] : codes) {
+        buffer |= quint32(code) << bits;
+        for (bits += width; bits >= 8; bits -= 8, buffer >>= 8)
+            bytes.append(char(buffer & 0xFF));
+    }
+    if (bits > 0)
+        bytes.append(char(buffer));
+    return char(bytes.size()) + bytes + '\0';
+}
+
+// A frame of the size at 0,0 filling its screen, in the colours of a global
+// table of 256 entries none of which is black, its LZW data as given.
+QByteArray frameFillingItsScreen(QSize size, int minimumCodeSize, const QByteArray& data)
+{
+    QByteArray gif = fromHex("474946383961") + QByteArray(4, '\0') + fromHex("f70000");
+    qToLittleEndian<quint16>(quint16(size.width()), gif.data() + 6);
+    qToLittleEndian<quint16>(quint16(size.height()), gif.data() + 8);
+    for (int i = 0; i < 256; ++i)
+        gif += QByteArray(1, char(i)) + char(255 - i) + char(0x80);
+    QByteArray descriptor = fromHex("2c" "00000000" "00000000" "00");
+    qToLittleEndian<quint16>(quint16(size.width()), descriptor.data() + 5);
+    qToLittleEndian<quint16>(quint16(size.height()), descriptor.data() + 7);
+    return gif + descriptor + char(minimumCodeSize) + data + ';';
+}
+
+// The pixels of a GIF's canvas Qt's reader writes when no colour it may use
+// is black: it clears the canvas to 0 first.
+std::int64_t pixelsQtWrites(const QByteArray& gif)
+{
+    const QImage picture = QImage::fromData(gif, "GIF");
+    const QRgb cleared = picture.hasAlphaChannel() ? 0 : qRgb(0, 0, 0);
+    std::int64_t written = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            written += picture.pixel(x, y) != cleared;
+    return written;
+}
+
+struct CodesCase {
+    const char* name;
+    int minimumCodeSize;
+    std::vector<std::pair<int, int>> codes;  // code, width
+    std::int64_t held;
+};
+
+}  // namespace
+
+// The decoder reads the first codes after a clear at one bit more than the
+// minimum code size and widens them by a bit once it has added the entry
+// that fills their width; it adds no entry for the first code after a clear,
+// takes any code past its table as the code before it and one more pixel,
+// and stops the frame at a walk of the table that reaches past it or goes
+// round in a loop. Each case on a 10 x 10 frame.
+TEST(GifPixelCount, FollowsTheDecodersCodes)
+{
+    const auto zeros = [](int count, int width) { return std::vector<std::pair<int, int>>(size_t(count), {0, width}); };
+    std::vector<std::pair<int, int>> oneBit = {{2, 2}};  // clear, then a pixel a code, the codes widening
+    for (const auto& run : {zeros(2, 2), zeros(3, 3), zeros(8, 4), zeros(16, 5), zeros(8, 6)})
+        oneBit.insert(oneBit.end(), run.begin(), run.end());
+    const std::vector<CodesCase> cases = {
+        {"minimum code size 1: 2 bits for two codes, 3 bits from the first entry", 1, oneBit, 37},
+        {"a first code past the table", 2, {{4, 3}, {7, 3}, {0, 3}, {5, 3}}, 2},
+        {"a code past the next entry", 2, {{4, 3}, {1, 3}, {7, 3}, {0, 3}, {5, 4}}, 4},
+        {"an entry whose prefix is past the table", 2, {{4, 3}, {7, 3}, {0, 3}, {6, 3}, {0, 3}, {5, 3}}, 2},
+        {"an entry that is its own prefix", 2, {{4, 3}, {6, 3}, {0, 3}, {6, 3}, {0, 3}, {5, 3}}, 2},
+        {"a clear before the first pixel", 2, {{4, 3}, {4, 3}, {1, 3}, {6, 3}, {5, 3}}, 3},
+        {"codes after the end", 2, {{4, 3}, {1, 3}, {5, 3}, {1, 3}, {1, 3}}, 1},
+        {"11: 12-bit codes from the start", 11, {{2048, 12}, {200, 12}, {2050, 12}, {2051, 12}, {2049, 12}}, 6},
+    };
+    for (const CodesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray gif = frameFillingItsScreen(QSize(10, 10), c.minimumCodeSize, lzwData(c.codes));
+        EXPECT_EQ(GifPixelCount(gif), (TPixelCount{10, 10, 100, c.held}));
+        EXPECT_EQ(pixelsQtWrites(gif), c.held);
+    }
+}
+
+// For every minimum code size the decoder takes, a picture compressed as
+// real encoders do, the same cut short, and copies with a few of its LZW
+// bytes changed at random: the pixels counted are those Qt's reader writes.
+TEST(GifPixelCount, HoldsThePixelsTheDecoderWritesForEveryMinimumCodeSize)
+{
+    constexpr int Width = 48;
+    constexpr int Height = 32;
+    std::mt19937 random(30);
+    for (int minimumCodeSize = 1; minimumCodeSize <= 11; ++minimumCodeSize) {
+        SCOPED_TRACE(minimumCodeSize);
+        const int colours = 1 << std::min(minimumCodeSize, 8);
+        QImage picture(Width, Height, QImage::Format_RGB32);
+        GifLayout layout{.screen = picture.size(), .frame = picture.rect(), .minimumCodeSize = minimumCodeSize};
+        for (int i = 0; i < colours; ++i)
+            layout.globalColours << qRgb(i, 255 - i, 0x80);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                const int index = (x / 3 + y * y / 5 + (x * y) % 7) % colours;
+                layout.pixels.push_back(index);
+                picture.setPixel(x, y, layout.globalColours[index]);
+            }
+        const QByteArray gif = MakeGif(layout);
+        ASSERT_EQ(QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_RGB32), picture);
+        ASSERT_EQ(GifPixelCount(gif), (TPixelCount{Width, Height, Width * Height, Width * Height}));
+
+        const qsizetype codesAt = 13 + 3 * colours + 10;
+        ASSERT_EQ(gif[codesAt], char(minimumCodeSize));
+        std::vector<QByteArray> variants;
+        for (qsizetype end = codesAt + 2; end < gif.size(); end += 11)
+            variants.push_back(gif.left(end));
+        std::uniform_int_distribution<qsizetype> at(codesAt + 2, gif.size() - 3);
+        for (int i = 0; i < 60; ++i) {
+            QByteArray changed = gif;
+            for (int change = 0; change < 1 + i % 3; ++change)
+                changed[at(random)] = char(random());
+            variants.push_back(changed);
+        }
+        for (const QByteArray& variant : variants) {
+            const std::optional<TPixelCount> count = GifPixelCount(variant);
+            ASSERT_TRUE(count);
+            EXPECT_EQ(count->Held, pixelsQtWrites(variant)) << variant.mid(codesAt).toHex().toStdString();
+        }
+    }
+}
+
+// Qt's decoder reads the third row of an interlaced frame of 3 or 4 rows
+// twice. Where it has a transparent index, the frame's data must hold a row
+// more than the frame has before every row is written; else it copies the
+// first row over the others.
+TEST(GifPixelCount, AnInterlacedFrameOfThreeOrFourRowsMayNeedARowMore)
+{
+    const auto interlaced = [](int height, std::optional<int> transparent, int screenHeight, int rows) {
+        return MakeGif(GifLayout{.screen = QSize(5, screenHeight),
+                                 .globalColours = {qRgb(10, 20, 30), qRgb(40, 50, 60)},
+                                 .transparent = transparent,
+                                 .frame = QRect(0, 0, 5, height),
+                                 .pixels = std::vector<int>(size_t(5 * rows), 1),
+                                 .interlaced = true});
+    };
+    QByteArray plain = interlaced(3, 0, 3, 3);
+    plain[13 + 6 + 8 + 9] = 0;
+    const std::vector<Case> cases = {
+        {"3 rows, a transparent index", interlaced(3, 0, 3, 3), TPixelCount{5, 3, 20, 15}},
+        {"3 rows and a row more", interlaced(3, 0, 3, 4), TPixelCount{5, 3, 20, 20}},
+        {"4 rows, a transparent index", interlaced(4, 0, 4, 4), TPixelCount{5, 4, 25, 20}},
+        {"4 rows and a row more", interlaced(4, 0, 4, 5), TPixelCount{5, 4, 25, 25}},
+        {"3 rows, no transparent index", interlaced(3, std::nullopt, 3, 3), TPixelCount{5, 3, 15, 15}},
+        {"5 rows, a transparent index", interlaced(5, 0, 5, 5), TPixelCount{5, 5, 25, 25}},
+        {"4 rows, 3 of them on the canvas", interlaced(4, 0, 3, 4), TPixelCount{5, 3, 20, 20}},
+        {"3 rows, not interlaced", plain, TPixelCount{5, 3, 15, 15}},
+    };
+    expectCounts(cases, GifPixelCount);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pixelsQtWrites(c.bytes) == c.count->Width * c.count->Height, c.count->Held >= c.count->Needed);
+    }
 }
 
 // The decoder allocates a chunk's claimed length before it reads the chunk;

@@ -134,10 +134,12 @@ void AppendColourTable(QByteArray& gif, const QList<QRgb>& colours, int depth)
 
 // The minimum code size and the LZW data of the colour indexes, compressed
 // as real encoders do: codes widen up to 12 bits, and the table is cleared
-// when it is full.
+// when it is full. A code widens once the decoder has added the entry that
+// fills its width. Qt's reader adds no entry for the first code after a
+// clear, so with a minimum code size of 1 it reads the second at 2 bits, too
+// narrow for an entry: that code is written as one pixel.
 void AppendCodes(QByteArray& gif, const std::vector<int>& indexes, int depth)
 {
-    depth = std::max(depth, 2);  // the least minimum code size
     gif.append(char(depth));
     const int clear = 1 << depth;
     const int end = clear + 1;
@@ -146,28 +148,30 @@ void AppendCodes(QByteArray& gif, const std::vector<int>& indexes, int depth)
     int width = depth + 1;
     int next = clear + 2;
     codes.Write(clear, width);
+    int sinceClear = 0;  // codes written since the clear
     int prefix = indexes.front();
     for (size_t i = 1; i < indexes.size(); ++i) {
         const auto found = table.find({prefix, indexes[i]});
-        if (found != table.end()) {
+        if (found != table.end() && !(depth == 1 && sinceClear == 1)) {
             prefix = found->second;
             continue;
         }
         codes.Write(prefix, width);
         table[{prefix, indexes[i]}] = next++;
-        if (next > (1 << width) && width < 12)
+        if (++sinceClear > 1 && next > (1 << width) && width < 12)
             ++width;
         if (next == 4096) {
             codes.Write(clear, width);
             table.clear();
             width = depth + 1;
             next = clear + 2;
+            sinceClear = 0;
         }
         prefix = indexes[i];
     }
     codes.Write(prefix, width);
     // A decoder adds its entry for the last code before it reads the end.
-    if (next == (1 << width) && width < 12)
+    if (sinceClear > 0 && next >= (1 << width) && width < 12)
         ++width;
     codes.Write(end, width);
     codes.AppendBlocksTo(gif);
@@ -231,10 +235,11 @@ QByteArray MakeGif(const GifLayout& layout)
     AppendWord(gif, layout.frame.width());
     AppendWord(gif, layout.frame.height());
     const int localDepth = TableDepth(layout.localColours.size());
-    gif.append(char(layout.localColours.isEmpty() ? 0 : 0x80 | (localDepth - 1)));
+    gif.append(char((layout.localColours.isEmpty() ? 0 : 0x80 | (localDepth - 1)) | (layout.interlaced ? 0x40 : 0)));
     if (!layout.localColours.isEmpty())
         AppendColourTable(gif, layout.localColours, localDepth);
-    AppendCodes(gif, layout.pixels, layout.localColours.isEmpty() ? globalDepth : localDepth);
+    const int depth = layout.localColours.isEmpty() ? globalDepth : localDepth;
+    AppendCodes(gif, layout.pixels, layout.minimumCodeSize > 0 ? layout.minimumCodeSize : std::max(depth, 2));
     gif.append(';');
     return gif;
 }

@@ -34,6 +34,8 @@ struct GifLayout {
     std::optional<int> transparent = std::nullopt;  // written in a graphic control extension
     QRect frame = {};
     QList<QRgb> localColours = {};
-    std::vector<int> pixels = {};  // the frame's colour indexes, row by row
+    std::vector<int> pixels = {};  // the frame's colour indexes, row by row in the file's order
+    int minimumCodeSize = 0;       // of the LZW codes; 0: the table's depth, at least 2
+    bool interlaced = false;       // the frame's flag
 };
 QByteArray MakeGif(const GifLayout& layout);
