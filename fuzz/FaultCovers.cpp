@@ -125,6 +125,30 @@ TBytes SmallFrameLocalTableGif(bool transparent)
     return GifFile(13, 7, {0xFF000080, 0xFFFFFF00}, {frame});
 }
 
+TBytes ClearThenZeroBitsGif()
+{
+    TBytes gif{'G', 'I', 'F', '8', '9', 'a', 9, 0, 15, 0, 0x80, 0, 0, 0x20, 0x40, 0x60, 0xA0, 0xC0, 0xE0};
+    gif.insert(gif.end(), {0x2C, 0, 0, 8, 0, 9, 0, 7, 0, 0x82});
+    for (int i = 0; i < 8; ++i)
+        gif.insert(gif.end(), {std::uint8_t(i * 32), std::uint8_t(255 - i * 32), 0x80});
+    gif.insert(gif.end(), {1, 16, 2});
+    gif.resize(gif.size() + 15, 0);
+    gif.insert(gif.end(), {0, 0x3B});
+    return gif;
+}
+
+TBytes InterlacedThreeRowsGif()
+{
+    TGifFrame frame;
+    frame.Left = 2;
+    frame.Top = 2;
+    frame.Picture = TestCard(6, 3, 4);
+    frame.LocalTable = true;
+    frame.Interlaced = true;
+    frame.Transparent = 3;
+    return GifFile(10, 8, {0xFF000080, 0xFFFFFF00}, {frame});
+}
+
 TBytes WideScreenSmallFrameGif()
 {
     TGifFrame frame;

@@ -11,6 +11,15 @@
 // when transparent is set.
 TBytes SmallFrameLocalTableGif(bool transparent);
 
+// A GIF of 9 x 15 screen whose first frame, 9 x 7 at 0,8 with 8 colours of
+// its own, has the LZW minimum code size 1 and the data of 63 pixels if every
+// code had 2 bits: the clear code, then zero bits.
+TBytes ClearThenZeroBitsGif();
+
+// A GIF whose first frame, 6 x 3 at 2,2 of a 10 x 8 screen, is interlaced and
+// has a colour table of its own and a transparent index.
+TBytes InterlacedThreeRowsGif();
+
 // A GIF of 65535 x 1525 screen whose one frame is 100 x 1000.
 TBytes WideScreenSmallFrameGif();
 

@@ -6,6 +6,7 @@
 #include "fuzz/FaultCovers.h"
 #include "fuzz/SeedPictures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,15 @@ void WriteGifs(SeedFolder& seeds)
     second.Transparent = 0;
     seeds.Write("gif-two-frames-16x16", Gif, GifFile(16, 16, plain.Picture.Palette, {frame(0, 0, 16, 16, 4), second}));
 
+    // Every minimum code size the decoder takes, on a frame with a table of
+    // its own smaller than its screen, where a pixel it leaves unwritten shows.
+    for (int size = 1; size <= 11; ++size) {
+        TGifFrame sized = frame(2, 3, 12, 9, 1 << std::min(size, 8));
+        sized.LocalTable = true;
+        sized.MinimumCodeSize = size;
+        seeds.Write("gif-minimum-code-size-" + std::to_string(size), Gif, GifFile(20, 16, {0xFF000080}, {sized}));
+    }
+
     const TGifFrame medium = frame(0, 0, 200, 150, 256);
     seeds.Write("gif-global-200x150", Gif, GifFile(200, 150, medium.Picture.Palette, {medium}));
     TGifFrame mediumInterlaced = frame(0, 0, 160, 240, 64);
@@ -195,6 +205,8 @@ void WriteFaults(SeedFolder& seeds)
     seeds.Write("fault-gif-small-frame-local-table", Gif, SmallFrameLocalTableGif(false));
     seeds.Write("fault-gif-small-frame-local-table-transparent", Gif, SmallFrameLocalTableGif(true));
     seeds.Write("fault-gif-65535x1525-screen-100x1000-frame", Gif, WideScreenSmallFrameGif());
+    seeds.Write("fault-gif-minimum-code-size-1-clear-then-zero-bits", Gif, ClearThenZeroBitsGif());
+    seeds.Write("fault-gif-interlaced-three-rows-transparent", Gif, InterlacedThreeRowsGif());
     seeds.Write("fault-png-huge-chunk-before-data", Png, PngHugeChunkBeforeData());
     seeds.Write("fault-png-huge-chunk-after-data", Png, PngHugeChunkAfterData());
     seeds.Write("fault-jpeg-eob-runs-cmyk", Jpeg, EndOfBlockRunsJpeg(4, 4));

@@ -190,7 +190,10 @@ private:
 };
 
 // The frame's indexes compressed as real encoders do: codes widen up to 12
-// bits, and the table is cleared when it is full.
+// bits, and the table is cleared when it is full. A code widens once the
+// decoder has added the entry that fills its width. Qt's reader adds no entry
+// for the first code after a clear, so with a minimum code size of 1 it reads
+// the second at 2 bits, too narrow for an entry: that code is one pixel.
 void AppendLzw(TBytes& gif, const std::vector<std::uint8_t>& indexes, int minimumCodeSize)
 {
     gif.push_back(std::uint8_t(minimumCodeSize));
@@ -203,28 +206,32 @@ void AppendLzw(TBytes& gif, const std::vector<std::uint8_t>& indexes, int minimu
     int width = minimumCodeSize + 1;
     int next = clear + 2;
     codes.Write(clear, width);
+    int sinceClear = 0;  // codes written since the clear
     int prefix = indexes.front();
     for (std::size_t i = 1; i < indexes.size(); ++i) {
         std::uint16_t& entry = table[std::size_t(prefix) * 256 + indexes[i]];
-        if (entry != 0) {
+        if (entry != 0 && !(minimumCodeSize == 1 && sinceClear == 1)) {
             prefix = entry;
             continue;
         }
         codes.Write(prefix, width);
-        entry = std::uint16_t(next++);
-        if (next > (1 << width) && width < 12)
+        if (entry == 0)
+            entry = std::uint16_t(next);
+        ++next;
+        if (++sinceClear > 1 && next > (1 << width) && width < 12)
             ++width;
         if (next == 4096) {
             codes.Write(clear, width);
             std::fill(table.begin(), table.end(), 0);
             width = minimumCodeSize + 1;
             next = clear + 2;
+            sinceClear = 0;
         }
         prefix = indexes[i];
     }
     codes.Write(prefix, width);
     // A decoder adds its entry for the last code before it reads the end.
-    if (next == (1 << width) && width < 12)
+    if (sinceClear > 0 && next >= (1 << width) && width < 12)
         ++width;
     codes.Write(end, width);
     codes.AppendBlocksTo(gif);
@@ -490,7 +497,7 @@ TBytes GifFile(int screenWidth, int screenHeight, const std::vector<std::uint32_
         for (const int y : rows)
             for (int x = 0; x < picture.Width; ++x)
                 indexes.push_back(Index(picture, x, y));
-        AppendLzw(gif, indexes, std::max(2, bits));
+        AppendLzw(gif, indexes, frame.MinimumCodeSize > 0 ? frame.MinimumCodeSize : std::max(2, bits));
     }
     gif.push_back(0x3B);
     return gif;

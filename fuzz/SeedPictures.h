@@ -41,6 +41,7 @@ struct TGifFrame {
     bool LocalTable = false;  // the frame's palette as its own table
     bool Interlaced = false;
     int Transparent = -1;  // a transparent index in a graphic control extension
+    int MinimumCodeSize = 0;  // of the LZW codes; 0: the table's depth, at least 2
 };
 
 // A GIF89a of the screen size and frames, with a global colour table unless
