@@ -178,9 +178,9 @@ bool isTellingSequence(const unsigned char* s, int length)
 // read the same either way, so the choice decides only how the sequences
 // read: as UTF-8 when there is at least one telling sequence per eight stray
 // bytes (words of eight languages in capitals, with a symbol after every
-// word, give fewer than one per 200), or when the sequences of any kind
-// number at least four times the stray bytes (which keeps text in other
-// scripts); else as Windows-1252.
+// word, give at most one per 45 in any hundred words, one per 550 over whole
+// word lists), or when the sequences of any kind number at least four times
+// the stray bytes (which keeps text in other scripts); else as Windows-1252.
 class TextFileEvidence {
 public:
     // Takes the counts of a part of the file; no well-formed sequence may be
