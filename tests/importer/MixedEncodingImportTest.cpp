@@ -57,10 +57,11 @@ TEST(MixedEncodingImport, LibraryThingExportWithStrayBytesKeepsItsUtf8Text)
                     {"7", "Sagas"}}));
 }
 
-// An English-language library: its few UTF-8 characters (two names, a title
-// and an apostrophe) are outnumbered six to one by the stray bytes that
-// subjects taken from library records carry (MARC-8 accents before their
-// letters, "\xA4" for a thorn), each read as its Windows-1252 character.
+// An English-language library: its four UTF-8 characters (the é of a name
+// given twice, a title's ö, an apostrophe) are outnumbered six to one by the
+// stray bytes that subjects taken from library records carry (MARC-8 accents
+// before their letters, "\xA4" for a thorn), each read as its Windows-1252
+// character.
 TEST(MixedEncodingImport, LibraryThingExportWithManyStrayBytesKeepsItsUtf8Text)
 {
     TempCatalogue catalogue;
@@ -101,7 +102,7 @@ TEST(MixedEncodingImport, ReaderwareExportInWindows1252StaysWindows1252)
 }
 
 // Titles in capitals in which an accented capital is often directly followed
-// by a symbol: one well-formed pair per fifteen stray bytes (CAFÉ» of French,
+// by a symbol: one well-formed pair per fifteen stray bytes (ÉTÉ… of French,
 // PERCHÈ» of Italian, LLEGÓ» of Spanish, and IRMÃ” of Portuguese, which would
 // read as IRMÔ) and all is still read as Windows-1252.
 TEST(MixedEncodingImport, ReaderwareExportInCapitalsStaysWindows1252)
