@@ -129,9 +129,12 @@ QImage ReadGraphic(const QByteArray& data, const char* format, const QString& ki
             throw EInvalidGraphic(invalid);
         PaintAroundGifFrame(image, *frame, invalid);
     }
-    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull())
-        throw EInvalidGraphic(invalid);
     return image;
+}
+
+QImage ConvertedTo32Bit(const QImage& picture)
+{
+    if (picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32)
+        return picture;
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
