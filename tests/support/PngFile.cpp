@@ -3,6 +3,8 @@
 #include "pictures/PngBytes.h"
 #include "support/ByteArray.h"
 
+#include <zlib.h>
+
 QByteArray PngChunk(const QByteArray& type, const QByteArray& data, std::optional<quint32> length)
 {
     return ByteArrayOf(PngChunk(type.constData(), BytesOf(data), length));
@@ -15,13 +17,11 @@ qsizetype PngChunkAt(const QByteArray& png, const QByteArray& type)
 
 QByteArray MakePng(const PngFields& fields, const std::function<QByteArray(int y)>& row)
 {
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(fields.width, header.data());
-    qToBigEndian<quint32>(fields.height, header.data() + 4);
-    header[8] = char(fields.bitDepth);
-    header[9] = char(fields.colourType);
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    png += PngChunk("IHDR", header);
+    TBytes header;
+    AppendBigEndian32(header, fields.width);
+    AppendBigEndian32(header, fields.height);
+    Append(header, {std::uint8_t(fields.bitDepth), std::uint8_t(fields.colourType), 0, 0, 0});
+    QByteArray png = ByteArrayOf(PngSignature()) + ByteArrayOf(PngChunk("IHDR", header));
     if (!fields.palette.isEmpty())
         png += PngChunk("PLTE", fields.palette);
     if (!fields.transparency.isEmpty())
@@ -42,7 +42,7 @@ QByteArray MakePng(const PngFields& fields, const std::function<QByteArray(int y
         } while (stream.avail_out == 0);
     };
     for (int y = 0; y < int(fields.height); ++y)
-        deflateSome(QByteArray(1, '\0') + row(y), Z_NO_FLUSH);
+        deflateSome(QByteArray(1, '\0') + row(y), Z_NO_FLUSH);  // filter type 0
     deflateSome(QByteArray(), Z_FINISH);
     deflateEnd(&stream);
     return png + PngChunk("IDAT", compressed) + PngChunk("IEND", QByteArray());
