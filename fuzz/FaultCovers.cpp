@@ -76,6 +76,21 @@ TIndexedPicture OneColour(int width, int height, std::uint32_t colour)
     return picture;
 }
 
+// Every pixel a colour of its own, drawn from a fixed sequence.
+TIndexedPicture Noise(int width, int height)
+{
+    TIndexedPicture picture;
+    picture.Width = width;
+    picture.Height = height;
+    std::uint32_t state = 3;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < 256; ++i)
+        picture.Palette.push_back(0xFF000000 | next() >> 8);
+    for (int i = 0; i < width * height; ++i)
+        picture.Indexes.push_back(std::uint8_t(next() >> 24));
+    return picture;
+}
+
 TBytes TextChunkData()
 {
     const char text[] = "Comment\0A cover";
@@ -111,7 +126,61 @@ TBytes PngWithTextLength(bool textBeforeData, std::uint32_t length)
     return png;
 }
 
+// The JPEG with its frame header claiming the size.
+TBytes ClaimingSize(TBytes jpeg, int width, int height)
+{
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        const int marker = jpeg[i + 1];
+        if (jpeg[i] == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            TBytes size;
+            AppendBigEndian16(size, unsigned(height));
+            AppendBigEndian16(size, unsigned(width));
+            std::copy(size.begin(), size.end(), jpeg.begin() + std::ptrdiff_t(i + 5));
+            break;
+        }
+    }
+    return jpeg;
+}
+
+TJpegLayout ArithmeticGrey(bool progressive, int scans)
+{
+    TJpegLayout layout;
+    layout.Colours = TJpegColours::Grey;
+    layout.Progressive = progressive;
+    layout.Arithmetic = true;
+    layout.Scans = scans;
+    return layout;
+}
+
 }  // namespace
+
+TBytes ManyScanArithmeticJpeg()
+{
+    return ClaimingSize(JpegFile(OneColour(64, 64, 0xFFC87828), ArithmeticGrey(true, 99)), 5600, 5600);
+}
+
+TBytes YcckArithmeticJpegClaimingMore()
+{
+    TJpegLayout layout;
+    layout.Colours = TJpegColours::Ycck;
+    layout.Arithmetic = true;
+    return ClaimingSize(JpegFile(Noise(40, 40), layout), 10000, 10000);
+}
+
+TBytes PaddedArithmeticJpegClaimingMore()
+{
+    const TBytes jpeg = ClaimingSize(JpegFile(OneColour(64, 64, 0xFFC87828), ArithmeticGrey(true, 0)), 6000, 6000);
+    TBytes padded(jpeg.begin(), jpeg.begin() + 2);
+    for (int i = 0; i < 2; ++i)
+        AppendSegment(padded, 0xE1, TBytes(50000, std::uint8_t('a' + i)));
+    padded.insert(padded.end(), jpeg.begin() + 2, jpeg.end());
+    return padded;
+}
+
+TBytes FlatArithmeticJpeg100Megapixels()
+{
+    return JpegFile(OneColour(10000, 10000, 0xFFAAAAAA), ArithmeticGrey(false, 0));
+}
 
 TBytes SmallFrameLocalTableGif(bool transparent)
 {

@@ -599,8 +599,20 @@ TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout)
     info.restart_in_rows = layout.RestartRows;
     info.arith_code = layout.Arithmetic ? TRUE : FALSE;
     info.optimize_coding = layout.OptimisedHuffman ? TRUE : FALSE;
-    if (layout.Progressive)
+    std::vector<jpeg_scan_info> script;
+    if (layout.Progressive && layout.Scans > 0) {
+        const int components = info.num_components;
+        script.push_back({components, {0, 1, 2, 3}, 0, 0, 0, 0});
+        for (int bit : {1, 0})
+            for (int k = 1; k < 64; ++k)
+                for (int c = 0; c < components; ++c)
+                    script.push_back({1, {c, 0, 0, 0}, k, k, 1 - bit, bit});
+        script.resize(std::size_t(layout.Scans));
+        info.scan_info = script.data();
+        info.num_scans = layout.Scans;
+    } else if (layout.Progressive) {
         jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(std::size_t(picture.Width) * std::size_t(info.input_components));
     for (int y = 0; y < picture.Height; ++y) {

@@ -74,6 +74,10 @@ struct TJpegLayout {
     int HorizontalSampling = 2;  // of the luminance; 1 for 4:4:4
     int VerticalSampling = 2;
     int Quality = 75;
+    // Progressive only: 0 for libjpeg's own progression, else this many scans:
+    // the DC coefficients, then each AC coefficient of each component in a scan
+    // of its own but for its last bit, then those last bits.
+    int Scans = 0;
 };
 
 TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout);
