@@ -53,15 +53,16 @@ constexpr int MaxScans = 100;
 // where the flat picture takes a tenth of one. And a progressive file can
 // make each of its 100 scans a pass over a buffer the budget above gives for
 // free. So a decode gets the work of a pass over every block of the largest
-// picture without paying (a pass over a block weighs 16 units: about what its
-// transform and output cost against the decision for a coefficient), and
-// beyond that WorkPerScanByte units for each byte of its scans. The files
-// libjpeg writes, Huffman or arithmetic, sequential or progressive (its own
-// progressions), grey, colour or CMYK, of up to 100 megapixels, take at most
-// an eighth of that; the crafted ones above need a hundred times more.
-constexpr std::int64_t BlockPassWork = 16;
+// picture without paying (a pass over a block weighs 8 units: about what its
+// transform and output, or a progressive scan's visit, cost against the
+// decision for a coefficient), and beyond that WorkPerScanByte units for each
+// byte of its scans. The files libjpeg writes, Huffman or arithmetic,
+// sequential or progressive (its own progressions), grey, colour or CMYK,
+// flat or photographic, of up to 100 megapixels, take at most about 300 units
+// a byte; those crafted to decode from zeros take 70,000 and more.
+constexpr std::int64_t BlockPassWork = 8;
 constexpr std::int64_t FreeWork = BlockPassWork * 8'000'000;
-constexpr std::int64_t WorkPerScanByte = 5000;
+constexpr std::int64_t WorkPerScanByte = 2000;
 
 // The error manager: errors jump back to the setjmp in the decoding or encoding
 // function, with libjpeg's message kept for the exception. Between setjmp and a
