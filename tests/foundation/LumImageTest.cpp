@@ -368,22 +368,21 @@ QByteArray progressiveJpegOf(const QImage& image)
     return bytes;
 }
 
-// A picture encoded by libjpeg at quality 90 in the colour space given, each
-// pixel's samples written by writePixel, with the scan script when one is given,
-// Huffman- or arithmetic-coded.
-template <class WritePixel>
-QByteArray libjpegOf(const QImage& image, J_COLOR_SPACE space, int components,
-                     const std::vector<jpeg_scan_info>& script, WritePixel writePixel, bool arithmetic = false)
+// A picture of the size encoded by libjpeg at quality 90 in the colour space
+// given, each row's samples written by fillRow, with the scan script when one
+// is given, Huffman- or arithmetic-coded.
+QByteArray libjpegRowsOf(QSize size, J_COLOR_SPACE space, int components, const std::vector<jpeg_scan_info>& script,
+                         const std::function<void(int y, JSAMPLE* samples)>& fillRow, bool arithmetic)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
     jpeg_create_compress(&cinfo);
     unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
+    unsigned long bytes = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &bytes);
+    cinfo.image_width = JDIMENSION(size.width());
+    cinfo.image_height = JDIMENSION(size.height());
     cinfo.input_components = components;
     cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
@@ -394,18 +393,31 @@ QByteArray libjpegOf(const QImage& image, J_COLOR_SPACE space, int components,
         cinfo.num_scans = int(script.size());
     }
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(image.width()) * size_t(components));
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            writePixel(image.pixel(x, y), row.data() + size_t(x) * size_t(components));
+    std::vector<JSAMPLE> row(size_t(size.width()) * size_t(components));
+    for (int y = 0; y < size.height(); ++y) {
+        fillRow(y, row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    QByteArray file(reinterpret_cast<const char*>(buffer), qsizetype(bytes));
     std::free(buffer);
-    return bytes;
+    return file;
+}
+
+// The image encoded so, each pixel's samples written by writePixel.
+template <class WritePixel>
+QByteArray libjpegOf(const QImage& image, J_COLOR_SPACE space, int components,
+                     const std::vector<jpeg_scan_info>& script, WritePixel writePixel, bool arithmetic = false)
+{
+    return libjpegRowsOf(
+        image.size(), space, components, script,
+        [&](int y, JSAMPLE* samples) {
+            for (int x = 0; x < image.width(); ++x)
+                writePixel(image.pixel(x, y), samples + size_t(x) * size_t(components));
+        },
+        arithmetic);
 }
 
 // A CMYK JPEG as print shops deliver covers: the Adobe marker, inks stored
@@ -898,29 +910,9 @@ QByteArray flatArithmeticJpegClaiming(int width, int height, const std::vector<j
 // of data for any size.
 QByteArray flatArithmeticGreyJpeg(int width, int height, int grey)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    cinfo.arith_code = TRUE;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width), static_cast<JSAMPLE>(grey));
-    JSAMPROW rows[1] = {row.data()};
-    while (cinfo.next_scanline < cinfo.image_height)
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return libjpegRowsOf(
+        QSize(width, height), JCS_GRAYSCALE, 1, {},
+        [&](int, JSAMPLE* samples) { std::fill_n(samples, width, JSAMPLE(grey)); }, true);
 }
 
 // libjpeg's progression for a grey picture.
