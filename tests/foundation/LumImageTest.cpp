@@ -3,6 +3,7 @@
 #include "foundation/LumImage.h"
 
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Resampler.h"
 #include "platform/ui/ScreenCursor.h"
 #include "pictures/JpegBytes.h"
 #include "support/BitmapFile.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -1143,6 +1145,190 @@ TEST(LumImageHostileCovers, TopDownBitmapAndSmallGifFrameKeepTheirThumbnails)
     ASSERT_TRUE(decoded.loadFromData(gif, "GIF"));
     ASSERT_EQ(decoded.size(), QSize(12, 10));
     EXPECT_EQ(thumbnailOf(imtGIF, gif), thumbnailOf(imtPNG, saved(decoded, "png")));
+}
+
+// ---------------------------------------------------------------------------
+// Pictures at every depth
+
+namespace {
+
+// Bytes of a fixed pseudo-random sequence, different for every seed.
+QByteArray noiseBytes(qsizetype count, std::uint32_t seed)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char& c : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    return bytes;
+}
+
+// A palette of 2^bits entries, and alpha for each entry.
+QByteArray paletteOf(int bits) { return noiseBytes(3 << bits, std::uint32_t(bits)); }
+QByteArray alphaOf(int bits) { return noiseBytes(1 << bits, std::uint32_t(bits) + 100); }
+
+// A PNG whose rows are noise: a short stretch repeated along each row, so that
+// long rows compress fast.
+QByteArray noisyPng(const PngFields& fields)
+{
+    const int channels = std::array{1, 0, 3, 1, 2, 0, 4}[size_t(fields.colourType)];
+    const qsizetype rowBytes = (qsizetype(fields.width) * channels * fields.bitDepth + 7) / 8;
+    return MakePng(fields, [&](int y) {
+        const QByteArray stretch = noiseBytes(std::min<qsizetype>(rowBytes, 4099), std::uint32_t(y) * 31 + 7);
+        return stretch.repeated((rowBytes + stretch.size() - 1) / stretch.size()).left(rowBytes);
+    });
+}
+
+// An 8-bit RLE bitmap of runs of the table's first three colours.
+QByteArray rle8Bitmap(int width, int height)
+{
+    QByteArray runs;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 200)
+            runs.append(char(std::min(200, width - x))).append(char((x / 200 + y) % 3));
+        runs.append(QByteArray("\0\0", 2));
+    }
+    runs.append(QByteArray("\0\1", 2));
+    return MakeBitmap({.width = width, .height = height, .bitCount = 8, .compression = BI_RLE8}, runs);
+}
+
+}  // namespace
+
+// A picture is held at the depth Qt decodes it, and its thumbnail is made a
+// few rows at a time from it. Both the thumbnail and the picture the view
+// shows are those of the picture converted whole to 32 bits, alpha kept
+// apart: pictures of every depth and layout, with and without alpha, small
+// and of rows so long that the thumbnail is made a strip at a time.
+TEST(LumImageThumbnail, PicturesOfEveryDepthGiveTheThumbnailAndViewOfTheir32BitForm)
+{
+    struct Case {
+        const char* name;
+        TImageType type;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    const QByteArray grey16Key("\x12\x34", 2), greyKey("\0\x80", 2), rgbKey("\0\x10\0\x20\0\x30", 6);
+    for (int bits : {1, 2, 4, 8, 16})
+        cases.push_back({"grey PNG", imtPNG, noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 0})});
+    cases.push_back({"8-bit grey PNG, colour key", imtPNG,
+                     noisyPng({.width = 37, .height = 23, .colourType = 0, .transparency = greyKey})});
+    cases.push_back({"16-bit grey PNG, colour key", imtPNG,
+                     noisyPng({.width = 37, .height = 23, .bitDepth = 16, .colourType = 0, .transparency = grey16Key})});
+    for (int bits : {8, 16}) {
+        cases.push_back({"truecolour PNG", imtPNG, noisyPng({.width = 37, .height = 23, .bitDepth = bits})});
+        cases.push_back({"grey and alpha PNG", imtPNG,
+                         noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 4})});
+        cases.push_back({"truecolour and alpha PNG", imtPNG,
+                         noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 6})});
+    }
+    cases.push_back({"8-bit truecolour PNG, colour key", imtPNG,
+                     noisyPng({.width = 37, .height = 23, .transparency = rgbKey})});
+    for (int bits : {1, 2, 4, 8}) {
+        cases.push_back({"palette PNG", imtPNG,
+                         noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 3,
+                                   .palette = paletteOf(bits)})});
+        cases.push_back({"palette PNG with alpha", imtPNG,
+                         noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 3,
+                                   .palette = paletteOf(bits), .transparency = alphaOf(bits)})});
+    }
+    cases.push_back({"1-bit PNG of 60,000 x 60", imtPNG, noisyPng({.width = 60000, .height = 60, .bitDepth = 1, .colourType = 0})});
+    cases.push_back({"palette PNG with alpha of 60,000 x 60", imtPNG,
+                     noisyPng({.width = 60000, .height = 60, .colourType = 3, .palette = paletteOf(8),
+                               .transparency = alphaOf(8)})});
+    cases.push_back({"16-bit grey and alpha PNG of 60,000 x 60", imtPNG,
+                     noisyPng({.width = 60000, .height = 60, .bitDepth = 16, .colourType = 4})});
+    QImage colours(37, 23, QImage::Format_ARGB32);
+    const QByteArray noise = noiseBytes(37 * 23 * 4, 5);
+    std::memcpy(colours.bits(), noise.constData(), size_t(noise.size()));
+    for (QImage::Format format : {QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_RGB32, QImage::Format_ARGB32})
+        cases.push_back({"bitmap", imtBMP, saved(colours.convertToFormat(format), "bmp")});
+    cases.push_back({"4-bit bitmap", imtBMP, MakeBitmap({.width = 37, .height = 23, .bitCount = 4}, noiseBytes(20 * 23, 6))});
+    cases.push_back({"16-bit bitmap", imtBMP, MakeBitmap({.width = 37, .height = 23, .bitCount = 16}, noiseBytes(76 * 23, 7))});
+    cases.push_back({"RLE8 bitmap", imtBMP, rle8Bitmap(1037, 23)});
+    cases.push_back({"GIF", imtGIF, CompressedGif(colours.convertToFormat(QImage::Format_Indexed8))});
+
+    for (const Case& c : cases) {
+        const QImage decoded = QImage::fromData(c.bytes, c.type == imtPNG ? "png" : c.type == imtBMP ? "bmp" : "gif");
+        ASSERT_FALSE(decoded.isNull()) << c.name;
+        SCOPED_TRACE(QStringLiteral("%1 (%2 x %3, decoded as format %4)")
+                         .arg(QLatin1String(c.name))
+                         .arg(decoded.width())
+                         .arg(decoded.height())
+                         .arg(int(decoded.format()))
+                         .toStdString());
+        const QImage whole = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        const QSize size = TLumImage::ThumbnailSize(whole.width(), whole.height(), 100, 150, true);
+        EXPECT_EQ(thumbnailOf(c.type, c.bytes), EncodeJpeg(ResampleLanczos3(whole, size.width(), size.height()), 90));
+
+        TLumImage image;
+        image.SetImageType(c.type);
+        QBuffer stream;
+        stream.setData(c.bytes);
+        image.LoadImageFromStream(stream);
+        const QImage shown = image.Bitmap();
+        EXPECT_EQ(shown.format(), whole.format());
+        EXPECT_TRUE(shown == whole);
+    }
+}
+
+// A thumbnail adds a few MiB to the picture as Qt decodes it, 1 to 64 bits a
+// pixel, however few the bits: a picture is never held a second time at 32.
+TEST(LumImageThumbnail, AddsAFewMiBToThePictureAtTheDepthItIsDecoded)
+{
+    struct Cover {
+        const char* name;
+        TImageType type;
+        QByteArray bytes;
+        int depth;  // the bits a pixel Qt decodes it to
+        QRgb colour;
+    };
+    const QByteArray grey16(2, '\x80');
+    const QByteArray rgba16 = QByteArray::fromHex("40408080c0c0ffff");
+    const Cover covers[] = {
+        {"1-bit PNG of 10,000 x 10,000", imtPNG,
+         MakePng({.width = 10000, .height = 10000, .bitDepth = 1, .colourType = 0},
+                 [](int) { return QByteArray(1250, '\xff'); }),
+         1, qRgb(255, 255, 255)},
+        {"RLE8 bitmap of 6,000 x 6,000", imtBMP,
+         MakeBitmap({.width = 6000, .height = 6000, .bitCount = 8, .compression = BI_RLE8},
+                    QByteArray("\xf0\x01", 2).repeated(25).append("\0\0", 2).repeated(6000).append("\0\1", 2)),
+         8, qRgb(0, 0, 255)},
+        {"palette PNG of 6,000 x 6,000", imtPNG,
+         MakePng({.width = 6000, .height = 6000, .colourType = 3, .palette = QByteArray::fromHex("0ac81e")},
+                 [](int) { return QByteArray(6000, '\0'); }),
+         8, qRgb(10, 200, 30)},
+        {"16-bit grey PNG of 6,000 x 6,000", imtPNG,
+         MakePng({.width = 6000, .height = 6000, .bitDepth = 16, .colourType = 0},
+                 [&](int) { return grey16.repeated(6000); }),
+         16, qRgb(128, 128, 128)},
+        {"16-bit colour and alpha PNG of 4,000 x 3,000", imtPNG,
+         MakePng({.width = 4000, .height = 3000, .bitDepth = 16, .colourType = 6},
+                 [&](int) { return rgba16.repeated(4000); }),
+         64, qRgb(64, 128, 192)},
+    };
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        TLumImage image;
+        image.SetImageType(cover.type);
+        QBuffer stream;
+        stream.setData(cover.bytes);
+        stream.open(QIODevice::ReadWrite);
+
+        const TPeakGrowth growth;
+        if (!growth.Measures())
+            GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+        image.LoadImageFromStream(stream);
+        image.MakeThumbnail(stream, 100, 150, true);
+        const QSize picture = image.PictureSize();
+        const size_t decoded = size_t((qint64(picture.width()) * cover.depth + 31) / 32 * 4) * size_t(picture.height());
+        EXPECT_LE(growth.Bytes(), decoded + (size_t(4) << 20)) << "decoded: " << decoded;
+        const QImage thumb = DecodeJpeg(stream.data());
+        int worst = 0;
+        for (int y = 0; y < thumb.height(); ++y)
+            for (int x = 0; x < thumb.width(); ++x)
+                worst = std::max(worst, distance(thumb.pixel(x, y), cover.colour));
+        EXPECT_LE(worst, 3);
+    }
 }
 
 // ---------------------------------------------------------------------------
