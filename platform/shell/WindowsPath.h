@@ -21,30 +21,81 @@
 // as written when it exists, else the entry of its folder that matches it
 // case-blind (see FolderListings). Every component so reached must be the
 // source folder or lie inside it before the next is looked for in it.
+//
+// A path longer than Windows' own limit (32,767 characters) names no file,
+// nor does a candidate longer than this system can open. Each entry of a
+// folder is looked up once (see FolderListings), and a tail is walked only as
+// far as its folders exist, so a path is found or refused in time that grows
+// with its length and the depth of the folders it reaches, not their powers.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
-// The folders below a source folder that were listed to match names without
-// regard to letter case, each listed once: an export whose thousands of
-// covers all lie in one folder under names of another case would otherwise
-// list that folder once per cover. Keep one only as long as the folders may
-// be taken as unchanged, one import run.
+#include <optional>
+#include <vector>
+
+// The files and folders below a source folder that paths reached, each looked
+// up once: an export whose thousands of covers all lie in one folder under
+// names of another case would otherwise list that folder once per cover, and
+// a long path walks the same folders tail after tail. Every entry is known by
+// its real path (links followed), found from its folder's without resolving
+// the folders above it again. Keep one only as long as the folders may be
+// taken as unchanged, one import run.
 class FolderListings {
 public:
-    // The entry of the folder that is `name` but for letter case: the name as
-    // written when it exists, else the first such entry in code-unit order
-    // (the same of "ok.jpg" and "OK.JPG" on every run), else ''. Letter case
-    // is Unicode's simple case folding, one code point at a time.
-    QString NameIgnoringCase(const QString& folder, const QString& name);
+    // A file or folder reached; kNone for none.
+    using Entry = int;
+    static constexpr Entry kNone = -1;
+
+    // What a name reaches in a folder.
+    struct Match {
+        // The entry the name names as written, links followed.
+        Entry asWritten = kNone;
+        // When asWritten is kNone and the folder was listed for it: the
+        // entry of the folder that is the name but for letter case, the first
+        // such entry in code-unit order (the same of "ok.jpg" and "OK.JPG" on
+        // every run), and its name. Letter case is Unicode's simple case
+        // folding, one code point at a time.
+        bool listed = false;
+        Entry ignoringCase = kNone;
+        QString name;
+    };
+
+    // The folder the path names, or kNone when there is none.
+    Entry Folder(const QString& path);
+    // What the name reaches in the folder; the folder is listed only when
+    // `ignoringCase` asks for it and the name does not exist as written.
+    const Match& Find(Entry folder, const QString& name, bool ignoringCase);
+
+    // Whether the entry is the folder or lies below it (real paths compared).
+    bool IsWithin(Entry entry, Entry folder) const;
+    bool IsFile(Entry entry) const { return entries_[entry].isFile; }
 
 private:
-    // Per folder listed, by its real path: each entry's case-folded name to
-    // that entry (the first in code-unit order when several fold alike).
-    QHash<QString, QHash<QString, QString>> entries_;
+    struct Reached {
+        QString realPath;
+        bool isFolder = false;
+        bool isFile = false;
+        // Each name looked for in the folder.
+        QHash<QString, Match> named;
+        // Once listed: each entry's case-folded name to that entry (the first
+        // in code-unit order when several fold alike).
+        std::optional<QHash<QString, QString>> listing;
+    };
+    // What the name as written reaches in the folder.
+    Entry Reach(Entry folder, const QString& name);
+    // The entry with this real path, added when new.
+    Entry Add(const QString& realPath, bool isFolder, bool isFile);
+    const QHash<QString, QString>& Listing(Entry folder);
+
+    std::vector<Reached> entries_;
+    QHash<QString, Entry> byRealPath_;
 };
+
+// The longest path (in UTF-16 code units) that Windows accepts.
+constexpr qsizetype kMaxWindowsPath = 32767;
 
 // The largest file ReadSourceFile reads.
 constexpr qint64 kMaxSourceFileSize = qint64(64) << 20;
