@@ -1,70 +1,12 @@
 #include "fuzz/FaultCovers.h"
 
-#include <zlib.h>
-
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
 // The side of the progressive JPEGs that claim 100 megapixels.
 constexpr int LargeSide = 10000;
-
-void AppendBigEndian16(TBytes& bytes, unsigned value)
-{
-    bytes.push_back(std::uint8_t(value >> 8));
-    bytes.push_back(std::uint8_t(value & 0xFF));
-}
-
-void AppendLittleEndian32(TBytes& bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(std::uint8_t((value >> (8 * i)) & 0xFF));
-}
-
-void Append(TBytes& bytes, const TBytes& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
-
-// A JPEG marker segment: the marker, the length, the data.
-void AppendSegment(TBytes& jpeg, std::uint8_t marker, const TBytes& data)
-{
-    jpeg.push_back(0xFF);
-    jpeg.push_back(marker);
-    AppendBigEndian16(jpeg, unsigned(data.size() + 2));
-    Append(jpeg, data);
-}
-
-// Bits written most significant first, as entropy-coded JPEG data is, with a
-// zero stuffed after every 0xFF byte.
-class JpegBitWriter {
-public:
-    void Write(unsigned value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i) {
-            pending_ = pending_ << 1 | ((value >> i) & 1);
-            if (++bits_ == 8)
-                Flush();
-        }
-    }
-    // Pads the last byte with ones, as encoders do.
-    TBytes Finish()
-    {
-        while (bits_ != 0)
-            Write(1, 1);
-        return std::move(bytes_);
-    }
-
-private:
-    void Flush()
-    {
-        bytes_.push_back(std::uint8_t(pending_));
-        if (pending_ == 0xFF)
-            bytes_.push_back(0);
-        pending_ = 0;
-        bits_ = 0;
-    }
-    TBytes bytes_;
-    unsigned pending_ = 0;
-    int bits_ = 0;
-};
 
 TIndexedPicture OneColour(int width, int height, std::uint32_t colour)
 {
@@ -82,32 +24,14 @@ TBytes TextChunkData()
     return TBytes(text, text + sizeof text - 1);
 }
 
-// A valid 16 x 16 RGB PNG with its text chunk before or after its data.
-std::vector<TBytes> PngChunks(bool textBeforeData)
-{
-    const TBytes valid = PngFile(TestCard(16, 16, 5), TPngLayout{});
-    // Cut the file into its chunks: length, type, data, CRC.
-    std::vector<TBytes> chunks;
-    for (std::size_t at = 8; at + 12 <= valid.size();) {
-        const std::size_t length = std::size_t(valid[at]) << 24 | std::size_t(valid[at + 1]) << 16
-                                   | std::size_t(valid[at + 2]) << 8 | valid[at + 3];
-        chunks.emplace_back(valid.begin() + std::ptrdiff_t(at), valid.begin() + std::ptrdiff_t(at + 12 + length));
-        at += 12 + length;
-    }
-    chunks.insert(chunks.begin() + (textBeforeData ? 1 : 2), PngChunk("tEXt", TextChunkData()));
-    return chunks;
-}
-
+// A valid 16 x 16 RGB PNG with a text chunk of the length given, before its
+// data or after it.
 TBytes PngWithTextLength(bool textBeforeData, std::uint32_t length)
 {
-    const std::vector<TBytes> chunks = PngChunks(textBeforeData);
-    TBytes png = PngSignature();
-    for (TBytes chunk : chunks) {
-        if (chunk[4] == 't')
-            for (int i = 0; i < 4; ++i)
-                chunk[std::size_t(i)] = std::uint8_t((length >> (24 - 8 * i)) & 0xFF);
-        Append(png, chunk);
-    }
+    TBytes png = PngFile(TestCard(16, 16, 5), TPngLayout{});
+    const std::ptrdiff_t at = PngChunkAt(png, textBeforeData ? "IDAT" : "IEND");
+    const TBytes text = PngChunk("tEXt", TextChunkData(), length);
+    png.insert(png.begin() + at, text.begin(), text.end());
     return png;
 }
 
@@ -138,48 +62,10 @@ TBytes PngHugeChunkAfterData() { return PngWithTextLength(false, 0x65000000); }
 
 TBytes EndOfBlockRunsJpeg(int components, int scans)
 {
-    TBytes jpeg{0xFF, 0xD8};
-    TBytes quantisation{0x00};
-    quantisation.resize(65, 1);
-    AppendSegment(jpeg, 0xDB, quantisation);
-    TBytes frame{8};
-    AppendBigEndian16(frame, LargeSide);
-    AppendBigEndian16(frame, LargeSide);
-    frame.push_back(std::uint8_t(components));
-    for (int c = 1; c <= components; ++c)
-        frame.insert(frame.end(), {std::uint8_t(c), 0x11, 0x00});
-    AppendSegment(jpeg, 0xC2, frame);  // progressive, Huffman
-    // An AC table of the end-of-block runs alone: "0" for the longest (EOB14),
-    // and five bits, 16 + r, for each shorter one (EOBr).
-    TBytes table{0x10, 1, 0, 0, 0, 14};
-    table.resize(17, 0);
-    table.push_back(0xE0);
-    for (int r = 0; r < 14; ++r)
-        table.push_back(std::uint8_t(r << 4));
-    AppendSegment(jpeg, 0xC4, table);
-
-    const long blocks = long(LargeSide / 8) * long(LargeSide / 8);
-    for (int scan = 0; scan < scans; ++scan) {
-        const int component = scan % components + 1;
-        AppendSegment(jpeg, 0xDA, {1, std::uint8_t(component), 0x00, 1, 63, 0x00});
-        JpegBitWriter bits;
-        for (long left = blocks; left > 0;) {
-            // A run of 2^r + the r bits that follow blocks; at most 2^15 - 1.
-            const long run = std::min(left, 32767L);
-            int r = 0;
-            while ((2L << r) <= run)
-                ++r;
-            if (r == 14)
-                bits.Write(0, 1);
-            else
-                bits.Write(unsigned(16 + r), 5);
-            bits.Write(unsigned(run - (1L << r)), r);
-            left -= run;
-        }
-        Append(jpeg, bits.Finish());
-    }
-    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
-    return jpeg;
+    std::vector<TJpegScan> script;
+    for (int scan = 0; scan < scans; ++scan)
+        script.push_back({scan % components, 1, 63, 0, 0});
+    return CraftedProgressiveJpeg(LargeSide, LargeSide, components, script);
 }
 
 TBytes LongRunBitmap(int width, int height)

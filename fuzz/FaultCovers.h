@@ -4,7 +4,10 @@
 // time and memory, the same way every time.
 #pragma once
 
-#include "fuzz/SeedPictures.h"
+#include "pictures/BitmapBytes.h"
+#include "pictures/GifBytes.h"
+#include "pictures/JpegBytes.h"
+#include "pictures/PngBytes.h"
 
 // A GIF whose first frame is smaller than its screen and has a colour table
 // of its own (13 x 7 screen, 6 x 4 frame at 3,2), with a transparent index

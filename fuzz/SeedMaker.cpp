@@ -4,7 +4,6 @@
 // FaultCovers.h. Each seed is a harness input: the kind's byte, then the file
 // (see CoverRoad.h).
 #include "fuzz/FaultCovers.h"
-#include "fuzz/SeedPictures.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <vector>
 
 QStringList ReadHomeBaseExport(const QString& path, bool (*knowsTag)(const QString& tag))
 {
@@ -49,14 +50,70 @@ double HomeBasePrice(const QString& value)
     return textToFloat(value, price, u'.') ? price : 0;
 }
 
+namespace {
+
+// Which characters lie inside a bracketed note, "[...]" or "(...)", nested
+// ones included. A bracket that is never closed, or closed by the other kind,
+// opens or closes nothing.
+std::vector<bool> NoteCharacters(const QString& value)
+{
+    // How many notes begin (+1) and end (-1 after their last character) at
+    // each position; a running sum over it says which characters are inside.
+    std::vector<int> edges(value.size() + 1, 0);
+    std::vector<qsizetype> open;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'[' || c == u'(') {
+            open.push_back(i);
+        } else if (!open.empty() && ((c == u']' && value[open.back()] == u'[')
+                                     || (c == u')' && value[open.back()] == u'('))) {
+            ++edges[open.back()];
+            --edges[i + 1];
+            open.pop_back();
+        }
+    }
+    std::vector<bool> inNote(value.size(), false);
+    int depth = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        depth += edges[i];
+        inNote[i] = depth > 0;
+    }
+    return inNote;
+}
+
+// The value cut at every occurrence of the separator outside a note, left to
+// right; none gives the value alone. A separator holds no bracket, so it lies
+// wholly inside a note or wholly outside.
+QStringList SplitOutsideNotes(const QString& value, const QString& separator, const std::vector<bool>& inNote)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype at = value.indexOf(separator); at >= 0; at = value.indexOf(separator, at)) {
+        if (inNote[at]) {
+            ++at;
+            continue;
+        }
+        parts.append(value.mid(start, at - start));
+        at += separator.size();
+        start = at;
+    }
+    parts.append(value.mid(start));
+    return parts;
+}
+
+}  // namespace
+
 QStringList HomeBaseAuthors(const QString& value)
 {
-    QString separator = QStringLiteral(";");
-    if (value.contains(QStringLiteral("  ")))
-        separator = QStringLiteral("  ");
-    else if (value.contains(QStringLiteral(" & ")))
-        separator = QStringLiteral(" & ");
-    QStringList names = value.split(separator);
+    const std::vector<bool> inNote = NoteCharacters(value);
+    QStringList names;
+    // HomeBase itself writes "; " between authors; " & " inside a name such as
+    // "Cobb, Irwin S. & Others" is the user's text, so ";" comes first.
+    for (const QString& separator : {QStringLiteral("  "), QStringLiteral(";"), QStringLiteral(" & ")}) {
+        names = SplitOutsideNotes(value, separator, inNote);
+        if (names.size() > 1)
+            break;
+    }
     for (QString& name : names)
         name = Trim(name);
     return names;

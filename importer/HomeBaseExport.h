@@ -35,8 +35,12 @@ QString HomeBaseValue(const QString& line);
 double HomeBasePrice(const QString& value);
 
 // The authors of one value, each with its blanks around removed: separated
-// by two blanks when the value holds two in a row, else by " & " when it
-// holds that, else by ";". An empty value gives one empty name.
+// by two blanks when the value holds two in a row, else by ";" when it holds
+// that, else by " & ". Only one kind separates a value; the others stay part
+// of a name. HomeBase writes an author's role or pen name as a note after the
+// name, "[Editor & Introduction]" or "(C.L. Dodgson)": text inside a closed
+// pair of brackets never separates and stays part of its name. An empty value
+// gives one empty name.
 QStringList HomeBaseAuthors(const QString& value);
 
 // The keywords of one value: split at ",", each part kept as it is (so the

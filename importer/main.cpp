@@ -8,8 +8,31 @@
 #include "platform/ui/MessageBox.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+
+namespace {
+
+QtMessageHandler qtMessageHandler = nullptr;
+
+// Qt aborts the process when no platform plugin can open the display it is
+// given (no server behind DISPLAY, no compositor behind WAYLAND_DISPLAY).
+// While the application object is made, that end is the plain message and
+// exit status of a missing display instead; Qt's own reason has been printed
+// as a warning just before.
+void EndWhenNoDisplayOpens(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        qtMessageHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "Volarix Importer needs a graphical display (the one named by DISPLAY or WAYLAND_DISPLAY "
+                         "could not be opened).\n");
+    std::_Exit(1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,7 +41,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Volarix Importer needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set).\n");
         return 1;
     }
+    qtMessageHandler = qInstallMessageHandler(EndWhenNoDisplayOpens);
     VclApplication app(argc, argv);
+    qInstallMessageHandler(qtMessageHandler);
 
     TUnitStartup units(ImporterUnits());
     try {

@@ -39,22 +39,9 @@ case "$harness" in
   *) usage ;;
 esac
 
-bash scripts/install-deps.sh
-# clang with its sanitizer and libFuzzer runtimes: the fuzz build alone needs them.
-fuzz_packages=(clang libclang-rt-dev)
-missing=()
-for p in "${fuzz_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# clang with its sanitizer and libFuzzer runtimes, and llvm's symbolizer for
+# readable traces: the fuzz build alone needs them.
+bash scripts/install-deps.sh clang libclang-rt-dev llvm
 
 flags="-fsanitize=fuzzer-no-link,$sanitizers -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$build" -DVOLARIX_FUZZ=ON \
@@ -85,13 +72,19 @@ mkdir -p "$build/corpus" "$build/findings" "$build/tmp"
 export TMPDIR=$PWD/$build/tmp
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1
+ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer)
+export ASAN_SYMBOLIZER_PATH
 "$build/fuzz/${harness}_fuzz" \
   -fork="${FUZZ_WORKERS:-2}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
   -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=30 -print_funcs=0 \
   -artifact_prefix="$build/findings/" "$@" "$build/corpus" "$seeds"
-echo "fuzz.sh: findings in $build/findings/:"
-for finding in "$build"/findings/*; do
-  [ -e "$finding" ] || continue
+findings=("$build"/findings/*)
+if [ ! -e "${findings[0]}" ]; then
+  echo "fuzz.sh: no findings."
+  exit 0
+fi
+echo "fuzz.sh: ${#findings[@]} findings in $build/findings/:"
+for finding in "${findings[@]}"; do
   hash=${finding##*-}
   seed=$(cd "$seeds" && sha1sum -- * | awk -v hash="$hash" '$1 == hash { print $2 }')
   echo "  $(basename "$finding")${seed:+ (the seed $seed)}"

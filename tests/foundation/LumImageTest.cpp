@@ -4,9 +4,12 @@
 
 #include "platform/graphics/Jpeg.h"
 #include "platform/ui/ScreenCursor.h"
+#include "pictures/JpegBytes.h"
 #include "support/BitmapFile.h"
+#include "support/ByteArray.h"
 #include "support/GifFile.h"
 #include "support/PeakMemory.h"
+#include "support/PngFile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -18,11 +21,9 @@
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -625,30 +626,15 @@ QByteArray withJpegSize(QByteArray jpeg, int width, int height)
 
 QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    QByteArray ihdr("IHDR");
     char fields[13] = {};
     qToBigEndian<quint32>(width, fields);
     qToBigEndian<quint32>(height, fields + 4);
     fields[8] = 8;  // bit depth
     fields[9] = 2;  // RGB
-    ihdr.append(fields, 13);
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    char number[4];
-    qToBigEndian<quint32>(13, number);
-    png.append(number, 4).append(ihdr);
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), uInt(ihdr.size()))),
-                          number);
-    png.append(number, 4);
-    // a first IDAT, so the header is read as a real file's would be
-    QByteArray idat("IDAT");
-    idat.append(qCompress(QByteArray(64, '\0')).mid(4));  // the zlib stream without Qt's length prefix
-    qToBigEndian<quint32>(quint32(idat.size() - 4), number);
-    png.append(number, 4).append(idat);
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(idat.constData()), uInt(idat.size()))),
-                          number);
-    png.append(number, 4);
-    png.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
-    return png;
+    // a first IDAT, so the header is read as a real file's would be: the zlib
+    // stream without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", QByteArray(fields, 13))
+           + PngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + PngChunk("IEND", {});
 }
 
 QByteArray bmpClaiming(qint32 width, qint32 height)
@@ -715,102 +701,14 @@ int scansIn(const QByteArray& jpeg)
     return scans;
 }
 
-// One scan of a crafted progressive JPEG: a component and its band of
-// coefficients (Ss..Se) with the successive approximation bits (Ah, Al).
-struct CraftedScan {
-    int component, ss, se, ah, al;
-};
+using CraftedScan = TJpegScan;
 
-// Bits into entropy-coded bytes: 0xFF stuffed with 0x00, the last byte padded
-// with ones.
-class EntropyBits {
-public:
-    void Put(int value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i) {
-            byte_ = (byte_ << 1) | ((value >> i) & 1);
-            if (++filled_ == 8)
-                flush();
-        }
-    }
-    QByteArray Bytes()
-    {
-        while (filled_ != 0)
-            Put(1, 1);
-        return bytes_;
-    }
-
-private:
-    void flush()
-    {
-        bytes_.append(char(byte_));
-        if (byte_ == 0xFF)
-            bytes_.append('\0');
-        byte_ = 0;
-        filled_ = 0;
-    }
-    QByteArray bytes_;
-    int byte_ = 0, filled_ = 0;
-};
-
-QByteArray jpegSegment(int marker, const QByteArray& body)
-{
-    QByteArray segment("\xFF", 1);
-    segment.append(char(marker));
-    char length[2];
-    qToBigEndian<quint16>(quint16(body.size() + 2), length);
-    return segment.append(length, 2).append(body);
-}
-
-// A progressive JPEG written byte by byte, as a crafted file is: every
-// component at full resolution, every coefficient zero (a grey picture), each
-// scan of one component. A DC scan gives each block the one-bit code of "no
-// change" (a refinement its one raw bit), or holds a single byte where
-// dcBytesCut is set; an AC scan, first or refining, is runs of end-of-block
-// codes over all the blocks, a few bytes for any size.
+// A progressive JPEG written byte by byte, as a crafted file is (see
+// CraftedProgressiveJpeg).
 QByteArray craftedProgressiveJpeg(int width, int height, int components, const std::vector<CraftedScan>& scans,
                                   bool dcBytesCut = false)
 {
-    QByteArray jpeg("\xFF\xD8", 2);
-    jpeg += jpegSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));  // quantization table 0: all 1
-    QByteArray frame(1, 8);
-    char size[4];
-    qToBigEndian<quint16>(quint16(height), size);
-    qToBigEndian<quint16>(quint16(width), size + 2);
-    frame.append(size, 4).append(char(components));
-    for (int c = 0; c < components; ++c)
-        frame.append(char(c + 1)).append('\x11').append('\0');
-    jpeg += jpegSegment(0xC2, frame);
-    // DC table 0: the one code 0, for a difference of category 0
-    jpeg += jpegSegment(0xC4, QByteArray("\x00\x01", 2) + QByteArray(15, '\0') + QByteArray(1, '\0'));
-    // AC table 0: fifteen 4-bit codes, code r for a run of 2^r to 2^(r+1) - 1
-    // end-of-blocks (symbol r << 4, followed by r bits)
-    QByteArray ac("\x10\0\0\0\x0F", 5);
-    ac.append(QByteArray(12, '\0'));
-    for (int r = 0; r < 15; ++r)
-        ac.append(char(r << 4));
-    jpeg += jpegSegment(0xC4, ac);
-    const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
-    for (const CraftedScan& scan : scans) {
-        const char header[] = {1, char(scan.component + 1), 0, char(scan.ss), char(scan.se),
-                               char((scan.ah << 4) | scan.al)};
-        jpeg += jpegSegment(0xDA, QByteArray(header, sizeof header));
-        EntropyBits bits;
-        if (scan.ss == 0) {
-            for (int b = 0; b < (dcBytesCut ? 8 : blocks); ++b)
-                bits.Put(0, 1);
-        } else {
-            for (int left = blocks; left > 0;) {
-                const int r = std::min(int(std::bit_width(unsigned(left))) - 1, 14);
-                const int run = std::min(left, (2 << r) - 1);
-                bits.Put(r, 4);
-                bits.Put(run - (1 << r), r);
-                left -= run;
-            }
-        }
-        jpeg += bits.Bytes();
-    }
-    return jpeg.append("\xFF\xD9", 2);
+    return ByteArrayOf(CraftedProgressiveJpeg(width, height, components, scans, dcBytesCut));
 }
 
 // The scans of each component in turn: its DC first scan when withDc is set,

@@ -60,29 +60,56 @@ TEST(HomeBaseExport, PricesUseThePointUnderEveryLocale)
     }
 }
 
-TEST(HomeBaseExport, AuthorsAreSplitByTheFirstSeparatorTheValueHolds)
+// The persons of an ANAM line, each line read as the import reads it. The
+// first three are lines of a real export, byte for byte, as HomeBase wrote
+// them: a role or pen name in brackets after a name, "; " between authors.
+TEST(HomeBaseExport, AuthorsOfAnAnamLine)
 {
     struct Case {
-        QString value;
+        QString line;
         QStringList names;
     } cases[] = {
-        {"Smith, John  Doe, Jane", {"Smith, John", "Doe, Jane"}},
-        {"John Smith & Jane Doe", {"John Smith", "Jane Doe"}},
-        {"Smith, John; Doe, Jane", {"Smith, John", "Doe, Jane"}},
-        {"J. R. R. Tolkien", {"J. R. R. Tolkien"}},
-        {"", {""}},
-        // Two blanks win over " & " and ";", which then stay inside a name.
-        {"A & B  C;D", {"A & B", "C;D"}},
-        // " & " wins over ";".
-        {"A;B & C", {"A;B", "C"}},
+        {"ANAM|Carroll, Lewis (C.L. Dodgson); Gardner, Martin [Preface, Introduction & Notes]",
+         {"Carroll, Lewis (C.L. Dodgson)", "Gardner, Martin [Preface, Introduction & Notes]"}},
+        {"ANAM|Rand, Ayn; Peikoff, Leonard [Editor & Introduction]",
+         {"Rand, Ayn", "Peikoff, Leonard [Editor & Introduction]"}},
+        // "& Others" names no person: the entry between two semicolons is one.
+        {"ANAM|Masson, Thomas L. [Editor]; Ade, George; Rogers, Will; Morley, Christopher; Lardner, Ring; Benchley, "
+         "Robert C.; Wells, Carolyn; Adams, Franklin P.; Cobb, Irwin S. & Others [Contributors]",
+         {"Masson, Thomas L. [Editor]", "Ade, George", "Rogers, Will", "Morley, Christopher", "Lardner, Ring",
+          "Benchley, Robert C.", "Wells, Carolyn", "Adams, Franklin P.", "Cobb, Irwin S. & Others [Contributors]"}},
+        {"ANAM Burnett, Whit & Foley, Martha [Editors]", {"Burnett, Whit", "Foley, Martha [Editors]"}},
+        {"ANAM Brahms, Caryl & S. J. Simon", {"Brahms, Caryl", "S. J. Simon"}},
+        {"ANAM Stegner, Mary [Editor]; Stegner, Wallace [Introduction]",
+         {"Stegner, Mary [Editor]", "Stegner, Wallace [Introduction]"}},
+        {"ANAM Smith, John  Doe, Jane", {"Smith, John", "Doe, Jane"}},
+        {"ANAM John Smith & Jane Doe", {"John Smith", "Jane Doe"}},
+        {"ANAM Smith, John; Doe, Jane", {"Smith, John", "Doe, Jane"}},
+        {"ANAM J. R. R. Tolkien", {"J. R. R. Tolkien"}},
+        {"ANAM ", {""}},
+        // Two blanks win over ";" and " & ", ";" over " & "; the others stay
+        // inside a name.
+        {"ANAM A & B  C;D", {"A & B", "C;D"}},
+        {"ANAM A;B & C", {"A", "B & C"}},
         // Three blanks: the third is the next name's, and trimmed away.
-        {"Ann Lee   Bob Ray", {"Ann Lee", "Bob Ray"}},
+        {"ANAM Ann Lee   Bob Ray", {"Ann Lee", "Bob Ray"}},
         // A separator at an end gives an empty name there.
-        {"Ann;", {"Ann", ""}},
-        {"&", {"&"}},
+        {"ANAM Ann;", {"Ann", ""}},
+        {"ANAM &", {"&"}},
+        // No separator inside a note counts, whichever kind it is, nor chooses
+        // the separator; notes may nest.
+        {"ANAM Lee, Ann (Ed.  & Tr.)  Ray, Bob [Notes; Index]", {"Lee, Ann (Ed.  & Tr.)", "Ray, Bob [Notes; Index]"}},
+        {"ANAM Lee, Ann [Maps; Index] & Ray, Bob", {"Lee, Ann [Maps; Index]", "Ray, Bob"}},
+        {"ANAM Lee, Ann (Ray [Vol. 1; 2] & (Kay; Jo)) & Ray, Bob", {"Lee, Ann (Ray [Vol. 1; 2] & (Kay; Jo))", "Ray, Bob"}},
+        {"ANAM [Anonymous & Others; Various]", {"[Anonymous & Others; Various]"}},
+        {"ANAM Lee, Ann [Ed.];Ray, Bob(Tr.)&Kay", {"Lee, Ann [Ed.]", "Ray, Bob(Tr.)&Kay"}},
+        // A bracket never closed, or closed by the other kind, makes no note.
+        {"ANAM Lee, Ann [Editor & Ray, Bob", {"Lee, Ann [Editor", "Ray, Bob"}},
+        {"ANAM Lee, Ann (Ed.]; Ray, Bob", {"Lee, Ann (Ed.]", "Ray, Bob"}},
+        {"ANAM Lee, Ann) & Ray, Bob [", {"Lee, Ann)", "Ray, Bob ["}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HomeBaseAuthors(c.value), c.names) << c.value.toStdString();
+        EXPECT_EQ(HomeBaseAuthors(HomeBaseValue(c.line)), c.names) << c.line.toStdString();
 }
 
 TEST(HomeBaseExport, KeywordsKeepTheirBlanks)

@@ -196,6 +196,36 @@ TEST_F(HomeBaseForm, APipeAfterTheTagReadsLikeABlank)
     EXPECT_EQ(Rows_(kBookRows), (Rows{{"R-1", "A Title", "Title, A", "1999"}, {"R-1", "A Title", "Title, A", "1999"}}));
 }
 
+// Author lines of a real export: a role or pen name in brackets after a
+// name, "; " between authors, " & " inside a note and inside a name.
+TEST(HomeBaseImport, AuthorsWithNotesInBracketsThroughTheDriver)
+{
+    TempCatalogue catalogue;
+    const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "homebase",
+                                        QStringLiteral(VOLARIX_FIXTURES_DIR "/homebase/roles-in-brackets.txt")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{"HomeBase v2.3 (3) | " + QString(kSuccess).replace("\r", "\\r")});
+    // One person per author, the note kept in the name; a name with a comma
+    // is its own sort key.
+    const QStringList names = {"Carroll, Lewis (C.L. Dodgson)", "Gardner, Martin [Preface, Introduction & Notes]",
+                               "Rand, Ayn", "Peikoff, Leonard [Editor & Introduction]", "Masson, Thomas L. [Editor]",
+                               "Ade, George", "Rogers, Will", "Morley, Christopher", "Lardner, Ring",
+                               "Benchley, Robert C.", "Wells, Carolyn", "Adams, Franklin P.",
+                               "Cobb, Irwin S. & Others [Contributors]"};
+    Rows persons;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        persons.push_back({QString::number(i + 1), names[i], names[i]});
+    EXPECT_EQ(Query(catalogue.path(), "SELECT PersonID, Name, SortBy FROM Person ORDER BY PersonID"), persons);
+    EXPECT_EQ(Query(catalogue.path(), "SELECT BookID, PersonID FROM AuthorBookLink ORDER BY AuthorBookLinkID"),
+              (Rows{{"1", "1"}, {"1", "2"}, {"2", "3"}, {"2", "4"}, {"3", "5"}, {"3", "6"}, {"3", "7"}, {"3", "8"},
+                    {"3", "9"}, {"3", "10"}, {"3", "11"}, {"3", "12"}, {"3", "13"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT AuthorSort FROM Book ORDER BY BookID"),
+              (Rows{{"Carroll, Lewis (C.L. Dodgson)Gardner, Martin [Preface, Introduction & Notes]"},
+                    {"Rand, AynPeikoff, Leonard [Editor & Introduction]"},
+                    {"Masson, Thomas L. [Editor]Ade, GeorgeRogers, WillMorley, ChristopherLardner, RingBenchley, "
+                     "Robert C."}}));
+}
+
 TEST_F(HomeBaseForm, SourcesWithoutABookEndWithSuccessAndNoBook)
 {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\r\n\r\n"), QByteArray("TNAM Title\r\nANAM A B\r\n"),

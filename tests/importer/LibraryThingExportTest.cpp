@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // The header of the older export, byte for byte as the service writes it,
@@ -276,42 +278,44 @@ TEST(LibraryThingExport, NotesAndReview)
 
 TEST(LibraryThingExport, Authors)
 {
-    const TLibraryThingAuthors two = LibraryThingAuthors("Pratchett, Terry;Gaiman, Neil");
-    ASSERT_EQ(two.Persons.size(), 2);
-    EXPECT_EQ(two.Persons[0].Name, "Terry Pratchett");
-    EXPECT_EQ(two.Persons[0].SortKey, "Pratchett, Terry");
-    EXPECT_EQ(two.Persons[1].Name, "Neil Gaiman");
-    EXPECT_EQ(two.Persons[1].SortKey, "Gaiman, Neil");
-    EXPECT_EQ(two.AuthorSort, "Pratchett, TerryGaiman, Neil");
-
-    // Parts keep their blanks as sort keys; the name is trimmed around the comma.
-    const TLibraryThingAuthors spaced = LibraryThingAuthors("Tolkien ,  J. R. R. ; O&#039;Brian, Patrick");
-    ASSERT_EQ(spaced.Persons.size(), 2);
-    EXPECT_EQ(spaced.Persons[0].Name, "J. R. R. Tolkien");
-    EXPECT_EQ(spaced.Persons[0].SortKey, "Tolkien ,  J. R. R. ");
-    EXPECT_EQ(spaced.Persons[1].Name, "Patrick O'Brian");
-    EXPECT_EQ(spaced.Persons[1].SortKey, " O'Brian, Patrick");
-    EXPECT_EQ(spaced.AuthorSort, "Tolkien ,  J. R. R.  O'Brian, Patrick");
-
-    // A part without a comma is the name as it stands; empty parts add nobody.
-    const TLibraryThingAuthors odd = LibraryThingAuthors("Plato;;Homer;");
-    ASSERT_EQ(odd.Persons.size(), 2);
-    EXPECT_EQ(odd.Persons[0].Name, "Plato");
-    EXPECT_EQ(odd.Persons[0].SortKey, "Plato");
-    EXPECT_EQ(odd.Persons[1].Name, "Homer");
-    EXPECT_EQ(odd.AuthorSort, "PlatoHomer");
-
-    // Double quotes belong to the names: no part loses one, none joins parts.
-    const TLibraryThingAuthors quoted = LibraryThingAuthors("Armstrong, Louis \"Satchmo\";\"Doc\" Cheatham;O\"Neil, A.");
-    ASSERT_EQ(quoted.Persons.size(), 3);
-    EXPECT_EQ(quoted.Persons[0].Name, "Louis \"Satchmo\" Armstrong");
-    EXPECT_EQ(quoted.Persons[0].SortKey, "Armstrong, Louis \"Satchmo\"");
-    EXPECT_EQ(quoted.Persons[1].Name, "\"Doc\" Cheatham");
-    EXPECT_EQ(quoted.Persons[2].Name, "A. O\"Neil");
-
-    const TLibraryThingAuthors none = LibraryThingAuthors("");
-    EXPECT_TRUE(none.Persons.isEmpty());
-    EXPECT_EQ(none.AuthorSort, "");
+    struct Person {
+        QString name, sortKey;
+    };
+    struct Case {
+        const char* name;
+        QString field;
+        std::vector<Person> persons;
+        QString authorSort;
+    };
+    const Case cases[] = {
+        {"two persons", "Pratchett, Terry;Gaiman, Neil",
+         {{"Terry Pratchett", "Pratchett, Terry"}, {"Neil Gaiman", "Gaiman, Neil"}},
+         "Pratchett, TerryGaiman, Neil"},
+        // parts keep their blanks as sort keys; the name is trimmed around the comma
+        {"blanks around the parts", "Tolkien ,  J. R. R. ; O&#039;Brian, Patrick",
+         {{"J. R. R. Tolkien", "Tolkien ,  J. R. R. "}, {"Patrick O'Brian", " O'Brian, Patrick"}},
+         "Tolkien ,  J. R. R.  O'Brian, Patrick"},
+        // a part without a comma is the name as it stands; empty parts add nobody
+        {"parts without a comma, and empty ones", "Plato;;Homer;", {{"Plato", "Plato"}, {"Homer", "Homer"}},
+         "PlatoHomer"},
+        // double quotes belong to the names: no part loses one, none joins parts
+        {"double quotes", "Armstrong, Louis \"Satchmo\";\"Doc\" Cheatham;O\"Neil, A.",
+         {{"Louis \"Satchmo\" Armstrong", "Armstrong, Louis \"Satchmo\""},
+          {"\"Doc\" Cheatham", "\"Doc\" Cheatham"},
+          {"A. O\"Neil", "O\"Neil, A."}},
+         "Armstrong, Louis \"Satchmo\"\"Doc\" CheathamO\"Neil, A."},
+        {"nobody", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TLibraryThingAuthors authors = LibraryThingAuthors(c.field);
+        ASSERT_EQ(authors.Persons.size(), qsizetype(c.persons.size()));
+        for (std::size_t i = 0; i < c.persons.size(); ++i) {
+            EXPECT_EQ(authors.Persons[qsizetype(i)].Name, c.persons[i].name);
+            EXPECT_EQ(authors.Persons[qsizetype(i)].SortKey, c.persons[i].sortKey);
+        }
+        EXPECT_EQ(authors.AuthorSort, c.authorSort);
+    }
 }
 
 TEST(LibraryThingExport, Keywords)

@@ -1,0 +1,35 @@
+// JPEG files: pictures encoded by libjpeg in the layouts a cover may come in,
+// and progressive files written byte by byte as crafted ones are.
+#pragma once
+
+#include "pictures/PictureBytes.h"
+
+enum class TJpegColours { Rgb, Grey, Cmyk, Ycck };
+
+struct TJpegLayout {
+    TJpegColours Colours = TJpegColours::Rgb;
+    bool Progressive = false;
+    bool Arithmetic = false;
+    bool OptimisedHuffman = false;
+    int RestartRows = 0;
+    int HorizontalSampling = 2;  // of the luminance; 1 for 4:4:4
+    int VerticalSampling = 2;
+    int Quality = 75;
+};
+
+TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout);
+
+// One scan of a crafted progressive JPEG: a component (from 0) and its band
+// of coefficients (Ss..Se) with the successive approximation bits (Ah, Al).
+struct TJpegScan {
+    int Component, Ss, Se, Ah, Al;
+};
+
+// A progressive JPEG written byte by byte: every component at full
+// resolution, every coefficient zero (a grey picture), each scan of one
+// component. A DC scan gives each block the one-bit code of "no change" (a
+// refinement its one raw bit), or holds a single byte where dcScansCut is
+// set; an AC scan, first or refining, is runs of end-of-block codes over all
+// the blocks, a few bytes for any size.
+TBytes CraftedProgressiveJpeg(int width, int height, int components, const std::vector<TJpegScan>& scans,
+                              bool dcScansCut = false);
