@@ -3,7 +3,6 @@
 #include "platform/rtl/AnsiCodec.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,7 +10,12 @@
 
 #include <climits>
 
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +53,8 @@ FolderListings::Entry walkTail(FolderListings& listings, FolderListings::Entry f
         const FolderListings::Match& match = listings.Find(at, *part, within);
         FolderListings::Entry next = match.asWritten;
         if (next == FolderListings::kNone) {
+            if (!within)
+                return FolderListings::kNone;
             next = match.ignoringCase;
             if (next == FolderListings::kNone)
                 return FolderListings::kNone;
@@ -77,26 +83,36 @@ FolderListings::Entry FolderListings::Folder(const QString& path)
     const QString realPath = info.canonicalFilePath();
     if (realPath.isEmpty() || !info.isDir())
         return kNone;
-    return Add(realPath, true, false);
+    return Add(realPath, true, false, kNone, {});
 }
 
-const FolderListings::Match& FolderListings::Find(Entry folder, const QString& name, bool ignoringCase)
+FolderListings::~FolderListings()
 {
-    // Reach adds entries: what it returns is kept before the folder's
-    // names are touched again.
-    auto known = entries_[folder].named.constFind(name);
-    if (known == entries_[folder].named.cend()) {
-        Match match;
-        match.asWritten = Reach(folder, name);
-        known = entries_[folder].named.insert(name, match);
-    }
-    if (known->asWritten != kNone || !ignoringCase || known->listed || !entries_[folder].isFolder)
+    for (const auto& [entry, fd] : open_)
+        ::close(fd);
+}
+
+const FolderListings::Match& FolderListings::Find(Entry folder, const QString& name, bool mayList)
+{
+    const auto known = entries_[folder].named.constFind(name);
+    if (known != entries_[folder].named.cend() && (known->listed || known->asWritten != kNone || !mayList))
         return *known;
+    // Child and Reach add entries: what they return is kept before the
+    // folder's names are touched again.
     Match match;
-    match.listed = true;
-    match.name = Listing(folder).value(name.toCaseFolded());
-    if (!match.name.isEmpty())
-        match.ignoringCase = Reach(folder, match.name);
+    const Listing* listing = mayList ? List(folder) : nullptr;
+    if (!listing) {
+        match.asWritten = Reach(folder, name);
+    } else {
+        match.listed = true;
+        if (const auto type = listing->types.constFind(name); type != listing->types.cend()) {
+            match.asWritten = Child(folder, name, *type);
+        } else {
+            match.name = listing->folded.value(name.toCaseFolded());
+            if (!match.name.isEmpty())
+                match.ignoringCase = Child(folder, match.name, listing->types.value(match.name));
+        }
+    }
     return *entries_[folder].named.insert(name, match);
 }
 
@@ -104,36 +120,89 @@ FolderListings::Entry FolderListings::Reach(Entry folder, const QString& name)
 {
     if (!entries_[folder].isFolder)
         return kNone;
-    // The folder's real path and a name that is no link make the entry's
-    // real path as it stands: only a link is resolved, and only once.
     const QString path = join(entries_[folder].realPath, name);
     const QByteArray local = QFile::encodeName(path);
     struct stat status;
     if (::lstat(local.constData(), &status) != 0)
         return kNone;
     if (!S_ISLNK(status.st_mode))
-        return Add(path, S_ISDIR(status.st_mode), S_ISREG(status.st_mode));
+        return Add(path, S_ISDIR(status.st_mode), S_ISREG(status.st_mode), folder, name);
     const QString realPath = QFileInfo(path).canonicalFilePath();
     if (realPath.isEmpty() || ::stat(local.constData(), &status) != 0)
         return kNone;
-    return Add(realPath, S_ISDIR(status.st_mode), S_ISREG(status.st_mode));
+    return Add(realPath, S_ISDIR(status.st_mode), S_ISREG(status.st_mode), folder, name);
 }
 
-const QHash<QString, QString>& FolderListings::Listing(Entry folder)
+FolderListings::Entry FolderListings::Child(Entry folder, const QString& name, unsigned char type)
 {
-    if (!entries_[folder].listing) {
-        QHash<QString, QString> listing;
-        QDirIterator it(entries_[folder].realPath,
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString entry = it.nextFileInfo().fileName();
-            QString& first = listing[entry.toCaseFolded()];
-            if (first.isEmpty() || entry < first)
-                first = entry;
+    // The folder's real path and a name that is no link make the entry's
+    // real path as it stands: only a link (or an entry of a kind the listing
+    // does not tell) is asked of the system.
+    switch (type) {
+    case DT_LNK:
+    case DT_UNKNOWN:
+        return Reach(folder, name);
+    default:
+        return Add(join(entries_[folder].realPath, name), type == DT_DIR, type == DT_REG, folder, name);
+    }
+}
+
+const FolderListings::Listing* FolderListings::List(Entry folder)
+{
+    if (!entries_[folder].isFolder)
+        return nullptr;
+    if (!entries_[folder].listed) {
+        entries_[folder].listed = true;
+        const int fd = OpenFolder(folder);
+        const int listed = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+        if (!dir) {
+            if (listed >= 0)
+                ::close(listed);
+            return nullptr;
         }
+        Listing listing;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            listing.types.insert(name, entry->d_type);
+            QString& first = listing.folded[name.toCaseFolded()];
+            if (first.isEmpty() || name < first)
+                first = name;
+        }
+        ::closedir(dir);
+        entries_[folder].readable = true;
         entries_[folder].listing = std::move(listing);
     }
-    return *entries_[folder].listing;
+    return entries_[folder].readable ? &entries_[folder].listing : nullptr;
+}
+
+int FolderListings::OpenFolder(Entry folder)
+{
+    // A walk lists a folder right after its parent, so the last few kept
+    // open let each be opened from its parent, whatever its depth.
+    constexpr size_t kKeptOpen = 8;
+    int parentFd = -1;
+    for (const auto& [entry, fd] : open_) {
+        if (entry == folder)
+            return fd;
+        if (entry == entries_[folder].parent)
+            parentFd = fd;
+    }
+    int fd = parentFd < 0 ? -1
+                          : ::openat(parentFd, entries_[folder].localName.constData(),
+                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(QFile::encodeName(entries_[folder].realPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (open_.size() == kKeptOpen) {
+        ::close(open_.front().second);
+        open_.erase(open_.begin());
+    }
+    open_.emplace_back(folder, fd);
+    return fd;
 }
 
 bool FolderListings::IsWithin(Entry entry, Entry folder) const
@@ -145,12 +214,19 @@ bool FolderListings::IsWithin(Entry entry, Entry folder) const
     return realPath.size() == realFolder.size() || realFolder.endsWith(u'/') || realPath[realFolder.size()] == u'/';
 }
 
-FolderListings::Entry FolderListings::Add(const QString& realPath, bool isFolder, bool isFile)
+FolderListings::Entry FolderListings::Add(const QString& realPath, bool isFolder, bool isFile, Entry parent,
+                                          const QString& name)
 {
     if (const auto known = byRealPath_.constFind(realPath); known != byRealPath_.cend())
         return *known;
     const Entry entry = Entry(entries_.size());
-    entries_.push_back({realPath, isFolder, isFile, {}, {}});
+    Reached reached;
+    reached.realPath = realPath;
+    reached.isFolder = isFolder;
+    reached.isFile = isFile;
+    reached.parent = parent;
+    reached.localName = QFile::encodeName(name);
+    entries_.push_back(std::move(reached));
     byRealPath_.insert(realPath, entry);
     return entry;
 }

@@ -53,45 +53,64 @@ public:
     struct Match {
         // The entry the name names as written, links followed.
         Entry asWritten = kNone;
-        // When asWritten is kNone and the folder was listed for it: the
-        // entry of the folder that is the name but for letter case, the first
-        // such entry in code-unit order (the same of "ok.jpg" and "OK.JPG" on
-        // every run), and its name. Letter case is Unicode's simple case
-        // folding, one code point at a time.
+        // Whether the folder's listing answered: then, when asWritten is
+        // kNone, the entry of the folder that is the name but for letter
+        // case, the first such entry in code-unit order (the same of "ok.jpg"
+        // and "OK.JPG" on every run), and its name. Letter case is Unicode's
+        // simple case folding, one code point at a time.
         bool listed = false;
         Entry ignoringCase = kNone;
         QString name;
     };
 
+    FolderListings() = default;
+    ~FolderListings();
+    FolderListings(const FolderListings&) = delete;
+    FolderListings& operator=(const FolderListings&) = delete;
+
     // The folder the path names, or kNone when there is none.
     Entry Folder(const QString& path);
-    // What the name reaches in the folder; the folder is listed only when
-    // `ignoringCase` asks for it and the name does not exist as written.
-    const Match& Find(Entry folder, const QString& name, bool ignoringCase);
+    // What the name reaches in the folder. With `mayList` the folder is
+    // listed once, and its listing answers for every name; without it the
+    // folder is never listed.
+    const Match& Find(Entry folder, const QString& name, bool mayList);
 
     // Whether the entry is the folder or lies below it (real paths compared).
     bool IsWithin(Entry entry, Entry folder) const;
     bool IsFile(Entry entry) const { return entries_[entry].isFile; }
 
 private:
+    struct Listing {
+        QHash<QString, unsigned char> types;  // each entry's name to its kind (d_type)
+        QHash<QString, QString> folded;       // case-folded name to the first such entry
+    };
     struct Reached {
         QString realPath;
         bool isFolder = false;
         bool isFile = false;
-        // Each name looked for in the folder.
-        QHash<QString, Match> named;
-        // Once listed: each entry's case-folded name to that entry (the first
-        // in code-unit order when several fold alike).
-        std::optional<QHash<QString, QString>> listing;
+        // The folder it was first reached from and its name there, to open
+        // it from its folder rather than walk its real path from the root.
+        Entry parent = kNone;
+        QByteArray localName;
+        QHash<QString, Match> named;  // each name looked for in the folder
+        bool listed = false;          // once listed: whether it could be read,
+        bool readable = false;        // and what it holds
+        Listing listing;
     };
-    // What the name as written reaches in the folder.
+    // What the name as written reaches in the folder, asked of the system.
     Entry Reach(Entry folder, const QString& name);
+    // What an entry of the folder's listing of the given kind reaches.
+    Entry Child(Entry folder, const QString& name, unsigned char type);
     // The entry with this real path, added when new.
-    Entry Add(const QString& realPath, bool isFolder, bool isFile);
-    const QHash<QString, QString>& Listing(Entry folder);
+    Entry Add(const QString& realPath, bool isFolder, bool isFile, Entry parent, const QString& name);
+    // The folder's listing, or null when it cannot be read.
+    const Listing* List(Entry folder);
+    // A descriptor of the folder (kept among the last few opened), or -1.
+    int OpenFolder(Entry folder);
 
     std::vector<Reached> entries_;
     QHash<QString, Entry> byRealPath_;
+    std::vector<std::pair<Entry, int>> open_;
 };
 
 // The longest path (in UTF-16 code units) that Windows accepts.
