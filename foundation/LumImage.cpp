@@ -244,7 +244,13 @@ QImage TLumImage::Bitmap() const
             damaged_ = true;  // shows nothing; MakeThumbnail reports the damage
         }
     }
-    return bitmap_;
+    // A picture decoded at another depth is converted once it is to be shown,
+    // and the converted copy replaces it: thumbnails made from either are the
+    // same.
+    const QImage shown = ConvertedTo32Bit(bitmap_);
+    if (!shown.isNull())
+        bitmap_ = shown;
+    return shown;
 }
 
 QImage TLumImage::resampled(QSize thumbnail)

@@ -129,8 +129,10 @@ public:
     void UpdateLayout();
 
     TLumImageView* Image() const { return image_; }
-    // The picture's pixels at full size (decoded on first use for a JPEG); a null
-    // image when empty or when the JPEG's data turns out to be damaged.
+    // The picture's pixels at full size, as Format_ARGB32 or RGB32 (decoded on
+    // first use for a JPEG, converted on first use for a picture decoded at
+    // another depth); a null image when empty, when the JPEG's data turns out
+    // to be damaged, or when there is no memory for the conversion.
     QImage Bitmap() const;
 
 protected:
@@ -151,7 +153,7 @@ private:
 
     QSize pictureSize_{0, 0};     // (0, 0) when empty
     QByteArray jpegData_;         // a JPEG picture not yet decoded at full size
-    mutable QImage bitmap_;       // the pixels at full size, once decoded
+    mutable QImage bitmap_;       // the pixels at full size, once decoded, at the depth decoded
     mutable bool damaged_ = false;  // the full decode of jpegData_ failed
     // Kept from one thumbnail to the next with its buffers, so a control that
     // makes many thumbnails allocates them once.

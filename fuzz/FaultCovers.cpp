@@ -18,6 +18,21 @@ TIndexedPicture OneColour(int width, int height, std::uint32_t colour)
     return picture;
 }
 
+// Every pixel a colour of its own, drawn from a fixed sequence.
+TIndexedPicture Noise(int width, int height)
+{
+    TIndexedPicture picture;
+    picture.Width = width;
+    picture.Height = height;
+    std::uint32_t state = 3;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < 256; ++i)
+        picture.Palette.push_back(0xFF000000 | next() >> 8);
+    for (int i = 0; i < width * height; ++i)
+        picture.Indexes.push_back(std::uint8_t(next() >> 24));
+    return picture;
+}
+
 TBytes TextChunkData()
 {
     const char text[] = "Comment\0A cover";
@@ -35,7 +50,45 @@ TBytes PngWithTextLength(bool textBeforeData, std::uint32_t length)
     return png;
 }
 
+TJpegLayout ArithmeticGrey(bool progressive, int scans)
+{
+    TJpegLayout layout;
+    layout.Colours = TJpegColours::Grey;
+    layout.Progressive = progressive;
+    layout.Arithmetic = true;
+    layout.Scans = scans;
+    return layout;
+}
+
 }  // namespace
+
+TBytes ManyScanArithmeticJpeg()
+{
+    return JpegClaimingSize(JpegFile(OneColour(64, 64, 0xFFC87828), ArithmeticGrey(true, 99)), 5600, 5600);
+}
+
+TBytes YcckArithmeticJpegClaimingMore()
+{
+    TJpegLayout layout;
+    layout.Colours = TJpegColours::Ycck;
+    layout.Arithmetic = true;
+    return JpegClaimingSize(JpegFile(Noise(40, 40), layout), 10000, 10000);
+}
+
+TBytes PaddedArithmeticJpegClaimingMore()
+{
+    const TBytes jpeg = JpegClaimingSize(JpegFile(OneColour(64, 64, 0xFFC87828), ArithmeticGrey(true, 0)), 6000, 6000);
+    TBytes padded(jpeg.begin(), jpeg.begin() + 2);
+    for (int i = 0; i < 2; ++i)
+        Append(padded, JpegSegment(0xE1, TBytes(50000, std::uint8_t('a' + i))));
+    padded.insert(padded.end(), jpeg.begin() + 2, jpeg.end());
+    return padded;
+}
+
+TBytes FlatArithmeticJpeg100Megapixels()
+{
+    return JpegFile(OneColour(10000, 10000, 0xFFAAAAAA), ArithmeticGrey(false, 0));
+}
 
 TBytes SmallFrameLocalTableGif(bool transparent)
 {

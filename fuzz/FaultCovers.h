@@ -32,3 +32,17 @@ TBytes EndOfBlockRunsJpeg(int components, int scans);
 // width, few bytes hold a picture whose rows cost the resampler far more
 // than its decode.
 TBytes LongRunBitmap(int width, int height);
+
+// Arithmetic-coded JPEGs whose few bytes claim work or memory they cannot pay
+// for: past a scan's data the decoder reads zeros, which decode as more
+// picture. A grey picture of 99 scans claiming 5600 x 5600; a sequential YCCK
+// picture (Adobe marker) of 40 x 40 pixels of noise claiming 10000 x 10000; a
+// progressive grey one claiming 6000 x 6000 (72 MB of coefficients) behind
+// 100 KB of APP blocks.
+TBytes ManyScanArithmeticJpeg();
+TBytes YcckArithmeticJpegClaimingMore();
+TBytes PaddedArithmeticJpegClaimingMore();
+
+// A flat grey picture of 10000 x 10000, sequential and arithmetic-coded as
+// libjpeg writes it: about a dozen bytes of data, cheap to decode.
+TBytes FlatArithmeticJpeg100Megapixels();

@@ -201,6 +201,10 @@ void WriteFaults(SeedFolder& seeds)
     seeds.Write("fault-jpeg-eob-runs-100-scans", Jpeg, EndOfBlockRunsJpeg(4, 100));
     seeds.Write("fault-jpeg-eob-runs-101-scans", Jpeg, EndOfBlockRunsJpeg(4, 101));
     seeds.Write("fault-bmp-rle8-10000000x3", Bitmap, LongRunBitmap(10'000'000, 3));
+    seeds.Write("fault-jpeg-arithmetic-99-scans-5600x5600", Jpeg, ManyScanArithmeticJpeg());
+    seeds.Write("fault-jpeg-arithmetic-ycck-claiming-10000x10000", Jpeg, YcckArithmeticJpegClaimingMore());
+    seeds.Write("fault-jpeg-arithmetic-padded-claiming-6000x6000", Jpeg, PaddedArithmeticJpegClaimingMore());
+    seeds.Write("jpeg-arithmetic-flat-10000x10000", Jpeg, FlatArithmeticJpeg100Megapixels());
 }
 
 }  // namespace

@@ -45,11 +45,18 @@ QImage Decode(const QByteArray& data, const char* format, const QString& invalid
     QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    // Qt's own ceiling (256 MiB by default) would refuse pictures our limit admits.
-    reader.setAllocationLimit(int(MaxGraphicPixels * 4 / (1024 * 1024)) + 1);
+    if (!reader.canRead())
+        throw EInvalidGraphic(invalid);
+    // Qt's own ceiling (256 MiB by default) would refuse pictures our limit
+    // admits. The pixels cost what the format the reader decodes to takes: 8
+    // bytes for a 16-bit PNG, and at least the 4 of the 32-bit pictures a
+    // reader that does not tell its format beforehand (GIF's) makes.
+    const int pixelBits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    const std::int64_t pixelBytes = std::max(4, (pixelBits + 7) / 8);
+    reader.setAllocationLimit(int(MaxGraphicPixels * pixelBytes / (1024 * 1024)) + 1);
 
     QImage image;
-    if (!reader.canRead() || !reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull())
         throw EInvalidGraphic(invalid);
     return image;
 }
@@ -122,9 +129,12 @@ QImage ReadGraphic(const QByteArray& data, const char* format, const QString& ki
             throw EInvalidGraphic(invalid);
         PaintAroundGifFrame(image, *frame, invalid);
     }
-    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull())
-        throw EInvalidGraphic(invalid);
     return image;
+}
+
+QImage ConvertedTo32Bit(const QImage& picture)
+{
+    if (picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32)
+        return picture;
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }

@@ -26,6 +26,13 @@ public:
 void CheckGraphicSize(std::int64_t width, std::int64_t height);
 
 // Decodes data as the named Qt image format ("bmp", "gif", "png"): the first frame,
-// as Format_ARGB32 or Format_RGB32. kindName is the kind as the user reads it
-// ("Bitmap", "GIF", "PNG") in the error message.
+// in the format the reader decodes it to (1 to 64 bits a pixel), so that a
+// picture is held once, at what its own depth costs. kindName is the kind as
+// the user reads it ("Bitmap", "GIF", "PNG") in the error message.
 QImage ReadGraphic(const QByteArray& data, const char* format, const QString& kindName);
+
+// The picture (or a part of it) as Format_ARGB32 when it has an alpha channel,
+// else as Format_RGB32: the form a decoded picture is shown in and its
+// thumbnail made from. A picture in one of those two is returned as it is.
+// Null when the memory for the converted copy cannot be had.
+QImage ConvertedTo32Bit(const QImage& picture);

@@ -1,8 +1,12 @@
 #include "platform/graphics/Jpeg.h"
 
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/JpegScanBytes.h"
 
+#include <algorithm>
+#include <bit>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +14,9 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+// The entropy decoder's interface: the only way to see the coefficients a
+// decode makes of its data (see countWork).
+#include <jpegint.h>
 
 EJPEG::EJPEG(const QString& message) : std::runtime_error(message.toStdString()) {}
 
@@ -20,24 +27,42 @@ namespace {
 // A progressive file, or one whose components come in scans of their own, is
 // decoded into a buffer of every coefficient of the picture, 128 bytes per 8 x 8
 // block, which libjpeg allocates before it reads any scan. A Huffman-coded file
-// spends at least one bit on each block's DC coefficient, so a byte of the file
-// can ask for at most 1024 bytes of that buffer; a file of a few hundred bytes
-// claiming 100 megapixels would otherwise cost 800 MiB. Up to a budget that
-// covers ordinary pictures (also arithmetic-coded ones, whose codes can take
-// less than a bit) no file is asked for its bytes. The sum is libjpeg's memory
-// limit: a buffer beyond it would need a backing store, which this libjpeg
-// lacks, so it refuses the picture before allocating the buffer.
+// spends at least one bit on each block's DC coefficient, so a byte of its
+// scans can ask for at most 1024 bytes of that buffer; a file of a few hundred
+// bytes claiming 100 megapixels would otherwise cost 800 MiB. Only the scans'
+// entropy-coded bytes count (JpegScanByteCount): an APPn or COM block of padding
+// codes no block. Up to a budget that covers ordinary pictures (also
+// arithmetic-coded ones, whose codes can take less than a bit) no file is
+// asked for its bytes. The sum is libjpeg's memory limit: a buffer beyond it
+// would need a backing store, which this libjpeg lacks, so it refuses the
+// picture before allocating the buffer.
 constexpr long CoefficientBudget = 64L * 1024 * 1024;
-constexpr long CoefficientBytesPerFileByte = 1024;
+constexpr long CoefficientBytesPerScanByte = 1024;
 
 // Every scan of such a file is a pass over a component's part of that buffer,
 // and a scan of end-of-block runs takes a few bytes. Real encoders write a
-// dozen scans or so; 100 leaves them ample room and bounds a decode to 100
-// passes: for a picture at MaxGraphicPixels, whose buffer the file must pay
-// for as above, that is still about ten seconds at worst (passes refining
-// all 63 AC coefficients of each block), against about one for the decode of
-// a real photograph of that size.
+// dozen scans or so; 100 leaves them ample room.
 constexpr int MaxScans = 100;
+
+// The work of a decode, counted in units as it goes (see blockWork), is paid
+// for by the scans' entropy-coded bytes too. The arithmetic decoder reads
+// zeros once a scan's data end, as valid encoders rely on: a flat picture of
+// 100 megapixels takes a dozen bytes. But from the same zeros, after a
+// thousand bytes that set its statistics, it can decode blocks full of large
+// coefficients from every block of a 10000 x 10000 frame: seconds of work,
+// where the flat picture takes a tenth of one. And a progressive file can
+// make each of its 100 scans a pass over a buffer the budget above gives for
+// free. So a decode gets the work of a pass over every block of the largest
+// picture without paying (a pass over a block weighs 8 units: about what its
+// transform and output, or a progressive scan's visit, cost against the
+// decision for a coefficient), and beyond that WorkPerScanByte units for each
+// byte of its scans. The files libjpeg writes, Huffman or arithmetic,
+// sequential or progressive (its own progressions), grey, colour or CMYK,
+// flat or photographic, of up to 100 megapixels, take at most about 300 units
+// a byte; those crafted to decode from zeros take 70,000 and more.
+constexpr std::int64_t BlockPassWork = 8;
+constexpr std::int64_t FreeWork = BlockPassWork * 8'000'000;
+constexpr std::int64_t WorkPerScanByte = 2000;
 
 // The error manager: errors jump back to the setjmp in the decoding or encoding
 // function, with libjpeg's message kept for the exception. Between setjmp and a
@@ -47,6 +72,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    long strayBytes = 0;  // skipped before markers: no data, wherever they lie
 };
 
 [[noreturn]] void errorExit(j_common_ptr cinfo)
@@ -72,6 +98,8 @@ void emitMessage(j_common_ptr cinfo, int level)
     if (level < 0 && (err.msg_code == JWRN_JPEG_EOF || err.msg_code == JWRN_HIT_MARKER ||
                       (err.msg_code == JWRN_BOGUS_PROGRESSION && err.msg_parm.i[1] == 0)))
         errorExit(cinfo);
+    if (level < 0 && err.msg_code == JWRN_EXTRANEOUS_DATA)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->strayBytes += err.msg_parm.i[0];
 }
 
 void outputMessage(j_common_ptr) {}
@@ -85,14 +113,12 @@ void installErrorManager(ErrorManager& manager)
     manager.message[0] = '\0';
 }
 
-void checkScans(j_common_ptr cinfo)
+// Ends a decode with a refusal of our own, the way errorExit ends it.
+[[noreturn]] void refuse(j_common_ptr cinfo, const char* message)
 {
-    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > MaxScans) {
-        std::snprintf(reinterpret_cast<ErrorManager*>(cinfo->err)->message, JMSG_LENGTH_MAX,
-                      "JPEG file has more than %d scans", MaxScans);
-        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-    }
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(manager->message, JMSG_LENGTH_MAX, "%s", message);
+    std::longjmp(manager->jump, 1);
 }
 
 // Adobe CMYK files store the inks inverted; either way the colour is the ink's
@@ -108,21 +134,92 @@ void cmykToRgb32(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted
     }
 }
 
+using DecodeMcu = boolean (*)(j_decompress_ptr, JBLOCKROW*);
+
 // What a decode needs besides the picture; kept in one place so that the state
 // shared across the setjmp lives outside the decoding function's registers.
+// libjpeg hands it to the callbacks as the client data.
 struct Decoder {
     jpeg_decompress_struct cinfo;
     ErrorManager error;
     jpeg_progress_mgr progress;
     JSAMPLE* cmykRow = nullptr;
+    std::int64_t scanBytes = 0;
+    DecodeMcu decodeMcu = nullptr;  // libjpeg's, for the current scan
+    std::int64_t work = 0;
 
-    Decoder() { std::memset(&cinfo, 0, sizeof cinfo); }
+    Decoder()
+    {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        cinfo.client_data = this;
+    }
     ~Decoder()
     {
         std::free(cmykRow);
         jpeg_destroy_decompress(&cinfo);
     }
+
+    // The work the scans' bytes pay for. Stray bytes the decoder skipped
+    // after a scan's codes were counted among its bytes, but are no data.
+    std::int64_t workPaid() const
+    {
+        return FreeWork + WorkPerScanByte * std::max<std::int64_t>(scanBytes - error.strayBytes, 0);
+    }
 };
+
+// The work of decoding one block of a scan (see WorkPerScanByte): the pass
+// over it, then, within the scan's band of AC coefficients, each position up
+// to the last non-zero one and each bit of the non-zero values a first scan
+// gives them; roughly the decisions the arithmetic decoder takes, each of
+// which a Huffman code pays at least a bit for. A refinement scan adds a bit
+// to each coefficient that has a value, so it pays for positions alone.
+std::int64_t blockWork(const JCOEF* block, const jpeg_decompress_struct& cinfo)
+{
+    std::int64_t work = BlockPassWork;
+    const int first = std::max(cinfo.Ss, 1);
+    const int last = std::min(cinfo.Se, DCTSIZE2 - 1);
+    int reached = first - 1;
+    for (int k = first; k <= last; ++k) {
+        const int value = block[jpeg_natural_order[k]];
+        if (value != 0) {
+            reached = k;
+            if (cinfo.Ah == 0)
+                work += std::bit_width(unsigned(std::abs(value)) >> cinfo.Al);
+        }
+    }
+    return work + (reached - first + 1);
+}
+
+// libjpeg's decoding of an MCU, then its work counted and checked against the
+// bytes that paid for it. libjpeg offers no other view of the coefficients a
+// sequential decode makes.
+boolean countWork(j_decompress_ptr cinfo, JBLOCKROW* blocks)
+{
+    Decoder& d = *static_cast<Decoder*>(cinfo->client_data);
+    const boolean decoded = d.decodeMcu(cinfo, blocks);
+    for (int b = 0; decoded && b < cinfo->blocks_in_MCU; ++b)
+        d.work += blockWork(blocks[b][0], *cinfo);
+    if (d.work > d.workPaid())
+        refuse(reinterpret_cast<j_common_ptr>(cinfo), "JPEG file claims more decoding than its data can hold");
+    return decoded;
+}
+
+// Called before libjpeg decodes each row of blocks, and before it reads each
+// scan. It sets the entropy decoder's function afresh for each scan, so the
+// count goes in again whenever it is not in place.
+void monitorProgress(j_common_ptr common)
+{
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > MaxScans) {
+        char message[JMSG_LENGTH_MAX];
+        std::snprintf(message, sizeof message, "JPEG file has more than %d scans", MaxScans);
+        refuse(common, message);
+    }
+    if (cinfo->entropy && cinfo->entropy->decode_mcu != countWork) {
+        static_cast<Decoder*>(cinfo->client_data)->decodeMcu = cinfo->entropy->decode_mcu;
+        cinfo->entropy->decode_mcu = countWork;
+    }
+}
 
 // Returns false with d.error.message set when libjpeg failed.
 bool readHeader(Decoder& d, const QByteArray& data)
@@ -132,9 +229,10 @@ bool readHeader(Decoder& d, const QByteArray& data)
     if (setjmp(d.error.jump))
         return false;
     jpeg_create_decompress(&d.cinfo);
-    d.cinfo.mem->max_memory_to_use = CoefficientBudget + CoefficientBytesPerFileByte * long(data.size());
+    d.scanBytes = JpegScanByteCount(data);
+    d.cinfo.mem->max_memory_to_use = CoefficientBudget + CoefficientBytesPerScanByte * d.scanBytes;
     std::memset(&d.progress, 0, sizeof d.progress);
-    d.progress.progress_monitor = checkScans;
+    d.progress.progress_monitor = monitorProgress;
     d.cinfo.progress = &d.progress;
     jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));

@@ -10,7 +10,9 @@
 // component AC coefficients before its DC ones. A large picture decoded through
 // a buffer of all its coefficients (progressive, or a scan for each component)
 // must come with data enough to code them, at least a bit for each 8 x 8 block,
-// or it is refused before that buffer is allocated. Other warnings,
+// or it is refused before that buffer is allocated; and a decode whose work
+// (blocks passed over, coefficients decoded) outruns what the data can code is
+// refused on the way. Only the scans' data count, never padding. Other warnings,
 // such as stray bytes between segments, which many cameras write, are tolerated
 // silently.
 #pragma once

@@ -1,5 +1,7 @@
 #include "platform/graphics/Resampler.h"
 
+#include "platform/graphics/Graphics.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -563,7 +565,7 @@ void TLanczos3Resampler::sumColumns(const QImage& source, int y, int left, int w
 {
     // The output row's source rows, StripRows at a time: straight from the
     // picture's bytes when they are Format_RGB32 or ARGB32, else from a copy of
-    // just those rows of the strip converted.
+    // just those rows of the strip converted as the whole picture would be.
     const bool direct = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
     const Taps& down = *down_;
     const int first = down.first[size_t(y)];
@@ -580,7 +582,7 @@ void TLanczos3Resampler::sumColumns(const QImage& source, int y, int left, int w
             for (int r = 0; r < m; ++r)
                 rows[r] = source.constScanLine(first + from + r) + size_t(left) * 4;
         } else {
-            converted = source.copy(left, first + from, width, m).convertToFormat(QImage::Format_RGB32);
+            converted = ConvertedTo32Bit(source.copy(left, first + from, width, m));
             for (int r = 0; r < m; ++r)
                 rows[r] = converted.constScanLine(r);
         }
@@ -601,13 +603,14 @@ QImage TLanczos3Resampler::Resample(const QImage& source, QSize target)
     if (rowBytes <= MaxRowBytes) {
         // Rows that are cheap to hold a few of go one by one, as a decoder's
         // would; those of a format other than RGB32 and ARGB32 are converted a
-        // band at a time.
+        // band at a time, each band as the whole picture would be, so the
+        // picture is never held twice.
         holdRows(source.width());
         const bool direct = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
         const int band = std::max(1, BandPixels / source.width());
         for (int top = 0; top < source.height(); top += band) {
             const int rows = std::min(band, source.height() - top);
-            const QImage part = direct ? source : source.copy(0, top, source.width(), rows).convertToFormat(QImage::Format_RGB32);
+            const QImage part = direct ? source : ConvertedTo32Bit(source.copy(0, top, source.width(), rows));
             for (int y = 0; y < rows; ++y)
                 AddRow(reinterpret_cast<const QRgb*>(part.constScanLine(direct ? top + y : y)));
         }

@@ -15,8 +15,10 @@
 #include <memory>
 #include <vector>
 
-// Resamples the whole of source (not empty; any format; alpha is dropped) to width x height
-// pixels, both at least 1. The result is Format_RGB32.
+// Resamples the whole of source (not empty; any format) to width x height pixels,
+// both at least 1. The result is Format_RGB32. A picture in another format than
+// RGB32 and ARGB32 is read as ConvertedTo32Bit would make it, a few rows at a
+// time; alpha is dropped, leaving each pixel's colour as it is without it.
 QImage ResampleLanczos3(const QImage& source, int width, int height);
 
 // The same for a picture whose rows come one at a time, top to bottom, as a
@@ -50,8 +52,7 @@ public:
     void AddRow(const QRgb* pixels);
     // The picture as Format_RGB32, once all its rows have been added.
     QImage Result();
-    // A whole picture at once (not empty; any format; alpha is dropped), as
-    // ResampleLanczos3 does.
+    // A whole picture at once (not empty; any format), as ResampleLanczos3 does.
     QImage Resample(const QImage& source, QSize target);
     // What the resampler holds for the rows it works on, in bytes.
     size_t BufferBytes() const;

@@ -9,6 +9,19 @@
 
 #include <stdexcept>
 
+namespace {
+
+// A BMP, GIF or PNG picture as the 32-bit picture a document shows.
+QImage shownPicture(const QByteArray& data, const char* format, const QString& kindName)
+{
+    const QImage image = ConvertedTo32Bit(ReadGraphic(data, format, kindName));
+    if (image.isNull())
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid.").arg(kindName));
+    return image;
+}
+
+}  // namespace
+
 void TGraphic::Assign(const TGraphic& source)
 {
     FImage = source.FImage;
@@ -74,11 +87,11 @@ std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& fileName)
 
     QImage image;
     if (className == QLatin1String("TBitmap"))
-        image = ReadGraphic(data, "bmp", QStringLiteral("Bitmap"));
+        image = shownPicture(data, "bmp", QStringLiteral("Bitmap"));
     else if (className == QLatin1String("TGIFImage"))
-        image = ReadGraphic(data, "gif", QStringLiteral("GIF"));
+        image = shownPicture(data, "gif", QStringLiteral("GIF"));
     else if (className == QLatin1String("TPngImage"))
-        image = ReadGraphic(data, "png", QStringLiteral("PNG"));
+        image = shownPicture(data, "png", QStringLiteral("PNG"));
     else
         image = DecodeJpeg(data);
 

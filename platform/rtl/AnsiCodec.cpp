@@ -148,16 +148,39 @@ bool isValidUtf8(const QByteArray& bytes)
 
 namespace {
 
+// Whether a well-formed multi-byte sequence decodes to a character that real
+// text holds, a "telling" one: any character of three or four bytes
+// (punctuation such as ’ “ – …, CJK), and of the two-byte ones the signs and
+// letters of Latin-1 and Latin Extended-A (U+00A0..U+017F), the common
+// combining accents of decomposed letters (U+0300..U+033F), and the Greek and
+// Cyrillic letters (U+0386..U+045F). The pairs that come about by chance in
+// Windows-1252 text mostly decode to what lies between and beyond: IPA letters
+// (É» gives ɻ), further combining marks (Í–), rarer Cyrillic letters (Ò…, Ó»),
+// Arabic letters (Ù’), C1 controls.
+bool isTellingSequence(const unsigned char* s, int length)
+{
+    if (length > 2)
+        return true;
+    const char32_t cp = char32_t(s[0] & 0x1F) << 6 | (s[1] & 0x3F);
+    return (cp >= 0xA0 && cp <= 0x17F) || (cp >= 0x300 && cp <= 0x33F) || (cp >= 0x386 && cp <= 0x45F);
+}
+
 // What a file's bytes tell of their encoding, gathered over the whole file
 // before any of it is decoded, so that one rule holds for every line.
 //
-// A file that is well-formed UTF-8 is UTF-8. Real UTF-8 exports may still
-// carry a few single bytes copied unconverted from elsewhere; in a Windows-1252
-// file, on the other hand, nearly every non-ASCII byte is such a "stray" byte,
-// and a well-formed multi-byte sequence only comes about by chance (an accented
-// capital followed by a symbol). So the file is read as UTF-8 with stray bytes
-// when its multi-byte sequences clearly outnumber its stray bytes, and as
-// Windows-1252 otherwise.
+// A file that is well-formed UTF-8 is UTF-8. A UTF-8 export may also carry
+// "stray" bytes (bytes that start no well-formed sequence) copied unconverted
+// from elsewhere, such as subjects taken from library records; in a library
+// with few accented names they may outnumber its UTF-8 characters several
+// times over. In a Windows-1252 file nearly every non-ASCII byte is stray, and
+// a well-formed pair comes about only where an accented capital is directly
+// followed by a symbol, which seldom gives a telling character. Stray bytes
+// read the same either way, so the choice decides only how the sequences
+// read: as UTF-8 when there is at least one telling sequence per eight stray
+// bytes (words of eight languages in capitals, with a symbol after every
+// word, give at most one per 45 in any hundred words, one per 550 over whole
+// word lists), or when the sequences of any kind number at least four times
+// the stray bytes (which keeps text in other scripts); else as Windows-1252.
 class TextFileEvidence {
 public:
     // Takes the counts of a part of the file; no well-formed sequence may be
@@ -177,6 +200,8 @@ public:
                 ++i;
             } else {
                 ++FMultiByteSequences;
+                if (isTellingSequence(s + i, length))
+                    ++FTellingSequences;
                 i += length;
             }
         }
@@ -187,16 +212,25 @@ public:
     {
         if (FStrayBytes == 0)
             return utf8Text(bytes);
-        if (FMultiByteSequences >= kSequencesPerStrayByte * FStrayBytes)
+        if (isUtf8WithStrayBytes())
             return fromUtf8WithAnsiStrays(bytes);
         return fromAnsi(QByteArray::fromRawData(bytes.data(), bytes.size()));
     }
 
 private:
-    // How many times the stray bytes the multi-byte sequences must number.
+    // How many stray bytes one telling sequence outweighs.
+    static constexpr qint64 kStrayBytesPerTellingSequence = 8;
+    // How many times the stray bytes the sequences of any kind must number.
     static constexpr qint64 kSequencesPerStrayByte = 4;
 
+    bool isUtf8WithStrayBytes() const
+    {
+        return FStrayBytes <= kStrayBytesPerTellingSequence * FTellingSequences
+            || FMultiByteSequences >= kSequencesPerStrayByte * FStrayBytes;
+    }
+
     qint64 FMultiByteSequences = 0;
+    qint64 FTellingSequences = 0;
     qint64 FStrayBytes = 0;
 };
 

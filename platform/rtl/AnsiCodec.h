@@ -25,10 +25,13 @@ bool isValidUtf8(const QByteArray& bytes);
 
 // The text-file rule: a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE
 // (and is dropped; a U+FEFF after it is text). Without one the bytes are UTF-8
-// when they are valid UTF-8; UTF-8 also when their well-formed multi-byte
-// sequences number at least four times their stray bytes (bytes that start no
-// such sequence), each stray byte then read as its Windows-1252 character;
-// else Windows-1252.
+// when they are valid UTF-8. They are UTF-8 also, each stray byte (a byte that
+// starts no well-formed sequence) read as its Windows-1252 character, when
+// they hold at least one telling multi-byte sequence (one that decodes to a
+// character real text holds: a Latin-1 or Latin Extended-A letter, a Greek or
+// Cyrillic letter, ’, CJK, ...) per eight stray bytes, or when their
+// multi-byte sequences of any kind number at least four times their stray
+// bytes; else they are Windows-1252.
 QString decodeTextFileBytes(const QByteArray& bytes);
 
 // The runtime's exception for a file that cannot be opened.

@@ -3,6 +3,7 @@
 #include "foundation/LumImage.h"
 
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Resampler.h"
 #include "platform/ui/ScreenCursor.h"
 #include "pictures/JpegBytes.h"
 #include "support/BitmapFile.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -368,42 +370,56 @@ QByteArray progressiveJpegOf(const QImage& image)
     return bytes;
 }
 
-// A picture encoded by libjpeg at quality 90 in the colour space given, each
-// pixel's samples written by writePixel, with the scan script when one is given.
-template <class WritePixel>
-QByteArray libjpegOf(const QImage& image, J_COLOR_SPACE space, int components,
-                     const std::vector<jpeg_scan_info>& script, WritePixel writePixel)
+// A picture of the size encoded by libjpeg at quality 90 in the colour space
+// given, each row's samples written by fillRow, with the scan script when one
+// is given, Huffman- or arithmetic-coded.
+QByteArray libjpegRowsOf(QSize size, J_COLOR_SPACE space, int components, const std::vector<jpeg_scan_info>& script,
+                         const std::function<void(int y, JSAMPLE* samples)>& fillRow, bool arithmetic)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
     jpeg_create_compress(&cinfo);
     unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
+    unsigned long bytes = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &bytes);
+    cinfo.image_width = JDIMENSION(size.width());
+    cinfo.image_height = JDIMENSION(size.height());
     cinfo.input_components = components;
     cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.arith_code = arithmetic;
     if (!script.empty()) {
         cinfo.scan_info = script.data();
         cinfo.num_scans = int(script.size());
     }
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(image.width()) * size_t(components));
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            writePixel(image.pixel(x, y), row.data() + size_t(x) * size_t(components));
+    std::vector<JSAMPLE> row(size_t(size.width()) * size_t(components));
+    for (int y = 0; y < size.height(); ++y) {
+        fillRow(y, row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    QByteArray file(reinterpret_cast<const char*>(buffer), qsizetype(bytes));
     std::free(buffer);
-    return bytes;
+    return file;
+}
+
+// The image encoded so, each pixel's samples written by writePixel.
+template <class WritePixel>
+QByteArray libjpegOf(const QImage& image, J_COLOR_SPACE space, int components,
+                     const std::vector<jpeg_scan_info>& script, WritePixel writePixel, bool arithmetic = false)
+{
+    return libjpegRowsOf(
+        image.size(), space, components, script,
+        [&](int y, JSAMPLE* samples) {
+            for (int x = 0; x < image.width(); ++x)
+                writePixel(image.pixel(x, y), samples + size_t(x) * size_t(components));
+        },
+        arithmetic);
 }
 
 // A CMYK JPEG as print shops deliver covers: the Adobe marker, inks stored
@@ -612,16 +628,10 @@ TEST(LumImageThumbnail, EmptyPicture)
 
 namespace {
 
-QByteArray withJpegSize(QByteArray jpeg, int width, int height)
+// The file with its frame header (any SOFn) claiming the size.
+QByteArray withJpegSize(const QByteArray& jpeg, int width, int height)
 {
-    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i)
-        if (uchar(jpeg[i]) == 0xFF && uchar(jpeg[i + 1]) == 0xC0) {
-            qToBigEndian<quint16>(quint16(height), jpeg.data() + i + 5);
-            qToBigEndian<quint16>(quint16(width), jpeg.data() + i + 7);
-            return jpeg;
-        }
-    ADD_FAILURE() << "no SOF0";
-    return jpeg;
+    return ByteArrayOf(JpegClaimingSize(BytesOf(jpeg), width, height));
 }
 
 QByteArray pngClaiming(quint32 width, quint32 height)
@@ -877,6 +887,166 @@ TEST(LumImageHostileCovers, AProgressiveJpegWhoseDataCannotMakeItsPictureIsRefus
     EXPECT_LE(distance(grey.pixel(50, 50), qRgb(128, 128, 128)), 2);
 }
 
+namespace {
+
+// An arithmetic-coded picture of a flat colour, in the scans given (none:
+// sequential), its frame header then claiming the size: the arithmetic decoder
+// reads zeros past the end of a scan's data, as valid encoders rely on, and
+// the zeros after a flat picture's few bytes decode as more of it.
+QByteArray flatArithmeticJpegClaiming(int width, int height, const std::vector<jpeg_scan_info>& scans, bool grey)
+{
+    const QByteArray small = libjpegOf(
+        solid(64, 64, qRgb(200, 120, 40)), grey ? JCS_GRAYSCALE : JCS_RGB, grey ? 1 : 3, scans,
+        [grey](QRgb pixel, JSAMPLE* samples) {
+            samples[0] = JSAMPLE(qRed(pixel));
+            if (!grey) {
+                samples[1] = JSAMPLE(qGreen(pixel));
+                samples[2] = JSAMPLE(qBlue(pixel));
+            }
+        },
+        true);
+    return withJpegSize(small, width, height);
+}
+
+// A flat grey picture as libjpeg writes it, arithmetic-coded: a dozen bytes
+// of data for any size.
+QByteArray flatArithmeticGreyJpeg(int width, int height, int grey)
+{
+    return libjpegRowsOf(
+        QSize(width, height), JCS_GRAYSCALE, 1, {},
+        [&](int, JSAMPLE* samples) { std::fill_n(samples, width, JSAMPLE(grey)); }, true);
+}
+
+// libjpeg's progression for a grey picture.
+const std::vector<jpeg_scan_info> GreyProgression = {{1, {0}, 0, 0, 0, 1},  {1, {0}, 1, 5, 0, 2},
+                                                     {1, {0}, 6, 63, 0, 2}, {1, {0}, 1, 63, 2, 1},
+                                                     {1, {0}, 0, 0, 1, 0},  {1, {0}, 1, 63, 1, 0}};
+
+// 99 scans of a grey picture: its DC coefficients, then each AC coefficient
+// in a scan of its own, less one bit, then the last bit of the first 35.
+std::vector<jpeg_scan_info> grey99Scans()
+{
+    std::vector<jpeg_scan_info> scans = {{1, {0}, 0, 0, 0, 0}};
+    for (int k = 1; k <= 63; ++k)
+        scans.push_back({1, {0}, k, k, 0, 1});
+    for (int k = 1; k <= 35; ++k)
+        scans.push_back({1, {0}, k, k, 1, 0});
+    return scans;
+}
+
+// A sequential arithmetic-coded YCCK picture of noise (Adobe marker, four
+// components), its frame header then claiming 10000 x 10000: past its kilobyte
+// of data the decoder reads zeros, which its statistics make into blocks full
+// of large coefficients.
+QByteArray noiseYcckJpegClaiming10000Square()
+{
+    QImage noise(32, 32, QImage::Format_RGB32);
+    QRandomGenerator random(1);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000);
+    const QByteArray small = libjpegOf(
+        noise, JCS_YCCK, 4, {},
+        [](QRgb pixel, JSAMPLE* samples) {
+            samples[0] = JSAMPLE(qRed(pixel));
+            samples[1] = JSAMPLE(qGreen(pixel));
+            samples[2] = JSAMPLE(qBlue(pixel));
+            samples[3] = JSAMPLE(qRed(pixel) ^ qBlue(pixel));
+        },
+        true);
+    return withJpegSize(small, 10000, 10000);
+}
+
+// Padding of about a megabyte where the decoder skips it.
+QByteArray withAppBlocksAfterSoi(const QByteArray& jpeg)
+{
+    QByteArray blocks;
+    for (int i = 0; i < 16; ++i)
+        blocks += ByteArrayOf(JpegSegment(0xE1, TBytes(65533, std::uint8_t('a' + i))));
+    return jpeg.left(2) + blocks + jpeg.mid(2);
+}
+
+QByteArray withCommentBeforeEoi(const QByteArray& jpeg)
+{
+    return jpeg.chopped(2) + ByteArrayOf(JpegSegment(0xFE, TBytes(65533, 'c'))) + jpeg.right(2);
+}
+
+QByteArray withFillBeforeTheFirstScan(const QByteArray& jpeg)
+{
+    const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    return jpeg.left(sos) + QByteArray(1'000'000, '\xFF') + jpeg.mid(sos);
+}
+
+}  // namespace
+
+// The memory a progressive file may claim is paid by the data of its scans:
+// padding in APPn or COM blocks, fill bytes or bytes after the end of the
+// picture buy none, wherever they lie.
+TEST(LumImageHostileCovers, PaddingBuysAJpegNoMemory)
+{
+    const std::string tooLittleData = "JPEG file claims a larger picture than its data can hold";
+    // 750 x 750 blocks, 72 MB of coefficients: a few bytes of scans pay for less
+    const QByteArray flatGrey = flatArithmeticJpegClaiming(6000, 6000, GreyProgression, true);
+    const QByteArray endOfBlockRuns = craftedProgressiveJpeg(10000, 10000, 3, craftedScript(3, 3, false));
+    ASSERT_EQ(refusal([&] { DecodeJpeg(flatGrey, 8); }), tooLittleData);
+    ASSERT_EQ(refusal([&] { DecodeJpeg(endOfBlockRuns, 8); }), tooLittleData);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"flat grey 6000 x 6000, a megabyte of APP blocks", withAppBlocksAfterSoi(flatGrey)},
+        {"flat grey 6000 x 6000, a COM block", withCommentBeforeEoi(flatGrey)},
+        {"flat grey 6000 x 6000, a megabyte after its end", flatGrey + QByteArray(1'000'000, 'x')},
+        {"flat grey 6000 x 6000, a megabyte of fill", withFillBeforeTheFirstScan(flatGrey)},
+        {"end-of-block runs 10000 x 10000, a megabyte of APP blocks", withAppBlocksAfterSoi(endOfBlockRuns)},
+        {"end-of-block runs 10000 x 10000, a megabyte after its end", endOfBlockRuns + QByteArray(1'000'000, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(refusal([&] { thumbnailOf(imtJPEG, c.bytes); }), tooLittleData);
+        EXPECT_EQ(refusal([&] { DecodeJpeg(c.bytes); }), tooLittleData);
+    }
+
+    // a picture whose data pay for it reads the same with padding as without
+    const QByteArray photo = libjpegOf(
+        syntheticCover(600, 400, 9).convertToFormat(QImage::Format_Grayscale8), JCS_GRAYSCALE, 1, GreyProgression,
+        [](QRgb pixel, JSAMPLE* samples) { samples[0] = JSAMPLE(qGray(pixel)); }, true);
+    EXPECT_EQ(thumbnailOf(imtJPEG, withAppBlocksAfterSoi(photo)), thumbnailOf(imtJPEG, photo));
+}
+
+// The work of a decode is paid by the data of its scans: files whose few bytes
+// would make the decoder pass over tens of millions of blocks, or decode blocks
+// full of coefficients from the zeros past their data, are refused on the way,
+// Huffman or arithmetic, sequential or progressive; a flat picture of 100
+// megapixels in a few bytes, which costs a single cheap pass, is read.
+TEST(LumImageHostileCovers, AJpegWhoseDataCannotPayForItsDecodingIsRefused)
+{
+    const std::string tooMuchWork = "JPEG file claims more decoding than its data can hold";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"arithmetic-coded progressive grey 5600 x 5600 of 99 scans",
+         flatArithmeticJpegClaiming(5600, 5600, grey99Scans(), true)},
+        {"arithmetic-coded sequential YCCK claiming 10000 x 10000", noiseYcckJpegClaiming10000Square()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 3000);
+        EXPECT_EQ(refusal([&] { thumbnailOf(imtJPEG, c.bytes); }), tooMuchWork);
+        EXPECT_EQ(refusal([&] { DecodeJpeg(c.bytes, 8); }), tooMuchWork);
+    }
+
+    const QByteArray flat = flatArithmeticGreyJpeg(10000, 10000, 170);
+    ASSERT_LT(flat.size(), 200);
+    const QImage thumb = DecodeJpeg(thumbnailOf(imtJPEG, flat));
+    ASSERT_EQ(thumb.size(), QSize(100, 99));
+    for (const QPoint at : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 98)})
+        EXPECT_LE(distance(thumb.pixel(at), qRgb(170, 170, 170)), 2);
+}
+
 // A flat picture is the least data a progressive file can hold: one bit for
 // each block's DC coefficient, end-of-block runs for the rest. Such a file,
 // larger than ordinary pictures, is not taken for a crafted one.
@@ -975,6 +1145,190 @@ TEST(LumImageHostileCovers, TopDownBitmapAndSmallGifFrameKeepTheirThumbnails)
     ASSERT_TRUE(decoded.loadFromData(gif, "GIF"));
     ASSERT_EQ(decoded.size(), QSize(12, 10));
     EXPECT_EQ(thumbnailOf(imtGIF, gif), thumbnailOf(imtPNG, saved(decoded, "png")));
+}
+
+// ---------------------------------------------------------------------------
+// Pictures at every depth
+
+namespace {
+
+// Bytes of a fixed pseudo-random sequence, different for every seed.
+QByteArray noiseBytes(qsizetype count, std::uint32_t seed)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char& c : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    return bytes;
+}
+
+// A palette of 2^bits entries, and alpha for each entry.
+QByteArray paletteOf(int bits) { return noiseBytes(3 << bits, std::uint32_t(bits)); }
+QByteArray alphaOf(int bits) { return noiseBytes(1 << bits, std::uint32_t(bits) + 100); }
+
+// A PNG whose rows are noise: a short stretch repeated along each row, so that
+// long rows compress fast.
+QByteArray noisyPng(const PngFields& fields)
+{
+    const int channels = std::array{1, 0, 3, 1, 2, 0, 4}[size_t(fields.colourType)];
+    const qsizetype rowBytes = (qsizetype(fields.width) * channels * fields.bitDepth + 7) / 8;
+    return MakePng(fields, [&](int y) {
+        const QByteArray stretch = noiseBytes(std::min<qsizetype>(rowBytes, 4099), std::uint32_t(y) * 31 + 7);
+        return stretch.repeated((rowBytes + stretch.size() - 1) / stretch.size()).left(rowBytes);
+    });
+}
+
+// An 8-bit RLE bitmap of runs of the table's first three colours.
+QByteArray rle8Bitmap(int width, int height)
+{
+    QByteArray runs;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 200)
+            runs.append(char(std::min(200, width - x))).append(char((x / 200 + y) % 3));
+        runs.append(QByteArray("\0\0", 2));
+    }
+    runs.append(QByteArray("\0\1", 2));
+    return MakeBitmap({.width = width, .height = height, .bitCount = 8, .compression = BI_RLE8}, runs);
+}
+
+}  // namespace
+
+// A picture is held at the depth Qt decodes it, and its thumbnail is made a
+// few rows at a time from it. Both the thumbnail and the picture the view
+// shows are those of the picture converted whole to 32 bits, alpha kept
+// apart: pictures of every depth and layout, with and without alpha, small
+// and of rows so long that the thumbnail is made a strip at a time.
+TEST(LumImageThumbnail, PicturesOfEveryDepthGiveTheThumbnailAndViewOfTheir32BitForm)
+{
+    struct Case {
+        const char* name;
+        TImageType type;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    const QByteArray grey16Key("\x12\x34", 2), greyKey("\0\x80", 2), rgbKey("\0\x10\0\x20\0\x30", 6);
+    for (int bits : {1, 2, 4, 8, 16})
+        cases.push_back({"grey PNG", imtPNG, noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 0})});
+    cases.push_back({"8-bit grey PNG, colour key", imtPNG,
+                     noisyPng({.width = 37, .height = 23, .colourType = 0, .transparency = greyKey})});
+    cases.push_back({"16-bit grey PNG, colour key", imtPNG,
+                     noisyPng({.width = 37, .height = 23, .bitDepth = 16, .colourType = 0, .transparency = grey16Key})});
+    for (int bits : {8, 16}) {
+        cases.push_back({"truecolour PNG", imtPNG, noisyPng({.width = 37, .height = 23, .bitDepth = bits})});
+        cases.push_back({"grey and alpha PNG", imtPNG,
+                         noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 4})});
+        cases.push_back({"truecolour and alpha PNG", imtPNG,
+                         noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 6})});
+    }
+    cases.push_back({"8-bit truecolour PNG, colour key", imtPNG,
+                     noisyPng({.width = 37, .height = 23, .transparency = rgbKey})});
+    for (int bits : {1, 2, 4, 8}) {
+        cases.push_back({"palette PNG", imtPNG,
+                         noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 3,
+                                   .palette = paletteOf(bits)})});
+        cases.push_back({"palette PNG with alpha", imtPNG,
+                         noisyPng({.width = 37, .height = 23, .bitDepth = bits, .colourType = 3,
+                                   .palette = paletteOf(bits), .transparency = alphaOf(bits)})});
+    }
+    cases.push_back({"1-bit PNG of 60,000 x 60", imtPNG, noisyPng({.width = 60000, .height = 60, .bitDepth = 1, .colourType = 0})});
+    cases.push_back({"palette PNG with alpha of 60,000 x 60", imtPNG,
+                     noisyPng({.width = 60000, .height = 60, .colourType = 3, .palette = paletteOf(8),
+                               .transparency = alphaOf(8)})});
+    cases.push_back({"16-bit grey and alpha PNG of 60,000 x 60", imtPNG,
+                     noisyPng({.width = 60000, .height = 60, .bitDepth = 16, .colourType = 4})});
+    QImage colours(37, 23, QImage::Format_ARGB32);
+    const QByteArray noise = noiseBytes(37 * 23 * 4, 5);
+    std::memcpy(colours.bits(), noise.constData(), size_t(noise.size()));
+    for (QImage::Format format : {QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_RGB32, QImage::Format_ARGB32})
+        cases.push_back({"bitmap", imtBMP, saved(colours.convertToFormat(format), "bmp")});
+    cases.push_back({"4-bit bitmap", imtBMP, MakeBitmap({.width = 37, .height = 23, .bitCount = 4}, noiseBytes(20 * 23, 6))});
+    cases.push_back({"16-bit bitmap", imtBMP, MakeBitmap({.width = 37, .height = 23, .bitCount = 16}, noiseBytes(76 * 23, 7))});
+    cases.push_back({"RLE8 bitmap", imtBMP, rle8Bitmap(1037, 23)});
+    cases.push_back({"GIF", imtGIF, CompressedGif(colours.convertToFormat(QImage::Format_Indexed8))});
+
+    for (const Case& c : cases) {
+        const QImage decoded = QImage::fromData(c.bytes, c.type == imtPNG ? "png" : c.type == imtBMP ? "bmp" : "gif");
+        ASSERT_FALSE(decoded.isNull()) << c.name;
+        SCOPED_TRACE(QStringLiteral("%1 (%2 x %3, decoded as format %4)")
+                         .arg(QLatin1String(c.name))
+                         .arg(decoded.width())
+                         .arg(decoded.height())
+                         .arg(int(decoded.format()))
+                         .toStdString());
+        const QImage whole = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        const QSize size = TLumImage::ThumbnailSize(whole.width(), whole.height(), 100, 150, true);
+        EXPECT_EQ(thumbnailOf(c.type, c.bytes), EncodeJpeg(ResampleLanczos3(whole, size.width(), size.height()), 90));
+
+        TLumImage image;
+        image.SetImageType(c.type);
+        QBuffer stream;
+        stream.setData(c.bytes);
+        image.LoadImageFromStream(stream);
+        const QImage shown = image.Bitmap();
+        EXPECT_EQ(shown.format(), whole.format());
+        EXPECT_TRUE(shown == whole);
+    }
+}
+
+// A thumbnail adds a few MiB to the picture as Qt decodes it, 1 to 64 bits a
+// pixel, however few the bits: a picture is never held a second time at 32.
+TEST(LumImageThumbnail, AddsAFewMiBToThePictureAtTheDepthItIsDecoded)
+{
+    struct Cover {
+        const char* name;
+        TImageType type;
+        QByteArray bytes;
+        int depth;  // the bits a pixel Qt decodes it to
+        QRgb colour;
+    };
+    const QByteArray grey16(2, '\x80');
+    const QByteArray rgba16 = QByteArray::fromHex("40408080c0c0ffff");
+    const Cover covers[] = {
+        {"1-bit PNG of 10,000 x 10,000", imtPNG,
+         MakePng({.width = 10000, .height = 10000, .bitDepth = 1, .colourType = 0},
+                 [](int) { return QByteArray(1250, '\xff'); }),
+         1, qRgb(255, 255, 255)},
+        {"RLE8 bitmap of 6,000 x 6,000", imtBMP,
+         MakeBitmap({.width = 6000, .height = 6000, .bitCount = 8, .compression = BI_RLE8},
+                    QByteArray("\xf0\x01", 2).repeated(25).append("\0\0", 2).repeated(6000).append("\0\1", 2)),
+         8, qRgb(0, 0, 255)},
+        {"palette PNG of 6,000 x 6,000", imtPNG,
+         MakePng({.width = 6000, .height = 6000, .colourType = 3, .palette = QByteArray::fromHex("0ac81e")},
+                 [](int) { return QByteArray(6000, '\0'); }),
+         8, qRgb(10, 200, 30)},
+        {"16-bit grey PNG of 6,000 x 6,000", imtPNG,
+         MakePng({.width = 6000, .height = 6000, .bitDepth = 16, .colourType = 0},
+                 [&](int) { return grey16.repeated(6000); }),
+         16, qRgb(128, 128, 128)},
+        {"16-bit colour and alpha PNG of 4,000 x 3,000", imtPNG,
+         MakePng({.width = 4000, .height = 3000, .bitDepth = 16, .colourType = 6},
+                 [&](int) { return rgba16.repeated(4000); }),
+         64, qRgb(64, 128, 192)},
+    };
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        TLumImage image;
+        image.SetImageType(cover.type);
+        QBuffer stream;
+        stream.setData(cover.bytes);
+        stream.open(QIODevice::ReadWrite);
+
+        const TPeakGrowth growth;
+        if (!growth.Measures())
+            GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+        image.LoadImageFromStream(stream);
+        image.MakeThumbnail(stream, 100, 150, true);
+        const QSize picture = image.PictureSize();
+        const size_t decoded = size_t((qint64(picture.width()) * cover.depth + 31) / 32 * 4) * size_t(picture.height());
+        EXPECT_LE(growth.Bytes(), decoded + (size_t(4) << 20)) << "decoded: " << decoded;
+        const QImage thumb = DecodeJpeg(stream.data());
+        int worst = 0;
+        for (int y = 0; y < thumb.height(); ++y)
+            for (int x = 0; x < thumb.width(); ++x)
+                worst = std::max(worst, distance(thumb.pixel(x, y), cover.colour));
+        EXPECT_LE(worst, 3);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 // The text exports' encodings from end to end: a UTF-8 export carrying a few
 // stray bytes keeps its UTF-8 names and titles, and a Windows-1252 export
 // stays Windows-1252 throughout, through the headless driver.
+#include "platform/rtl/AnsiCodec.h"
 #include "support/CatalogueFile.h"
 #include "support/ImportTestSupport.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,30 @@ TEST(MixedEncodingImport, LibraryThingExportWithStrayBytesKeepsItsUtf8Text)
                     {"7", "Sagas"}}));
 }
 
+// An English-language library: its four UTF-8 characters (the é of a name
+// given twice, a title's ö, an apostrophe) are outnumbered six to one by the
+// stray bytes that subjects taken from library records carry (MARC-8 accents
+// before their letters, "\xA4" for a thorn), each read as its Windows-1252
+// character.
+TEST(MixedEncodingImport, LibraryThingExportWithManyStrayBytesKeepsItsUtf8Text)
+{
+    TempCatalogue catalogue;
+    const DriverResult run = RunDriver(
+        {"--catalogue", catalogue.path(), "--source", "librarything", kFixtures + "/librarything/copied-subjects.csv"});
+    EXPECT_EQ(run.exitCode, 0);
+    const Rows books = Query(catalogue.path(), "SELECT BookID, Title, AuthorSort FROM Book WHERE BookID <= 3 ORDER BY BookID");
+    EXPECT_EQ(books, (Rows{{"1", "Tristes Tropiques", Utf8("L\xC3\xA9vi-Strauss, Claude")},
+                           {"2", Utf8("G\xC3\xB6" "del, Escher, Bach"), "Hofstadter, Douglas R."},
+                           {"3", Utf8("The Hitchhiker\xE2\x80\x99s Guide to the Galaxy"), "Adams, Douglas"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Name FROM Person WHERE PersonID = 1"),
+              (Rows{{Utf8("Claude L\xC3\xA9vi-Strauss")}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Keyword FROM Keyword WHERE Keyword LIKE 'Dvo*' OR Keyword LIKE 'Nj*' "
+                                      "OR Keyword LIKE '*Orsted*' ORDER BY Keyword"),
+              (Rows{{Utf8("Dvo\xC3\xA9r\xC3\xA2" "ak, Anton\xC3\xA2in, 1841-1904")},
+                    {Utf8("Nj\xC3\xA2" "all \xC2\xA4orgursson, 930 (ca.)-1011 > ")},
+                    {Utf8("\xC2\xA2Orsted, Hans Christian, 1777-1851")}}));
+}
+
 // A Windows-1252 export in which two adjacent bytes happen to form a UTF-8
 // pair is still read as Windows-1252, the pair included.
 TEST(MixedEncodingImport, ReaderwareExportInWindows1252StaysWindows1252)
@@ -72,4 +99,25 @@ TEST(MixedEncodingImport, ReaderwareExportInWindows1252StaysWindows1252)
     EXPECT_EQ(Query(catalogue.path(), "SELECT PersonID, Name, SortBy FROM Person ORDER BY PersonID"),
               (Rows{{"1", Utf8("Eil\xC3\xADs N\xC3\xAD Dhuibhne"), Utf8("Dhuibhne, Eil\xC3\xADs N\xC3\xAD")},
                     {"2", Utf8("Charlotte Br\xC3\xB6nte"), Utf8("Br\xC3\xB6nte, Charlotte")}}));
+}
+
+// Titles in capitals in which an accented capital is often directly followed
+// by a symbol: one well-formed pair per fifteen stray bytes (ÉTÉ… of French,
+// PERCHÈ» of Italian, LLEGÓ» of Spanish, and IRMÃ” of Portuguese, which would
+// read as IRMÔ) and all is still read as Windows-1252.
+TEST(MixedEncodingImport, ReaderwareExportInCapitalsStaysWindows1252)
+{
+    TempCatalogue catalogue;
+    const DriverResult run = RunDriver(
+        {"--catalogue", catalogue.path(), "--source", "readerware", kFixtures + "/readerware/capitals.csv"});
+    EXPECT_EQ(run.exitCode, 0);
+    QFile file(kFixtures + "/readerware/capitals.csv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = fromAnsi(file.readAll());
+    const Rows books = Query(catalogue.path(), "SELECT Title, AuthorSort FROM Book ORDER BY BookID");
+    ASSERT_EQ(books.size(), 15u);
+    for (const auto& book : books)
+        EXPECT_TRUE(written.contains('"' + book[0] + "\",\"" + book[1] + '"')) << book[0].toStdString();
+    EXPECT_EQ(books[3], (Rows::value_type{Utf8("\xE2\x80\x9C" "A IRM\xC3\x83\xE2\x80\x9D E OUTROS CONTOS"),
+                                            Utf8("CONCEI\xC3\x87\xC3\x83O, JO\xC3\x83O")}));
 }

@@ -166,8 +166,20 @@ TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout)
     info.restart_in_rows = layout.RestartRows;
     info.arith_code = layout.Arithmetic ? TRUE : FALSE;
     info.optimize_coding = layout.OptimisedHuffman ? TRUE : FALSE;
-    if (layout.Progressive)
+    std::vector<jpeg_scan_info> script;
+    if (layout.Progressive && layout.Scans > 0) {
+        const int components = info.num_components;
+        script.push_back({components, {0, 1, 2, 3}, 0, 0, 0, 0});
+        for (int bit : {1, 0})
+            for (int k = 1; k < 64; ++k)
+                for (int c = 0; c < components; ++c)
+                    script.push_back({1, {c, 0, 0, 0}, k, k, 1 - bit, bit});
+        script.resize(std::size_t(layout.Scans));
+        info.scan_info = script.data();
+        info.num_scans = layout.Scans;
+    } else if (layout.Progressive) {
         jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(std::size_t(picture.Width) * std::size_t(info.input_components));
     for (int y = 0; y < picture.Height; ++y) {
@@ -197,4 +209,26 @@ TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout)
     TBytes bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+TBytes JpegClaimingSize(TBytes jpeg, int width, int height)
+{
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        const int marker = jpeg[i + 1];
+        if (jpeg[i] == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            TBytes size;
+            AppendBigEndian16(size, unsigned(height));
+            AppendBigEndian16(size, unsigned(width));
+            std::copy(size.begin(), size.end(), jpeg.begin() + std::ptrdiff_t(i + 5));
+            break;
+        }
+    }
+    return jpeg;
+}
+
+TBytes JpegSegment(std::uint8_t marker, const TBytes& data)
+{
+    TBytes segment;
+    AppendSegment(segment, marker, data);
+    return segment;
 }

@@ -15,9 +15,19 @@ struct TJpegLayout {
     int HorizontalSampling = 2;  // of the luminance; 1 for 4:4:4
     int VerticalSampling = 2;
     int Quality = 75;
+    // Progressive only: 0 for libjpeg's own progression, else this many scans:
+    // the DC coefficients, then each AC coefficient of each component in a scan
+    // of its own but for its last bit, then those last bits.
+    int Scans = 0;
 };
 
 TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout);
+
+// The file with its frame header (any SOFn) claiming the size.
+TBytes JpegClaimingSize(TBytes jpeg, int width, int height);
+
+// A marker segment: the marker, the length, the data.
+TBytes JpegSegment(std::uint8_t marker, const TBytes& data);
 
 // One scan of a crafted progressive JPEG: a component (from 0) and its band
 // of coefficients (Ss..Se) with the successive approximation bits (Ah, Al).

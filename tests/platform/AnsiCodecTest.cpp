@@ -153,14 +153,32 @@ TEST(AnsiCodec, ReadTextFileLinesEqualsTheWholeFileRoad)
     EXPECT_THROW(readTextFileLines(dir.path()), EFOpenError);
 }
 
-// A file that is UTF-8 but for a few stray bytes keeps its UTF-8 text, each
-// stray byte read as its Windows-1252 character; a Windows-1252 file stays
+namespace {
+
+// Both roads, the whole buffer and the file read in pieces, give the text.
+void ExpectBothRoadsRead(const QString& path, const QByteArray& bytes, const QString& want, const char* what)
+{
+    EXPECT_EQ(decodeTextFileBytes(bytes), want) << what;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    EXPECT_EQ(readTextFileLines(path), textToLines(want)) << what;
+}
+
+}  // namespace
+
+// A file that is UTF-8 but for stray bytes keeps its UTF-8 text, each stray
+// byte read as its Windows-1252 character; a Windows-1252 file stays
 // Windows-1252 throughout, also where two of its bytes happen to form a
-// well-formed UTF-8 pair. Both roads, the whole buffer and the file read in
-// pieces, give the same text.
+// well-formed UTF-8 pair.
 TEST(AnsiCodec, StrayBytesInUtf8)
 {
-    const auto u = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    const auto u = [](QByteArrayView utf8) { return QString::fromUtf8(utf8); };
+    // Stray bytes as library records copy them (a MARC-8 acute accent before
+    // its letter), read as their Windows-1252 characters.
+    const QByteArray copied = "Skallagr\xE2imsson\r\n";
+    const QByteArray copiedRead = "Skallagr\xC3\xA2imsson\r\n";
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -187,25 +205,66 @@ TEST(AnsiCodec, StrayBytesInUtf8)
            "\xD0\x9D\xD1\x83\xD0\xBB \xD0\x93\xD0\xB5\xD0\xB9\xD0\xBC\xD0\xB0\xD0\xBD "
            "G\xC3\xB6" "del Gonz\xC3\xA1lez \xE2\x80\x94 \xF0\x9F\x98\x80 "
            "\xC3\xA2" "Etats \xC2\xA4orgursson \xC3\xA2\xC3\xA9 \xE2\x80\x9C\xEF\xBB\xBF \xC3\x83")},
-        {"as many sequences as four times the stray bytes",
-         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xE9", u("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9")},
-        {"fewer sequences than four times the stray bytes",
-         "\xC3\xA9\xC3\xA9\xC3\xA9 \xE9", u("\xC3\x83\xC2\xA9\xC3\x83\xC2\xA9\xC3\x83\xC2\xA9 \xC3\xA9")},
-        {"windows-1252 with a chance utf-8 pair",
-         "Caf\xE9 \xC3\xA9t\xE9\r\nBr\xF6nte\r\n", u("Caf\xC3\xA9 \xC3\x83\xC2\xA9t\xC3\xA9\r\nBr\xC3\xB6nte\r\n")},
+        {"44 sequences and 22 stray bytes, as a whole real export held them",
+         QByteArray("L\xC3\xA9vi-Strauss\r\n").repeated(44) + copied.repeated(22),
+         u(QByteArray("L\xC3\xA9vi-Strauss\r\n").repeated(44)) + u(copiedRead.repeated(22))},
+        {"six stray bytes per character, a character of every telling kind",
+         // A sign and a letter of Latin-1, Latin Extended-A, a combining
+         // accent, Greek, Cyrillic, punctuation, CJK, and a four-byte one.
+         "\xC2\xB0 \xC3\xA9 \xC5\x82 e\xCC\x81 \xCE\xB1\xCF\x8E \xD0\x96\xD1\x8F \xE2\x80\x99 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\n"
+             + copied.repeated(66),
+         u("\xC2\xB0 \xC3\xA9 \xC5\x82 e\xCC\x81 \xCE\xB1\xCF\x8E \xD0\x96\xD1\x8F \xE2\x80\x99 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\n")
+             + u(copiedRead.repeated(66))},
+        {"eight stray bytes per telling sequence", "L\xC3\xA9vi\r\n" + copied.repeated(8),
+         u("L\xC3\xA9vi\r\n") + u(copiedRead.repeated(8))},
+        {"nine stray bytes per telling sequence", "L\xC3\xA9vi\r\n" + copied.repeated(9),
+         u("L\xC3\x83\xC2\xA9vi\r\n") + u(copiedRead.repeated(9))},
+        // Sequences that are not telling (here Arabic letters) still make a
+        // file UTF-8 when they number four times its stray bytes.
+        {"as many sequences of any kind as four times the stray bytes",
+         "\xD8\xA7\xD9\x84\xD9\x84\xD9\x87 \xE9", u("\xD8\xA7\xD9\x84\xD9\x84\xD9\x87 \xC3\xA9")},
+        {"fewer sequences of any kind than four times the stray bytes", "\xD8\xA7\xD9\x84\xD9\x84 \xE9",
+         u("\xC3\x98\xC2\xA7\xC3\x99\xE2\x80\x9E\xC3\x99\xE2\x80\x9E \xC3\xA9")},
+        // Accented capitals directly followed by a symbol: É» and Ò… form
+        // pairs that are not telling, Ã” one that is (it reads ô as UTF-8).
+        {"windows-1252 capitals with chance pairs",
+         "\xAB" "CAF\xC9\xBB PER\xD2\x85 \x93" "A IRM\xC3\x94 CONCEI\xC7\xC3O \xC9T\xC9 M\xDCLLER\r\n"
+         "\xC0 LA CIT\xC9 \x96 C\xD4T\xC9 \x93" "FOR\xC7" "A\x94 S\xD8REN\r\n",
+         u("\xC2\xAB" "CAF\xC3\x89\xC2\xBB PER\xC3\x92\xE2\x80\xA6 \xE2\x80\x9C" "A IRM\xC3\x83\xE2\x80\x9D CONCEI\xC3\x87\xC3\x83O "
+           "\xC3\x89T\xC3\x89 M\xC3\x9CLLER\r\n"
+           "\xC3\x80 LA CIT\xC3\x89 \xE2\x80\x93 C\xC3\x94T\xC3\x89 \xE2\x80\x9C" "FOR\xC3\x87" "A\xE2\x80\x9D S\xC3\x98REN\r\n")},
         {"windows-1252 as a real export writes it",
          "K\xF6nemann,Eil\xEDs,\xDC" "berlieferte,\xA3" "5.45\r\n",
          u("K\xC3\xB6nemann,Eil\xC3\xADs,\xC3\x9C" "berlieferte,\xC2\xA3" "5.45\r\n")},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("mixed.txt");
+    for (const Case& c : cases)
+        ExpectBothRoadsRead(dir.filePath("mixed.txt"), c.bytes, c.want, c.what);
+}
+
+// Which well-formed sequences count as telling, at the edges of each range:
+// one sequence among eight stray bytes makes the file UTF-8 when it is
+// telling, and leaves it Windows-1252 when it is not.
+TEST(AnsiCodec, TellingSequences)
+{
+    struct Case {
+        char32_t cp;
+        bool telling;
+    } cases[] = {
+        {0x80, false},  {0x9F, false},  {0xA0, true},   {0xE9, true},   {0x17F, true},  {0x180, false},
+        {0x25B, false}, {0x2FF, false}, {0x300, true},  {0x33F, true},  {0x340, false}, {0x37B, false},
+        {0x385, false}, {0x386, true},  {0x3C9, true},  {0x3FF, true},  {0x400, true},  {0x45F, true},
+        {0x460, false}, {0x4FB, false}, {0x5D0, false}, {0x645, false}, {0x7FF, false}, {0x800, true},
+        {0x2019, true}, {0xFFFD, true}, {0x1F600, true},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray strays = QByteArray("x\xE9").repeated(8);
     for (const Case& c : cases) {
-        EXPECT_EQ(decodeTextFileBytes(c.bytes), c.want) << c.what;
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.bytes);
-        f.close();
-        EXPECT_EQ(readTextFileLines(path), textToLines(c.want)) << c.what;
+        const QString character = QString::fromUcs4(&c.cp, 1);
+        const QByteArray bytes = character.toUtf8() + ' ' + strays;
+        const QString want = c.telling ? character + ' ' + fromAnsi(strays) : fromAnsi(bytes);
+        ExpectBothRoadsRead(dir.filePath("telling.txt"), bytes, want, QByteArray::number(uint(c.cp), 16).constData());
     }
 }

@@ -189,3 +189,39 @@ TEST(ReadGraphic, A16BitTruecolourPngWithAColourKeyKeepsItsColours)
     EXPECT_EQ(pixels(ReadGraphic(keyed, "png", "PNG")).join(u'\n').toStdString(),
               pixels(picture.convertToFormat(QImage::Format_RGB32)).join(u'\n').toStdString());
 }
+
+// Qt decodes a 16-bit PNG at 8 bytes a pixel, twice what an 8-bit one takes,
+// and refuses to allocate beyond the limit it is given. A valid picture
+// within the pixel cap is read whatever its depth: 56 megapixels of 16-bit
+// colour and alpha take 429 MiB.
+TEST(ReadGraphic, AValid16BitPngWithinThePixelCapIsRead)
+{
+    constexpr int Side = 7500;
+    // 16-bit samples, big-endian: the top row red, the bottom one blue, the
+    // rest grey half transparent.
+    const auto pixelRow = [](quint16 red, quint16 green, quint16 blue, quint16 alpha) {
+        const char pixel[8] = {char(red >> 8),  char(red),  char(green >> 8), char(green),
+                               char(blue >> 8), char(blue), char(alpha >> 8), char(alpha)};
+        QByteArray row;
+        row.reserve(Side * 8);
+        for (int x = 0; x < Side; ++x)
+            row.append(pixel, 8);
+        return row;
+    };
+    const QByteArray top = pixelRow(0xffff, 0, 0, 0xffff);
+    const QByteArray middle = pixelRow(0x8080, 0x8080, 0x8080, 0x8080);
+    const QByteArray bottom = pixelRow(0, 0, 0xffff, 0xffff);
+    const QByteArray png = MakePng({.width = Side, .height = Side, .bitDepth = 16, .colourType = 6},
+                                   [&](int y) { return y == 0 ? top : y == Side - 1 ? bottom : middle; });
+
+    QImage picture;
+    try {
+        picture = ReadGraphic(png, "png", "PNG");
+    } catch (const EInvalidGraphic& e) {
+        FAIL() << e.what();
+    }
+    ASSERT_EQ(picture.size(), QSize(Side, Side));
+    EXPECT_EQ(picture.pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(picture.pixel(Side - 1, Side / 2), qRgba(128, 128, 128, 128));
+    EXPECT_EQ(picture.pixel(Side / 2, Side - 1), qRgba(0, 0, 255, 255));
+}
