@@ -23,10 +23,10 @@
 // source folder or lie inside it before the next is looked for in it.
 //
 // A path longer than Windows' own limit (32,767 characters) names no file,
-// nor does a candidate longer than this system can open. Each entry of a
-// folder is looked up once (see FolderListings), and a tail is walked only as
-// far as its folders exist, so a path is found or refused in time that grows
-// with its length and the depth of the folders it reaches, not their powers.
+// nor does a candidate this system cannot open (too long, or through too
+// many links), and a tail too long to open is not walked. Each entry of a
+// folder is looked up once (see FolderListings) and a tail is walked only as
+// far as its folders exist, so no folder's path is resolved afresh.
 #pragma once
 
 #include <QByteArray>
