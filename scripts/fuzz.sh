@@ -11,6 +11,9 @@
 #       ASan and UBSan: the text-file rule's whole-file and line-by-line
 #       readings of any bytes agree (build-fuzz-text/), seeded with the text
 #       exports among the test fixtures
+#   bash scripts/fuzz.sh path [SECONDS] [LIBFUZZER OPTION]...
+#       ASan and UBSan: a cover path found lies inside the source folder, the
+#       same with the folders looked up before or not (build-fuzz-path/)
 #
 # SECONDS defaults to 600; FUZZ_WORKERS (default 2) processes fuzz at once.
 # A finding does not end the run: each is saved in the build's findings/
@@ -22,7 +25,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: bash scripts/fuzz.sh cover|perturb|text [SECONDS] [LIBFUZZER OPTION]..." >&2; exit 2; }
+usage() { echo "usage: bash scripts/fuzz.sh cover|perturb|text|path [SECONDS] [LIBFUZZER OPTION]..." >&2; exit 2; }
 [ $# -ge 1 ] || usage
 harness=$1
 shift
@@ -36,6 +39,7 @@ case "$harness" in
   # M_PERTURB acts on glibc's malloc only, which ASan replaces.
   perturb) build=build-fuzz-perturb; sanitizers=undefined ;;
   text) build=build-fuzz-text; sanitizers=address,undefined ;;
+  path) build=build-fuzz-path; sanitizers=address,undefined ;;
   *) usage ;;
 esac
 
@@ -61,6 +65,15 @@ if [ "$harness" = text ]; then
     cp "$fixture" "$seeds/${name//\//-}"
   done < <(find tests/fixtures \( -name '*.csv' -o -name '*.tab' -o -name '*.txt' -o -name '*.tsv' \
     -o -name '*.json' -o -name '*.xml' \) -print0)
+elif [ "$harness" = path ]; then
+  rm -rf "$seeds"
+  mkdir -p "$seeds"
+  printf '%s' 'C:\Collector\IMAGES\OK.JPG' >"$seeds/images"
+  printf '%s' '..\..\secret\x.png' >"$seeds/climbing"
+  printf '%s' 'D:\out\x.png' >"$seeds/link-out"
+  printf '%s' '\\server\share\self\self\Images\in.png' >"$seeds/share-self"
+  printf '%s' 'C:\DUP\dUp.JPG' >"$seeds/dup"
+  printf 'A\%.0s' $(seq 45) >"$seeds/deep"; printf 'X.PNG' >>"$seeds/deep"
 elif [ ! -e "$seeds/.made" ] || [ "$build/fuzz/seed_maker" -nt "$seeds/.made" ]; then
   rm -rf "$seeds"
   "$build/fuzz/seed_maker" "$seeds"

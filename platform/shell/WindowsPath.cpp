@@ -3,47 +3,25 @@
 #include "platform/rtl/AnsiCodec.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <climits>
+
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 bool isRegularFile(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-// Whether the path, every link in it followed, names a file below the folder
-// (given with its own links followed). Whoever made the export chose where a
-// link inside its folder points, so the link's target must be checked too.
-bool isInsideFolder(const QString& path, const QString& realFolder)
-{
-    const QString real = QFileInfo(path).canonicalFilePath();
-    if (real.isEmpty() || realFolder.isEmpty())
-        return false;
-    return real.startsWith(realFolder.endsWith(u'/') ? realFolder : realFolder + u'/');
-}
-
-// The path below the folder whose components are the parts but for letter
-// case, or '' when one has no match. Each component reached must be the
-// folder or lie inside it (links followed) before the next is looked for in
-// it: a match never lists, nor leads to, a folder elsewhere.
-QString matchIgnoringCase(const QString& folder, const QStringList& parts, const QString& realFolder,
-                          FolderListings& listings)
-{
-    QString path = folder;
-    for (const QString& part : parts) {
-        const QString name = listings.NameIgnoringCase(path, part);
-        if (name.isEmpty())
-            return {};
-        path = QDir(path).filePath(name);
-        if (QFileInfo(path).canonicalFilePath() != realFolder && !isInsideFolder(path, realFolder))
-            return {};
-    }
-    return path;
 }
 
 // A scheme of two or more letters (one letter is a drive) and "://".
@@ -53,6 +31,45 @@ bool isUrl(const QString& path)
     return scheme.match(path).hasMatch();
 }
 
+QString join(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// The tail's components walked from the source folder, each as written when
+// it exists, else matched case-blind (the names taken into `names` when
+// given): the entry reached, or kNone. A path that exists as written counts by
+// where its last component leads (the caller checks that); a walk that had to
+// match a name case-blind must stay inside the source folder at every step,
+// and never lists a folder outside it.
+FolderListings::Entry walkTail(FolderListings& listings, FolderListings::Entry folder,
+                               QStringList::const_iterator first, QStringList::const_iterator last,
+                               QStringList* names = nullptr)
+{
+    bool asWritten = true;  // every component so far exists as written
+    bool within = true;     // every component so far is the folder or lies inside it
+    FolderListings::Entry at = folder;
+    for (auto part = first; part != last; ++part) {
+        const FolderListings::Match& match = listings.Find(at, *part, within);
+        FolderListings::Entry next = match.asWritten;
+        if (next == FolderListings::kNone) {
+            if (!within)
+                return FolderListings::kNone;
+            next = match.ignoringCase;
+            if (next == FolderListings::kNone)
+                return FolderListings::kNone;
+            asWritten = false;
+        }
+        if (names)
+            names->append(next == match.asWritten ? *part : match.name);
+        within = within && listings.IsWithin(next, folder);
+        if (!within && !asWritten)
+            return FolderListings::kNone;
+        at = next;
+    }
+    return at;
+}
+
 [[noreturn]] void raiseCannotOpen(const QString& path, const QString& reason)
 {
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
@@ -60,28 +77,158 @@ bool isUrl(const QString& path)
 
 }  // namespace
 
-QString FolderListings::NameIgnoringCase(const QString& folder, const QString& name)
+FolderListings::Entry FolderListings::Folder(const QString& path)
 {
-    if (QFileInfo::exists(QDir(folder).filePath(name)))
-        return name;
-    // Kept by the folder's real path: however many ways a source names a
-    // folder (through links, say), it is listed and kept once.
-    const QString realFolder = QFileInfo(folder).canonicalFilePath();
-    auto listed = entries_.find(realFolder);
-    if (listed == entries_.end()) {
-        if (realFolder.isEmpty() || !QFileInfo(realFolder).isDir())
-            return {};
-        QHash<QString, QString> entries;
-        QDirIterator it(realFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString entry = it.nextFileInfo().fileName();
-            QString& first = entries[entry.toCaseFolded()];
-            if (first.isEmpty() || entry < first)
-                first = entry;
+    const QFileInfo info(path);
+    const QString realPath = info.canonicalFilePath();
+    if (realPath.isEmpty() || !info.isDir())
+        return kNone;
+    return Add(realPath, true, false, kNone, {});
+}
+
+FolderListings::~FolderListings()
+{
+    for (const auto& [entry, fd] : open_)
+        ::close(fd);
+}
+
+const FolderListings::Match& FolderListings::Find(Entry folder, const QString& name, bool mayList)
+{
+    const auto known = entries_[folder].named.constFind(name);
+    if (known != entries_[folder].named.cend() && (known->listed || known->asWritten != kNone || !mayList))
+        return *known;
+    // Child and Reach add entries: what they return is kept before the
+    // folder's names are touched again.
+    Match match;
+    const Listing* listing = mayList ? List(folder) : nullptr;
+    if (!listing) {
+        match.asWritten = Reach(folder, name);
+    } else {
+        match.listed = true;
+        if (const auto type = listing->types.constFind(name); type != listing->types.cend()) {
+            match.asWritten = Child(folder, name, *type);
+        } else {
+            match.name = listing->folded.value(name.toCaseFolded());
+            if (!match.name.isEmpty())
+                match.ignoringCase = Child(folder, match.name, listing->types.value(match.name));
         }
-        listed = entries_.insert(realFolder, std::move(entries));
     }
-    return listed->value(name.toCaseFolded());
+    return *entries_[folder].named.insert(name, match);
+}
+
+FolderListings::Entry FolderListings::Reach(Entry folder, const QString& name)
+{
+    if (!entries_[folder].isFolder)
+        return kNone;
+    const QString path = join(entries_[folder].realPath, name);
+    const QByteArray local = QFile::encodeName(path);
+    struct stat status;
+    if (::lstat(local.constData(), &status) != 0)
+        return kNone;
+    if (!S_ISLNK(status.st_mode))
+        return Add(path, S_ISDIR(status.st_mode), S_ISREG(status.st_mode), folder, name);
+    const QString realPath = QFileInfo(path).canonicalFilePath();
+    if (realPath.isEmpty() || ::stat(local.constData(), &status) != 0)
+        return kNone;
+    return Add(realPath, S_ISDIR(status.st_mode), S_ISREG(status.st_mode), folder, name);
+}
+
+FolderListings::Entry FolderListings::Child(Entry folder, const QString& name, unsigned char type)
+{
+    // The folder's real path and a name that is no link make the entry's
+    // real path as it stands: only a link (or an entry of a kind the listing
+    // does not tell) is asked of the system.
+    switch (type) {
+    case DT_LNK:
+    case DT_UNKNOWN:
+        return Reach(folder, name);
+    default:
+        return Add(join(entries_[folder].realPath, name), type == DT_DIR, type == DT_REG, folder, name);
+    }
+}
+
+const FolderListings::Listing* FolderListings::List(Entry folder)
+{
+    if (!entries_[folder].isFolder)
+        return nullptr;
+    if (!entries_[folder].listed) {
+        entries_[folder].listed = true;
+        const int fd = OpenFolder(folder);
+        const int listed = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+        if (!dir) {
+            if (listed >= 0)
+                ::close(listed);
+            return nullptr;
+        }
+        Listing listing;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            listing.types.insert(name, entry->d_type);
+            QString& first = listing.folded[name.toCaseFolded()];
+            if (first.isEmpty() || name < first)
+                first = name;
+        }
+        ::closedir(dir);
+        entries_[folder].readable = true;
+        entries_[folder].listing = std::move(listing);
+    }
+    return entries_[folder].readable ? &entries_[folder].listing : nullptr;
+}
+
+int FolderListings::OpenFolder(Entry folder)
+{
+    // A walk lists a folder right after its parent, so the last few kept
+    // open let each be opened from its parent, whatever its depth.
+    constexpr size_t kKeptOpen = 8;
+    int parentFd = -1;
+    for (const auto& [entry, fd] : open_) {
+        if (entry == folder)
+            return fd;
+        if (entry == entries_[folder].parent)
+            parentFd = fd;
+    }
+    int fd = parentFd < 0 ? -1
+                          : ::openat(parentFd, entries_[folder].localName.constData(),
+                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(QFile::encodeName(entries_[folder].realPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (open_.size() == kKeptOpen) {
+        ::close(open_.front().second);
+        open_.erase(open_.begin());
+    }
+    open_.emplace_back(folder, fd);
+    return fd;
+}
+
+bool FolderListings::IsWithin(Entry entry, Entry folder) const
+{
+    const QString& realPath = entries_[entry].realPath;
+    const QString& realFolder = entries_[folder].realPath;
+    if (!realPath.startsWith(realFolder))
+        return false;
+    return realPath.size() == realFolder.size() || realFolder.endsWith(u'/') || realPath[realFolder.size()] == u'/';
+}
+
+FolderListings::Entry FolderListings::Add(const QString& realPath, bool isFolder, bool isFile, Entry parent,
+                                          const QString& name)
+{
+    if (const auto known = byRealPath_.constFind(realPath); known != byRealPath_.cend())
+        return *known;
+    const Entry entry = Entry(entries_.size());
+    Reached reached;
+    reached.realPath = realPath;
+    reached.isFolder = isFolder;
+    reached.isFile = isFile;
+    reached.parent = parent;
+    reached.localName = QFile::encodeName(name);
+    entries_.push_back(std::move(reached));
+    byRealPath_.insert(realPath, entry);
+    return entry;
 }
 
 QString LocateWindowsPath(const QString& path, const QString& sourceFolder)
@@ -92,11 +239,14 @@ QString LocateWindowsPath(const QString& path, const QString& sourceFolder)
 
 QString LocateWindowsPath(const QString& path, const QString& sourceFolder, FolderListings& listings)
 {
-    if (path.isEmpty() || isUrl(path))
+    if (path.isEmpty() || path.size() > kMaxWindowsPath || isUrl(path))
         return {};
     if (path.startsWith(u'/') && isRegularFile(path))
         return path;
     if (sourceFolder.isEmpty())
+        return {};
+    const FolderListings::Entry root = listings.Folder(sourceFolder);
+    if (root == FolderListings::kNone)
         return {};
 
     QString slashed = path;
@@ -110,13 +260,25 @@ QString LocateWindowsPath(const QString& path, const QString& sourceFolder, Fold
     // Only the tails after the last ".." stay inside the source folder.
     const qsizetype firstTail = parts.lastIndexOf(QStringLiteral("..")) + 1;
     const QDir folder(sourceFolder);
-    const QString realFolder = QFileInfo(sourceFolder).canonicalFilePath();
-    for (qsizetype first = firstTail; first < parts.size(); ++first) {
-        const QStringList tail = parts.mid(first);
-        QString candidate = folder.filePath(tail.join(u'/'));
-        if (!QFileInfo::exists(candidate))
-            candidate = matchIgnoringCase(sourceFolder, tail, realFolder, listings);
-        if (isRegularFile(candidate) && isInsideFolder(candidate, realFolder))
+    // A tail longer than the system opens is no candidate, whatever its
+    // names match: it is not walked. Its UTF-16 length is never more than
+    // its encoded length.
+    qsizetype tailLength = -1;
+    qsizetype shortEnough = parts.size();
+    while (shortEnough > firstTail && tailLength + 1 + parts[shortEnough - 1].size() < PATH_MAX)
+        tailLength += 1 + parts[--shortEnough].size();
+    for (qsizetype first = shortEnough; first < parts.size(); ++first) {
+        const FolderListings::Entry reached = walkTail(listings, root, parts.cbegin() + first, parts.cend());
+        if (reached == FolderListings::kNone || !listings.IsFile(reached) || !listings.IsWithin(reached, root))
+            continue;
+        // The names as the folders hold them, taken on a second walk: only
+        // the tail found needs them.
+        QStringList names;
+        walkTail(listings, root, parts.cbegin() + first, parts.cend(), &names);
+        // The walk resolved one link at a time; the system takes the path
+        // whole, and refuses one too long or crossing too many links.
+        QString candidate = folder.filePath(names.join(u'/'));
+        if (isRegularFile(candidate))
             return candidate;
     }
     return {};

@@ -21,30 +21,100 @@
 // as written when it exists, else the entry of its folder that matches it
 // case-blind (see FolderListings). Every component so reached must be the
 // source folder or lie inside it before the next is looked for in it.
+//
+// A path longer than Windows' own limit (32,767 characters) names no file,
+// nor does a candidate this system cannot open (too long, or through too
+// many links), and a tail too long to open is not walked. Each entry of a
+// folder is looked up once (see FolderListings) and a tail is walked only as
+// far as its folders exist, so no folder's path is resolved afresh.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
-// The folders below a source folder that were listed to match names without
-// regard to letter case, each listed once: an export whose thousands of
-// covers all lie in one folder under names of another case would otherwise
-// list that folder once per cover. Keep one only as long as the folders may
-// be taken as unchanged, one import run.
+#include <optional>
+#include <vector>
+
+// The files and folders below a source folder that paths reached, each looked
+// up once: an export whose thousands of covers all lie in one folder under
+// names of another case would otherwise list that folder once per cover, and
+// a long path walks the same folders tail after tail. Every entry is known by
+// its real path (links followed), found from its folder's without resolving
+// the folders above it again. Keep one only as long as the folders may be
+// taken as unchanged, one import run.
 class FolderListings {
 public:
-    // The entry of the folder that is `name` but for letter case: the name as
-    // written when it exists, else the first such entry in code-unit order
-    // (the same of "ok.jpg" and "OK.JPG" on every run), else ''. Letter case
-    // is Unicode's simple case folding, one code point at a time.
-    QString NameIgnoringCase(const QString& folder, const QString& name);
+    // A file or folder reached; kNone for none.
+    using Entry = int;
+    static constexpr Entry kNone = -1;
+
+    // What a name reaches in a folder.
+    struct Match {
+        // The entry the name names as written, links followed.
+        Entry asWritten = kNone;
+        // Whether the folder's listing answered: then, when asWritten is
+        // kNone, the entry of the folder that is the name but for letter
+        // case, the first such entry in code-unit order (the same of "ok.jpg"
+        // and "OK.JPG" on every run), and its name. Letter case is Unicode's
+        // simple case folding, one code point at a time.
+        bool listed = false;
+        Entry ignoringCase = kNone;
+        QString name;
+    };
+
+    FolderListings() = default;
+    ~FolderListings();
+    FolderListings(const FolderListings&) = delete;
+    FolderListings& operator=(const FolderListings&) = delete;
+
+    // The folder the path names, or kNone when there is none.
+    Entry Folder(const QString& path);
+    // What the name reaches in the folder. With `mayList` the folder is
+    // listed once, and its listing answers for every name; without it the
+    // folder is never listed.
+    const Match& Find(Entry folder, const QString& name, bool mayList);
+
+    // Whether the entry is the folder or lies below it (real paths compared).
+    bool IsWithin(Entry entry, Entry folder) const;
+    bool IsFile(Entry entry) const { return entries_[entry].isFile; }
 
 private:
-    // Per folder listed, by its real path: each entry's case-folded name to
-    // that entry (the first in code-unit order when several fold alike).
-    QHash<QString, QHash<QString, QString>> entries_;
+    struct Listing {
+        QHash<QString, unsigned char> types;  // each entry's name to its kind (d_type)
+        QHash<QString, QString> folded;       // case-folded name to the first such entry
+    };
+    struct Reached {
+        QString realPath;
+        bool isFolder = false;
+        bool isFile = false;
+        // The folder it was first reached from and its name there, to open
+        // it from its folder rather than walk its real path from the root.
+        Entry parent = kNone;
+        QByteArray localName;
+        QHash<QString, Match> named;  // each name looked for in the folder
+        bool listed = false;          // once listed: whether it could be read,
+        bool readable = false;        // and what it holds
+        Listing listing;
+    };
+    // What the name as written reaches in the folder, asked of the system.
+    Entry Reach(Entry folder, const QString& name);
+    // What an entry of the folder's listing of the given kind reaches.
+    Entry Child(Entry folder, const QString& name, unsigned char type);
+    // The entry with this real path, added when new.
+    Entry Add(const QString& realPath, bool isFolder, bool isFile, Entry parent, const QString& name);
+    // The folder's listing, or null when it cannot be read.
+    const Listing* List(Entry folder);
+    // A descriptor of the folder (kept among the last few opened), or -1.
+    int OpenFolder(Entry folder);
+
+    std::vector<Reached> entries_;
+    QHash<QString, Entry> byRealPath_;
+    std::vector<std::pair<Entry, int>> open_;
 };
+
+// The longest path (in UTF-16 code units) that Windows accepts.
+constexpr qsizetype kMaxWindowsPath = 32767;
 
 // The largest file ReadSourceFile reads.
 constexpr qint64 kMaxSourceFileSize = qint64(64) << 20;

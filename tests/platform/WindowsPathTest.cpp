@@ -218,3 +218,73 @@ TEST(WindowsPath, ReadingFailsWithTheSourcesPathInTheMessage)
     f.close();
     EXPECT_THROW(ReadSourceFile("big.jpg", dir.path()), EFOpenError);
 }
+
+// Windows takes no path longer than 32,767 characters, so no export names a
+// file by one: such a path is refused, even where its tails name a file.
+TEST(WindowsPath, APathLongerThanWindowsTakesNamesNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeFile(dir.filePath("x.png"), "cover");
+    const QString longest = QString("A\\").repeated((kMaxWindowsPath - 5) / 2) + "X.PNG";
+    ASSERT_EQ(longest.size(), kMaxWindowsPath);
+
+    EXPECT_EQ(LocateWindowsPath(longest, dir.path()).toStdString(), dir.filePath("x.png").toStdString());
+    EXPECT_EQ(LocateWindowsPath("\\" + longest, dir.path()).toStdString(), "");
+    EXPECT_THROW(ReadSourceFile("\\" + longest, dir.path()), EFOpenError);
+}
+
+// A long path in a deep folder tree: each tail walks the tree as far as its
+// names match, and the longest tail that reaches a file wins, letter case
+// aside, whether the folders were looked up before or not.
+TEST(WindowsPath, ALongPathInADeepTreeFindsItsLongestTail)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.path();
+    ASSERT_TRUE(QDir().mkpath(src + QString("/a").repeated(1000)));
+    const QString inside = src + QString("/a").repeated(300) + "/x.png";
+    writeFile(inside, "deep");
+    writeFile(src + "/x.png", "flat");
+    writeFile(src + "/y.png", "flat");
+
+    const auto windowsPath = [](int folders, const QString& name) { return QString("A\\").repeated(folders) + name; };
+    struct Case {
+        const char* what;
+        QString path;
+        QString want;
+    } cases[] = {
+        {"as deep as the file", windowsPath(300, "X.PNG"), inside},
+        {"deeper than the tree", windowsPath(1500, "X.PNG"), inside},
+        {"deeper than the file, not the tree", windowsPath(600, "X.PNG"), inside},
+        {"shallower than the file", windowsPath(200, "Y.PNG"), src + "/y.png"},
+        {"no such file", windowsPath(300, "Z.PNG"), ""},
+    };
+    FolderListings run;
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
+        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
+    }
+}
+
+// A link back to its own folder lets a path repeat it any number of times;
+// what is found is a path the system opens (not too long, not crossing too
+// many links), the longest such tail.
+TEST(WindowsPath, WhatIsFoundThroughLinksCanBeOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.path();
+    writeFile(src + "/x.png", "flat");
+    ASSERT_TRUE(QFile::link(".", src + "/self"));
+
+    EXPECT_EQ(LocateWindowsPath("C:\\self\\self\\X.PNG", src).toStdString(), (src + "/self/self/x.png").toStdString());
+    for (const QString& path : {"C:\\" + QString("self\\").repeated(2000) + "X.PNG", QString("SELF\\").repeated(30) + "x.png"}) {
+        const QString found = LocateWindowsPath(path, src);
+        EXPECT_TRUE(found.startsWith(src + "/self/self/self/")) << found.size();
+        QFile file(found);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << found.size() << " " << file.errorString().toStdString();
+        EXPECT_EQ(file.readAll(), QByteArray("flat"));
+        EXPECT_EQ(ReadSourceFile(path, src), QByteArray("flat"));
+    }
+}
