@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <climits>
-
 #include <cstring>
 
 #include <dirent.h>
