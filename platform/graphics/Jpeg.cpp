@@ -4,6 +4,7 @@
 #include "platform/graphics/JpegScanBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <csetjmp>
 #include <cstdint>
@@ -175,19 +176,37 @@ struct Decoder {
 // to each coefficient that has a value, so it pays for positions alone.
 std::int64_t blockWork(const JCOEF* block, const jpeg_decompress_struct& cinfo)
 {
-    std::int64_t work = BlockPassWork;
+    // Each coefficient's place in the order a scan codes them.
+    static const std::array<std::uint8_t, DCTSIZE2> places = [] {
+        std::array<std::uint8_t, DCTSIZE2> inverse{};
+        for (int k = 0; k < DCTSIZE2; ++k)
+            inverse[size_t(jpeg_natural_order[k])] = std::uint8_t(k);
+        return inverse;
+    }();
     const int first = std::max(cinfo.Ss, 1);
     const int last = std::min(cinfo.Se, DCTSIZE2 - 1);
+    const int dropped = cinfo.Al;
+    const bool firstScan = cinfo.Ah == 0;
+    std::int64_t bits = 0;
     int reached = first - 1;
-    for (int k = first; k <= last; ++k) {
-        const int value = block[jpeg_natural_order[k]];
-        if (value != 0) {
-            reached = k;
-            if (cinfo.Ah == 0)
-                work += std::bit_width(unsigned(std::abs(value)) >> cinfo.Al);
+    // Most of a decoded block is zero: four coefficients are looked at one by
+    // one only where they are not all zero.
+    for (int i = 0; i < DCTSIZE2; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, block + i, sizeof four);
+        if (four == 0)
+            continue;
+        for (int j = i; j < i + 4; ++j) {
+            const int value = block[j];
+            const int k = places[size_t(j)];
+            if (value == 0 || k < first || k > last)
+                continue;
+            reached = std::max(reached, k);
+            if (firstScan)
+                bits += std::bit_width(unsigned(std::abs(value)) >> dropped);
         }
     }
-    return work + (reached - first + 1);
+    return BlockPassWork + bits + (reached - first + 1);
 }
 
 // libjpeg's decoding of an MCU, then its work counted and checked against the
@@ -204,6 +223,21 @@ boolean countWork(j_decompress_ptr cinfo, JBLOCKROW* blocks)
     return decoded;
 }
 
+// Whether the decode may come to more work than it gets for free. A
+// sequential file whose one scan holds every component is read in that scan
+// alone (libjpeg refuses a second), so its work is at most its blocks full of
+// the largest coefficients: for pictures of a few megapixels, most covers,
+// that fits the free work, and counting it would only slow every such decode.
+bool mayOutrunFreeWork(const jpeg_decompress_struct& cinfo)
+{
+    if (cinfo.inputctl->has_multiple_scans || cinfo.MCUs_per_row == 0)
+        return true;
+    constexpr std::int64_t LargestCoefficientBits = 16;
+    constexpr std::int64_t MostBlockWork = BlockPassWork + (DCTSIZE2 - 1) * (1 + LargestCoefficientBits);
+    const std::int64_t blocks = std::int64_t(cinfo.MCUs_per_row) * cinfo.MCU_rows_in_scan * cinfo.blocks_in_MCU;
+    return blocks * MostBlockWork > FreeWork;
+}
+
 // Called before libjpeg decodes each row of blocks, and before it reads each
 // scan. It sets the entropy decoder's function afresh for each scan, so the
 // count goes in again whenever it is not in place.
@@ -215,7 +249,7 @@ void monitorProgress(j_common_ptr common)
         std::snprintf(message, sizeof message, "JPEG file has more than %d scans", MaxScans);
         refuse(common, message);
     }
-    if (cinfo->entropy && cinfo->entropy->decode_mcu != countWork) {
+    if (cinfo->entropy && cinfo->entropy->decode_mcu != countWork && mayOutrunFreeWork(*cinfo)) {
         static_cast<Decoder*>(cinfo->client_data)->decodeMcu = cinfo->entropy->decode_mcu;
         cinfo->entropy->decode_mcu = countWork;
     }
