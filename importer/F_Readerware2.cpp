@@ -86,7 +86,7 @@ constexpr int kAuthorsField = 2;
 constexpr int kKeywordsField = 35;
 constexpr int kCoverField = 52;
 
-void WriteBookColumn(TImportRun& run, const TBookColumn& c, const QString& text, const QString& delimiter)
+void WriteBookColumn(TImportRun& run, const TBookColumn& c, const QString& text)
 {
     DAORecordset& book = run.Book();
     switch (c.Rule) {
@@ -107,7 +107,7 @@ void WriteBookColumn(TImportRun& run, const TBookColumn& c, const QString& text,
             run.AddLinkRow(QStringLiteral("GenreLink"), {{"GenreID", run.Lookup(QStringLiteral("Genre"), text)}});
         break;
     case TRule::PublishDate:
-        if (const auto date = ReaderwarePublishDate(text, delimiter))
+        if (const auto date = ReaderwarePublishDate(text))
             book.SetCollect(c.Column, *date);
         break;
     case TRule::Value:
@@ -187,7 +187,7 @@ void TfrmReaderware2::ImportSource(TImportRun& run)
         auto field = [&](int number) { return fields.Field(number); };
         run.StartBook();
         for (const TBookColumn& column : kBookColumns)
-            WriteBookColumn(run, column, field(column.Field), delimiter);
+            WriteBookColumn(run, column, field(column.Field));
         run.UpdateBook();
         AddAuthors(run, field(kAuthorsField), delimiter);
         AddCover(run, field(kCoverField));

@@ -50,59 +50,6 @@ double HomeBasePrice(const QString& value)
     return textToFloat(value, price, u'.') ? price : 0;
 }
 
-namespace {
-
-// Which characters lie inside a bracketed note, "[...]" or "(...)", nested
-// ones included. A bracket that is never closed, or closed by the other kind,
-// opens or closes nothing.
-std::vector<bool> NoteCharacters(const QString& value)
-{
-    // How many notes begin (+1) and end (-1 after their last character) at
-    // each position; a running sum over it says which characters are inside.
-    std::vector<int> edges(value.size() + 1, 0);
-    std::vector<qsizetype> open;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == u'[' || c == u'(') {
-            open.push_back(i);
-        } else if (!open.empty() && ((c == u']' && value[open.back()] == u'[')
-                                     || (c == u')' && value[open.back()] == u'('))) {
-            ++edges[open.back()];
-            --edges[i + 1];
-            open.pop_back();
-        }
-    }
-    std::vector<bool> inNote(value.size(), false);
-    int depth = 0;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        depth += edges[i];
-        inNote[i] = depth > 0;
-    }
-    return inNote;
-}
-
-// The value cut at every occurrence of the separator outside a note, left to
-// right; none gives the value alone. A separator holds no bracket, so it lies
-// wholly inside a note or wholly outside.
-QStringList SplitOutsideNotes(const QString& value, const QString& separator, const std::vector<bool>& inNote)
-{
-    QStringList parts;
-    qsizetype start = 0;
-    for (qsizetype at = value.indexOf(separator); at >= 0; at = value.indexOf(separator, at)) {
-        if (inNote[at]) {
-            ++at;
-            continue;
-        }
-        parts.append(value.mid(start, at - start));
-        at += separator.size();
-        start = at;
-    }
-    parts.append(value.mid(start));
-    return parts;
-}
-
-}  // namespace
-
 QStringList HomeBaseAuthors(const QString& value)
 {
     const std::vector<bool> inNote = NoteCharacters(value);

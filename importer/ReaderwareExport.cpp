@@ -5,18 +5,97 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <vector>
+
 namespace {
 
 constexpr int kIsbnColumn = 3;
 
-// "Smith, John" -> "John Smith": the trimmed text after the first comma, a
-// blank, the trimmed text before it; a name without a comma as it stands.
-QString TurnedName(const QString& name)
+bool IsDigit(QChar c)
 {
-    const qsizetype at = name.indexOf(u',');
-    if (at < 0)
+    return c >= u'0' && c <= u'9';
+}
+
+// "Smith, John" -> "John Smith": the trimmed text after the first comma, a
+// blank, the trimmed text before it; a name without a comma as it stands,
+// trimmed. A role written in brackets after the name stays after it, whole,
+// and a comma inside a note turns nothing: "Ackerman, Lucy (ed.)" is
+// "Lucy Ackerman (ed.)".
+QString TurnedName(const QString& part)
+{
+    const QString name = Trim(part);
+    const std::vector<bool> inNote = NoteCharacters(name);
+    // The notes at the end, blanks between them included.
+    qsizetype notes = name.size();
+    for (qsizetype i = notes; i > 0 && inNote[i - 1];) {
+        while (i > 0 && inNote[i - 1])
+            --i;
+        notes = i;
+        while (i > 0 && name[i - 1].unicode() <= u' ')
+            --i;
+    }
+    qsizetype comma = name.indexOf(u',');
+    while (comma >= 0 && inNote[comma])
+        comma = name.indexOf(u',', comma + 1);
+    if (comma < 0)
         return name;
-    return Trim(name.mid(at + 1)) + u' ' + Trim(name.left(at));
+    return Trim(Trim(name.mid(comma + 1, notes - comma - 1)) + u' ' + Trim(name.left(comma)) + u' '
+                + name.mid(notes));
+}
+
+// Where a value's decimal comma stands: a comma that is the last "," or "."
+// and is followed by one or two digits and no digit after them ("8,90 €",
+// "1.234,50"). -1 when there is none ("1,234.50", "¥1,200", "12,-").
+qsizetype DecimalComma(const QString& value)
+{
+    const qsizetype comma = value.lastIndexOf(u',');
+    if (comma < 0 || value.indexOf(u'.', comma) >= 0)
+        return -1;
+    qsizetype i = comma + 1;
+    while (i < value.size() && IsDigit(value[i]))
+        ++i;
+    const qsizetype decimals = i - comma - 1;
+    if (decimals < 1 || decimals > 2)
+        return -1;
+    for (; i < value.size(); ++i)
+        if (IsDigit(value[i]))
+            return -1;
+    return comma;
+}
+
+// A run of letters or of the digits 0 to 9 within a date; every other
+// character only separates them.
+struct TDateWord {
+    QString Text;
+    bool Digits;
+};
+
+QList<TDateWord> DateWords(const QString& date)
+{
+    QList<TDateWord> words;
+    for (qsizetype i = 0; i < date.size();) {
+        const bool digits = IsDigit(date[i]);
+        qsizetype end = i;
+        while (end < date.size() && (digits ? IsDigit(date[end]) : date[end].isLetter()))
+            ++end;
+        if (end == i) {
+            ++i;
+            continue;
+        }
+        words.append({date.mid(i, end - i), digits});
+        i = end;
+    }
+    return words;
+}
+
+// A day of the month, "1" to "31" with at most two digits, as two digits;
+// '' for any other word.
+QString DayOfMonth(const TDateWord& word)
+{
+    if (!word.Digits || word.Text.size() > 2)
+        return {};
+    const int day = word.Text.toInt();
+    return day >= 1 && day <= 31 ? QStringLiteral("%1").arg(day, 2, 10, QChar('0')) : QString();
 }
 
 // Whether a header names its columns as the program itself does: each one
@@ -84,18 +163,29 @@ QString TReaderwareLine::Field(int number) const
     return number >= 1 && number <= FFields.size() ? FFields[number - 1] : QString();
 }
 
-std::optional<QString> ReaderwarePublishDate(const QString& field, const QString& delimiter)
+std::optional<QString> ReaderwarePublishDate(const QString& field)
 {
-    const QString year = RightText(field, 4);
-    const QString month = MonthNameToNumber(field.section(u' ', 0, 0));
-    // A one-digit day is padded with a blank: "December  1, 1998".
-    QString day = Trim(TextBetween(field, QStringLiteral(" "), delimiter, true));
-    if (day.size() == 1)
-        day.prepend(u'0');
-    const QString date = year + month + day;
-    if (!IsAllDigits(date))
+    const QList<TDateWord> words = DateWords(field);
+    QString year;
+    for (const TDateWord& word : words)
+        if (word.Digits && word.Text.size() == 4)
+            year = word.Text;
+    if (year.isEmpty())
         return std::nullopt;
-    return LeftText(date, 8);
+    // Numbers alone keep only the year: whether "05/06" is May or June is not
+    // written down. A month name says which number beside it is the day.
+    for (qsizetype m = 0; m < words.size(); ++m) {
+        const QString month = words[m].Digits ? QString() : MonthNameToNumber(words[m].Text);
+        if (month.isEmpty())
+            continue;
+        QString day;
+        if (m + 1 < words.size())
+            day = DayOfMonth(words[m + 1]);
+        if (day.isEmpty() && m > 0)
+            day = DayOfMonth(words[m - 1]);
+        return year + month + day;
+    }
+    return year;
 }
 
 std::optional<QString> ReaderwareRegistered(const QString& field)
@@ -108,10 +198,15 @@ std::optional<QString> ReaderwareRegistered(const QString& field)
 
 double ReaderwareValue(const QString& field)
 {
+    const qsizetype decimalComma = DecimalComma(field);
     QString kept;
-    for (QChar c : field)
-        if ((c >= u'0' && c <= u'9') || c == u'.')
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        if (IsDigit(c))
             kept += c;
+        else if (decimalComma >= 0 ? i == decimalComma : c == u'.')
+            kept += u'.';
+    }
     double value = 0;
     if (textToFloat(kept, value, formatSettings().decimalSeparator) || textToFloat(kept, value, u'.'))
         return value;
@@ -126,20 +221,15 @@ QString ReaderwareNotes(const QString& field)
 
 TReaderwareAuthors ReaderwareAuthors(const QString& field, const QString& delimiter)
 {
+    const bool tabFile = delimiter == QStringLiteral("\t");
     TReaderwareAuthors authors;
-    if (delimiter != QStringLiteral("\t")) {
+    if (!tabFile)
         authors.AuthorSort = field;
-        if (!field.contains(u';')) {
-            authors.Persons.append({TurnedName(field), QString()});
-            return authors;
-        }
-        for (const QString& part : field.split(u';'))
-            authors.Persons.append({TurnedName(Trim(part)), QString()});
-        return authors;
-    }
-    for (const QString& part : field.split(u';')) {
-        authors.AuthorSort += part;
-        authors.Persons.append({TurnedName(part), part});
+    for (const QString& part : SplitOutsideNotes(field, QStringLiteral(";"), NoteCharacters(field))) {
+        if (tabFile)
+            authors.AuthorSort += part;
+        for (const QString& person : SplitOutsideNotes(part, QStringLiteral(" & "), NoteCharacters(part)))
+            authors.Persons.append({TurnedName(person), tabFile ? person : QString()});
     }
     return authors;
 }

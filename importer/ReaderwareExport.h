@@ -42,17 +42,24 @@ private:
     QStringList FFields;
 };
 
-// Publication date, written like "March 5, 2001": year (the last four
-// characters) + month number of the first word + day (between the first blank
-// and the next delimiter, trimmed, so a TAB file has none), kept only when
-// all digits.
-std::optional<QString> ReaderwarePublishDate(const QString& field, const QString& delimiter);
+// Publication date: its last four-digit number is the year; the first word
+// that MonthNameToNumber knows adds its month, and a day number (1 to 31)
+// directly after or else before that word adds the day, in either kind of
+// file: "March 5, 2001", "2 August, 2001", "1. Januar 2004" and "Mar 8 2007"
+// are read whole, "March, 1994" as 199403, "23/05/2008" and "Spring 2001" as
+// their year. Nothing without a four-digit year ("n.d.").
+std::optional<QString> ReaderwarePublishDate(const QString& field);
 
 // Registration date "yyyy-mm-dd" as "yyyymmdd", kept only when all digits.
 std::optional<QString> ReaderwareRegistered(const QString& field);
 
-// Every character but the digits and "." dropped, then read with the locale's
-// decimal separator, else with ".", else 0: "$1,234.50" is 1234.5 everywhere.
+// A comma that is the value's last "," or "." and is followed by one or two
+// digits, and by no digit after them, is its decimal separator ("8,90 €",
+// "1.234,50 €", "kr 149,00"): the digits before it are the whole part,
+// whatever "." or blanks group them. Otherwise every character but the
+// digits and "." is dropped ("$1,234.50", "¥1,200", "12,-"). The rest is read
+// with the locale's decimal separator, else with ".", else 0: "$1,234.50" is
+// 1234.5 everywhere.
 double ReaderwareValue(const QString& field);
 
 // "&newline;" stands for a line break.
@@ -68,11 +75,14 @@ struct TReaderwareAuthors {
     QString AuthorSort;
 };
 
-// Persons separated by ";", each "Smith, John" turned into John Smith. In a
-// comma file every part is trimmed first (a field without ";" is turned
-// untrimmed) and gets the name sort key; in a TAB file each part, untrimmed,
-// is its own sort key. AuthorSort: a comma file's field unchanged, a TAB
-// file's parts joined.
+// One person for each part of the field between ";" and between " & ", in
+// either kind of file; text inside a closed note in brackets never separates
+// ("Smith, John (ed.; trans.)"). Each person's name is the part trimmed, with
+// "Smith, John" turned into John Smith and a note after the name kept after
+// it: "Ackerman, Lucy (ed.)" is Lucy Ackerman (ed.). In a comma file every
+// person gets the name sort key and AuthorSort is the field unchanged; in a
+// TAB file each person's text, untrimmed, is its own sort key, and AuthorSort
+// is the ";"-parts joined unchanged.
 TReaderwareAuthors ReaderwareAuthors(const QString& field, const QString& delimiter);
 
 // The keywords of a field: split at the file's delimiter, so only a quoted

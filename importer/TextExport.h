@@ -4,7 +4,8 @@
 // fails the run like any other error, before anything is written, so that a
 // file picked by mistake never becomes books made of another format's fields.
 // The checks are deliberately loose: each refuses only what no export of the
-// kind can be. Their dates of publication, too, are read by one rule.
+// kind can be. Their dates of publication, too, are read by one rule, and
+// their lists of persons keep a note in brackets whole by one rule.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // A source file that is not an export of the kind the import reads.
 class ENotAnExport : public std::runtime_error {
@@ -51,3 +53,13 @@ int IsbnColumn(const QString& header, const QString& delimiter);
 // they are all digits; nothing otherwise ("ca. 1890", "April 2005"), so that
 // the date column never receives the start of a word.
 std::optional<QString> PublicationYear(const QString& date);
+
+// Which characters of a value lie inside a note in brackets, "[...]" or
+// "(...)", nested ones included (the brackets themselves too): a role or pen
+// name written after a person's name. A bracket that is never closed, or
+// closed by the other kind, opens or closes nothing.
+std::vector<bool> NoteCharacters(const QString& value);
+
+// The value cut at every occurrence of the separator outside a note (inNote
+// is NoteCharacters(value)), left to right; none gives the value alone.
+QStringList SplitOutsideNotes(const QString& value, const QString& separator, const std::vector<bool>& inNote);

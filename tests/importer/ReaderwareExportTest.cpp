@@ -53,31 +53,53 @@ TEST(ReaderwareExport, DoubleQuoteMarksAreQuotesInEveryField)
     EXPECT_EQ(tab.Field(2), "Johnson, Kim \"Howard\"");
 }
 
+// The same in either kind of file: the year is the four-digit number, the
+// month a known month name, the day a number of the month beside that name
+// on either side.
 TEST(ReaderwareExport, PublicationDate)
 {
     struct Case {
         QString field;
-        QString delimiter;
         std::optional<QString> want;
     } cases[] = {
-        {"March 5, 2001", kComma, "20010305"},
-        {"March 5, 2001", kTab, "200103"},
-        {"March 15, 2001", kComma, "20010315"},
-        {"2001", kComma, "2001"},
-        {"Spring 2001", kComma, "2001"},
-        {"n.d.", kComma, std::nullopt},
-        {"", kComma, std::nullopt},
-        {"march 2001", kComma, "200103"},
-        {"Dezember 3, 1999", kComma, "19991203"},
-        {"1999-2001", kComma, "2001"},
-        {"May 123456, 2001", kComma, "20010512"},  // cut to 8 characters
+        {"March 5, 2001", "20010305"},
+        {"March 15, 2001", "20010315"},
+        {"2001", "2001"},
+        {"Spring 2001", "2001"},
+        {"n.d.", std::nullopt},
+        {"", std::nullopt},
+        {"march 2001", "200103"},
+        {"Dezember 3, 1999", "19991203"},
+        {"1999-2001", "2001"},
+        {"May 123456, 2001", "200105"},  // too many digits for a day
         // A one-digit day padded with a blank, as the program writes it.
-        {"December  1, 1998", kComma, "19981201"},
-        {"August  5, 1996", kComma, "19960805"},
-        {"December  1, 1998", kTab, "199812"},
+        {"December  1, 1998", "19981201"},
+        {"August  5, 1996", "19960805"},
+        // Day first, or month first without a comma, as real exports hold them.
+        {"2 August, 2001", "20010802"},
+        {"10 November, 2000", "20001110"},
+        {"10 April, 2001", "20010410"},
+        {"6 Sep 2007", "20070906"},
+        {"11 Jun 2009", "20090611"},
+        {"1. Januar 2004", "20040101"},
+        {"April 27 2006", "20060427"},
+        {"Mar 8 2007", "20070308"},
+        {"March, 1994", "199403"},
+        {"Sept. 2001", "200109"},
+        {"Mid-June 2001", "200106"},
+        // No day beside the month name, or none that can be one.
+        {"March 32, 2001", "200103"},
+        {"March 0, 2001", "200103"},
+        {"March 005, 2001", "200103"},
+        // Numbers alone do not say which is the month.
+        {"23/05/2008", "2008"},
+        {"2008-05-23", "2008"},
+        {"c1990", "1990"},
+        {"March 5", std::nullopt},
+        {"12345", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReaderwarePublishDate(c.field, c.delimiter), c.want) << c.field.toStdString();
+        EXPECT_EQ(ReaderwarePublishDate(c.field), c.want) << c.field.toStdString();
 }
 
 TEST(ReaderwareExport, RegistrationDate)
@@ -97,13 +119,39 @@ TEST(ReaderwareExport, RegistrationDate)
         EXPECT_EQ(ReaderwareRegistered(c.field), c.want) << c.field.toStdString();
 }
 
+// A comma followed by one or two digits at the end of the number is a
+// decimal comma; any other comma groups thousands or means nothing.
 TEST(ReaderwareExport, ValueReadsUnderEveryLocale)
 {
     struct Case {
         QString field;
         double want;
     } cases[] = {
-        {"$1,234.50", 1234.5}, {"12.50", 12.5}, {"", 0}, {"EUR 7", 7}, {"1.2.3", 0}, {"free", 0}, {".", 0},
+        {"$1,234.50", 1234.5},
+        {"12.50", 12.5},
+        {"", 0},
+        {"EUR 7", 7},
+        {"1.2.3", 0},
+        {"free", 0},
+        {".", 0},
+        {"EU11,50", 11.5},
+        {"Euro 8,90", 8.9},
+        {"3,50", 3.5},
+        {"6,95", 6.95},
+        {"9,90", 9.9},
+        {QString::fromUtf8("8,90 \xE2\x82\xAC"), 8.9},
+        {QString::fromUtf8("\xE2\x82\xAC 8,90"), 8.9},
+        {QString::fromUtf8("1.234,50 \xE2\x82\xAC"), 1234.5},
+        {"kr 149,00", 149},
+        {"1 234,5", 1234.5},
+        {",5", 0.5},
+        {QString::fromUtf8("\xC2\xA5" "1,200"), 1200},
+        {QString::fromUtf8("\xC2\xA3" "5.45"), 5.45},
+        {"CHF 12.50", 12.5},
+        {"12,-", 12},
+        {"1,234", 1234},
+        {"1,234,567", 1234567},
+        {"12,50 2", 12502},
     };
     for (QChar separator : {QChar(u'.'), QChar(u',')}) {
         LocaleSeparator locale(separator);
@@ -119,9 +167,9 @@ TEST(ReaderwareExport, NotesTurnNewlineMarksIntoLineBreaks)
     EXPECT_EQ(ReaderwareNotes(""), "");
 }
 
-// A comma file's field without ";" is one person; with ";", one person per
-// part, each trimmed and turned. Every one gets the name sort key, and the
-// field is the AuthorSort unchanged.
+// A comma file's field: one person for each part between ";" and " & ",
+// each trimmed and turned, a note in brackets kept whole after the name.
+// Every one gets the name sort key, and the field is the AuthorSort unchanged.
 TEST(ReaderwareExport, AuthorsOfACommaFile)
 {
     struct Case {
@@ -130,7 +178,7 @@ TEST(ReaderwareExport, AuthorsOfACommaFile)
     } cases[] = {
         {"Smith, John", {"John Smith"}},
         {"Plato", {"Plato"}},
-        {" Plato ", {" Plato "}},
+        {" Plato ", {"Plato"}},
         {"", {""}},
         {"Johnson, Kim \"Howard\"", {"Kim \"Howard\" Johnson"}},
         {"Sartre, Jean-Paul; Beauvoir, Simone de", {"Jean-Paul Sartre", "Simone de Beauvoir"}},
@@ -138,6 +186,28 @@ TEST(ReaderwareExport, AuthorsOfACommaFile)
          {"Harold Abelson", "Gerald Jay Sussman", "Julie Sussman"}},
         {" Plato ;Homer", {"Plato", "Homer"}},
         {"Plato;", {"Plato", ""}},
+        // Persons joined with " & ".
+        {"Adkins, Roy & Adkins, Lesley", {"Roy Adkins", "Lesley Adkins"}},
+        {"Allen, Pam & Budd, Ann", {"Pam Allen", "Ann Budd"}},
+        {"Smith, John & Jones, Ann; Brown, Bob", {"John Smith", "Ann Jones", "Bob Brown"}},
+        {"Smith, John&Jones, Ann", {"John&Jones, Ann Smith"}},
+        // A role or other note after the name.
+        {"Ackerman, Lucy (ed.)", {"Lucy Ackerman (ed.)"}},
+        {"Hatto, A. T. (Translator)", {"A. T. Hatto (Translator)"}},
+        {"de Tocqueville, Alexis (translater: Richard D. Heffner)",
+         {"Alexis de Tocqueville (translater: Richard D. Heffner)"}},
+        {"Lucy Ackerman (ed.)", {"Lucy Ackerman (ed.)"}},
+        {"Smith, John (ed.) [pseud.] ", {"John Smith (ed.) [pseud.]"}},
+        {"Smith (ed., trans.)", {"Smith (ed., trans.)"}},
+        {"Smith, John (ed.; trans.)", {"John Smith (ed.; trans.)"}},
+        {"Smith, John [Jones & Co]; Brown, Bob", {"John Smith [Jones & Co]", "Bob Brown"}},
+        {"Smith, John (Jack) Jr", {"John (Jack) Jr Smith"}},
+        {"Smith, John (ed.; Brown, Bob", {"John (ed. Smith", "Bob Brown"}},  // never closed
+        {"Smith, (ed.)", {"Smith (ed.)"}},
+        {"(Anonymous)", {"(Anonymous)"}},
+        // What follows "; " is trimmed, with or without a comma.
+        {"Smith, John; Sebastien Japrisot", {"John Smith", "Sebastien Japrisot"}},
+        {"Smith, John; et al", {"John Smith", "et al"}},
     };
     for (const Case& c : cases) {
         const TReaderwareAuthors a = ReaderwareAuthors(c.field, kComma);
@@ -151,25 +221,43 @@ TEST(ReaderwareExport, AuthorsOfACommaFile)
     }
 }
 
-TEST(ReaderwareExport, AuthorsOfATabFileAreSplitAtSemicolons)
+// A TAB file's field splits as a comma file's does; each person's text,
+// untrimmed, is its sort key, and the parts between ";" joined unchanged are
+// the AuthorSort.
+TEST(ReaderwareExport, AuthorsOfATabFile)
 {
-    const TReaderwareAuthors a = ReaderwareAuthors("Sartre, Jean-Paul; Beauvoir, Simone de", kTab);
-    ASSERT_EQ(a.Persons.size(), 2);
-    EXPECT_EQ(a.Persons[0].Name, "Jean-Paul Sartre");
-    EXPECT_EQ(a.Persons[0].SortKey, "Sartre, Jean-Paul");
-    EXPECT_EQ(a.Persons[1].Name, "Simone de Beauvoir");
-    EXPECT_EQ(a.Persons[1].SortKey, " Beauvoir, Simone de");
-    EXPECT_EQ(a.AuthorSort, "Sartre, Jean-Paul Beauvoir, Simone de");
-
-    const TReaderwareAuthors empty = ReaderwareAuthors("", kTab);
-    ASSERT_EQ(empty.Persons.size(), 1);
-    EXPECT_EQ(empty.Persons[0].Name, "");
-    EXPECT_EQ(empty.AuthorSort, "");
-
-    const TReaderwareAuthors plain = ReaderwareAuthors("Plato;", kTab);
-    ASSERT_EQ(plain.Persons.size(), 2);
-    EXPECT_EQ(plain.Persons[0].Name, "Plato");
-    EXPECT_EQ(plain.Persons[1].Name, "");
+    using Persons = QList<std::pair<QString, QString>>;  // name, sort key
+    struct Case {
+        QString field;
+        Persons persons;
+        QString authorSort;
+    } cases[] = {
+        {"Sartre, Jean-Paul; Beauvoir, Simone de",
+         {{"Jean-Paul Sartre", "Sartre, Jean-Paul"}, {"Simone de Beauvoir", " Beauvoir, Simone de"}},
+         "Sartre, Jean-Paul Beauvoir, Simone de"},
+        {"", {{"", ""}}, ""},
+        {"Plato;", {{"Plato", "Plato"}, {"", ""}}, "Plato"},
+        {"Smith, John; Sebastien Japrisot",
+         {{"John Smith", "Smith, John"}, {"Sebastien Japrisot", " Sebastien Japrisot"}},
+         "Smith, John Sebastien Japrisot"},
+        {"Smith, John; et al", {{"John Smith", "Smith, John"}, {"et al", " et al"}}, "Smith, John et al"},
+        {"Adkins, Roy & Adkins, Lesley",
+         {{"Roy Adkins", "Adkins, Roy"}, {"Lesley Adkins", "Adkins, Lesley"}},
+         "Adkins, Roy & Adkins, Lesley"},
+        {"Hatto, A. T. (Translator)", {{"A. T. Hatto (Translator)", "Hatto, A. T. (Translator)"}},
+         "Hatto, A. T. (Translator)"},
+        {"Smith, John (ed.; trans.); Brown, Bob",
+         {{"John Smith (ed.; trans.)", "Smith, John (ed.; trans.)"}, {"Bob Brown", " Brown, Bob"}},
+         "Smith, John (ed.; trans.) Brown, Bob"},
+    };
+    for (const Case& c : cases) {
+        const TReaderwareAuthors a = ReaderwareAuthors(c.field, kTab);
+        Persons persons;
+        for (const TReaderwareAuthor& person : a.Persons)
+            persons.append({person.Name, person.SortKey});
+        EXPECT_EQ(persons, c.persons) << c.field.toStdString();
+        EXPECT_EQ(a.AuthorSort, c.authorSort) << c.field.toStdString();
+    }
 }
 
 TEST(ReaderwareExport, KeywordsSplitAtTheFilesDelimiter)

@@ -149,10 +149,10 @@ TEST(ReaderwareImport, TabFileThroughTheDriver)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.lines, QStringList{"Readerware v2 (2) | " + QString(kSuccess).replace("\r", "\\r")});
 
-    // The file is Windows-1252; a TAB file's date has no day.
+    // The file is Windows-1252; a TAB file's date keeps its day as a comma file's does.
     EXPECT_EQ(Query(catalogue.path(), "SELECT Title, PublishDate, AuthorSort, Notes_PlainText, Pages FROM Book "
                                       "ORDER BY BookID"),
-              (Rows{{"Huis clos", "194403", "Sartre, Jean-Paul Beauvoir, Simone de",
+              (Rows{{"Huis clos", "19440305", "Sartre, Jean-Paul Beauvoir, Simone de",
                      QString::fromUtf8("Pi\xC3\xA8" "ce en un acte."), "0"},
                     {"Les Mandarins", "1954", "Beauvoir, Simone de", "NULL", "580"}}));
     EXPECT_EQ(Bytes(catalogue.path(), "SELECT Notes FROM Book WHERE BookID = 1"),
@@ -207,6 +207,88 @@ void ExpectRealValuesRows(const QString& catalogue)
                                "ORDER BY b.BookID"),
               (Rows{{"\"Quoted\" Press"}, {"MIT Press"}, {"Gallimard"}}));
 }
+
+// Values, persons and dates as a European user's export holds them, in a
+// comma file (every field double-quoted) and a TAB file, both Windows-1252:
+// prices with a decimal comma, persons joined with " & " or followed by a
+// role in brackets, dates with the day first or without a comma.
+const QString kEuropeanComma = kFixtures + "/european-values.csv";
+const QString kEuropeanTab = kFixtures + "/european-values.tab";
+
+// What either file leaves in an empty catalogue: the same books, persons and
+// dates; the sort keys and AuthorSort as each kind of file makes them.
+void ExpectEuropeanValuesRows(const QString& catalogue, bool tabFile)
+{
+    EXPECT_EQ(Query(catalogue, "SELECT BookID, PublishDate, Value, AuthorSort FROM Book ORDER BY BookID"),
+              (Rows{{"1", "20010802", "11.5", "Adkins, Roy & Adkins, Lesley"},
+                    {"2", "20001110", "8.9", "Allen, Pam & Budd, Ann"},
+                    {"3", "20010410", "3.5", "Ackerman, Lucy (ed.)"},
+                    {"4", "20070906", "6.95", "Hatto, A. T. (Translator)"},
+                    {"5", "20090611", "9.9", "de Tocqueville, Alexis (translater: Richard D. Heffner)"},
+                    {"6", "20040101", "8.9",
+                     tabFile ? "Smith, John Sebastien Japrisot" : "Smith, John; Sebastien Japrisot"},
+                    {"7", "20060427", "8.9", tabFile ? "Smith, John et al" : "Smith, John; et al"},
+                    {"8", "20070308", "1234.5", "Sebastien Japrisot"},
+                    {"9", "199403", "149", "Budd, Ann"},
+                    {"10", "20010305", "1234.5", "Budd, Ann"},
+                    {"11", "2008", "1200", "NULL"},
+                    {"12", "2001", "5.45", "NULL"},
+                    {"13", "NULL", "12.5", "NULL"},
+                    {"14", "NULL", "12", "NULL"},
+                    {"15", "NULL", "0", "NULL"}}));
+    // A comma file's persons get the name sort key (which takes a note for
+    // the last name); a TAB file's the text each was written with, the first
+    // time the person is met.
+    const auto sortKey = [tabFile](const QString& tabKey, const QString& nameKey) {
+        return tabFile ? tabKey : nameKey;
+    };
+    EXPECT_EQ(Query(catalogue, "SELECT l.BookID, p.PersonID, p.Name, p.SortBy FROM AuthorBookLink l "
+                               "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID"),
+              (Rows{{"1", "1", "Roy Adkins", "Adkins, Roy"},
+                    {"1", "2", "Lesley Adkins", "Adkins, Lesley"},
+                    {"2", "3", "Pam Allen", "Allen, Pam"},
+                    {"2", "4", "Ann Budd", "Budd, Ann"},
+                    {"3", "5", "Lucy Ackerman (ed.)", sortKey("Ackerman, Lucy (ed.)", "(ed.), Lucy Ackerman")},
+                    {"4", "6", "A. T. Hatto (Translator)",
+                     sortKey("Hatto, A. T. (Translator)", "(Translator), A. T. Hatto")},
+                    {"5", "7", "Alexis de Tocqueville (translater: Richard D. Heffner)",
+                     sortKey("de Tocqueville, Alexis (translater: Richard D. Heffner)",
+                             "Heffner), Alexis de Tocqueville (translater: Richard D.")},
+                    {"6", "8", "John Smith", "Smith, John"},
+                    {"6", "9", "Sebastien Japrisot", sortKey(" Sebastien Japrisot", "Japrisot, Sebastien")},
+                    {"7", "8", "John Smith", "Smith, John"},
+                    {"7", "10", "et al", sortKey(" et al", "al, et")},
+                    {"8", "9", "Sebastien Japrisot", sortKey(" Sebastien Japrisot", "Japrisot, Sebastien")},
+                    {"9", "4", "Ann Budd", "Budd, Ann"},
+                    {"10", "4", "Ann Budd", "Budd, Ann"}}));
+    EXPECT_EQ(Query(catalogue, "SELECT COUNT(*) FROM AuthorBookLink WHERE PersonID = -1"), (Rows{{"5"}}));
+}
+
+}  // namespace
+
+TEST(ReaderwareImport, EuropeanValuesOfACommaAndATabFileThroughTheDriver)
+{
+    for (const auto& [source, tabFile] : {std::pair(kEuropeanComma, false), std::pair(kEuropeanTab, true)}) {
+        SCOPED_TRACE(source.toStdString());
+        TempCatalogue catalogue;
+        const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.lines, QStringList{"Readerware v2 (15) | " + QString(kSuccess).replace("\r", "\\r")});
+        ExpectEuropeanValuesRows(catalogue.path(), tabFile);
+    }
+}
+
+TEST_F(ReaderwareForm, EuropeanValuesThroughTheFormGiveTheDriversRows)
+{
+    Start(kEuropeanComma);
+    ASSERT_EQ(boxes.count(), 1u);
+    ExpectSuccess("Readerware v2 (15)");
+    Close();
+    ExpectEuropeanValuesRows(catalogue.path(), false);
+    Open();
+}
+
+namespace {
 
 // A Readerware export whose columns the user chose: ISBN first.
 const QString kChosenColumns = kFixtures + "/chosen-columns.csv";
