@@ -1,9 +1,14 @@
 // Cover paths on any text: what is found is an absolute path as given or a
 // regular file inside the source folder (links followed), the same whether
-// the folders were looked up before or not, and nothing crashes. The source
-// folder holds case variants, links in and out, a link to itself and a
-// folder chain deeper than most paths.
+// the folders were looked up before or not, what is read of it is a file
+// inside the source folder, and nothing crashes. The source folder holds case
+// variants, links in and out, a link to itself, a folder chain deeper than
+// most paths, names of one byte that is not UTF-8 beside links named U+FFFD
+// to a file and a folder outside, and a folder the run listed that was then
+// swapped for a link to a folder outside.
 #include "platform/shell/WindowsPath.h"
+
+#include "platform/rtl/AnsiCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,14 +19,34 @@
 #include <cstdlib>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-void writeFile(const QString& path)
+// Every file inside the source folder holds "x", every file outside it
+// "secret".
+void writeFile(const QString& path, const QByteArray& bytes = "x")
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write("x") != 1)
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         std::abort();
+}
+
+// Names of one byte that is not UTF-8: a file of each in the folder, and a
+// folder of each in `folders`.
+void makeNamesThatAreNotUtf8(const QString& folder, const QString& folders)
+{
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const QByteArray name(1, char(byte));
+        const int fd = ::open((QFile::encodeName(folder) + '/' + name + ".jpg").constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, "x", 1) != 1 || ::close(fd) != 0
+            || ::mkdir((QFile::encodeName(folders) + '/' + name).constData(), 0700) != 0)
+            std::abort();
+    }
 }
 
 struct Tree {
@@ -40,11 +65,20 @@ struct Tree {
         writeFile(src + "/dup/DUP.jpg");
         writeFile(src + "/dup/dup.jpg");
         writeFile(src + QString("/a").repeated(40) + "/x.png");
-        writeFile(dir.filePath("secret/x.png"));
+        writeFile(src + "/swap/x.png");
+        writeFile(dir.filePath("secret/x.png"), "secret");
+        writeFile(dir.filePath("secret/ok.jpg"), "secret");
+        makeNamesThatAreNotUtf8(src + "/Images", src);
         if (!QFile::link(".", src + "/self") || !QFile::link(dir.filePath("secret"), src + "/out")
-            || !QFile::link("../x.png", src + "/Images/in.png") || !QFile::link("nowhere", src + "/dangling"))
+            || !QFile::link("../x.png", src + "/Images/in.png") || !QFile::link("nowhere", src + "/dangling")
+            || !QFile::link(dir.filePath("secret/x.png"), src + "/Images/\uFFFD.jpg")
+            || !QFile::link(dir.filePath("secret"), src + "/\uFFFD"))
             std::abort();
         realSrc = QFileInfo(src).canonicalFilePath() + u'/';
+        // The run lists the folder, which is then swapped for a link out.
+        if (LocateWindowsPath("swap\\x.png", src, run) != src + "/swap/x.png"
+            || !QFile::rename(src + "/swap", dir.filePath("swapped")) || !QFile::link(dir.filePath("secret"), src + "/swap"))
+            std::abort();
     }
 };
 
@@ -57,10 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString found = LocateWindowsPath(path, tree->src);
     if (LocateWindowsPath(path, tree->src, tree->run) != found)
         std::abort();
-    if (found.isEmpty() || found == path)
+    if (found.isEmpty()) {
+        try {
+            ReadSourceFile(path, tree->src, tree->run);
+        } catch (const EFOpenError&) {
+            return 0;
+        }
+        std::abort();
+    }
+    if (found == path)
         return 0;
     const QFileInfo info(found);
     if (!info.isFile() || !info.canonicalFilePath().startsWith(tree->realSrc) || path.size() > kMaxWindowsPath)
+        std::abort();
+    if (ReadSourceFile(path, tree->src, tree->run) != "x")
         std::abort();
     return 0;
 }

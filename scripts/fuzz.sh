@@ -13,7 +13,8 @@
 #       exports among the test fixtures
 #   bash scripts/fuzz.sh path [SECONDS] [LIBFUZZER OPTION]...
 #       ASan and UBSan: a cover path found lies inside the source folder, the
-#       same with the folders looked up before or not (build-fuzz-path/)
+#       same with the folders looked up before or not, and what is read of it
+#       is a file inside (build-fuzz-path/)
 #
 # SECONDS defaults to 600; FUZZ_WORKERS (default 2) processes fuzz at once.
 # A finding does not end the run: each is saved in the build's findings/
@@ -74,6 +75,11 @@ elif [ "$harness" = path ]; then
   printf '%s' '\\server\share\self\self\Images\in.png' >"$seeds/share-self"
   printf '%s' 'C:\DUP\dUp.JPG' >"$seeds/dup"
   printf 'A\%.0s' $(seq 45) >"$seeds/deep"; printf 'X.PNG' >>"$seeds/deep"
+  # Links named U+FFFD, to a file and to a folder outside, beside names that
+  # are not UTF-8; a folder swapped for a link after the run listed it.
+  printf 'C:\\Images\\\xef\xbf\xbd.jpg' >"$seeds/replacement-file"
+  printf 'C:\\\xef\xbf\xbd\\X.PNG' >"$seeds/replacement-folder"
+  printf '%s' 'C:\swap\x.png' >"$seeds/swapped"
 elif [ ! -e "$seeds/.made" ] || [ "$build/fuzz/seed_maker" -nt "$seeds/.made" ]; then
   rm -rf "$seeds"
   "$build/fuzz/seed_maker" "$seeds"

@@ -22,6 +22,18 @@
 // case-blind (see FolderListings). Every component so reached must be the
 // source folder or lie inside it before the next is looked for in it.
 //
+// File names here are bytes. A path's name stands for the bytes of its UTF-8
+// form and for no other: a listed name that is not UTF-8 is never matched
+// (no path names it), so it never stands for another entry of its folder.
+//
+// The file a tail found is then checked and read through descriptors: its
+// folder is opened from the source folder's descriptor one component of its
+// real path at a time, never through a link, and the file is looked at and
+// opened in that folder without following a link at the last step. The
+// candidate's own path must name that very file (device and inode), so a
+// folder swapped for a link or for another folder after it was listed is
+// never read through.
+//
 // A path longer than Windows' own limit (32,767 characters) names no file,
 // nor does a candidate this system cannot open (too long, or through too
 // many links), and a tail too long to open is not walked. Each entry of a
@@ -33,16 +45,37 @@
 #include <QHash>
 #include <QString>
 
-#include <optional>
 #include <vector>
+
+#include <sys/types.h>
+
+// An open file descriptor, closed when dropped; -1 holds none.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 // The files and folders below a source folder that paths reached, each looked
 // up once: an export whose thousands of covers all lie in one folder under
 // names of another case would otherwise list that folder once per cover, and
 // a long path walks the same folders tail after tail. Every entry is known by
-// its real path (links followed), found from its folder's without resolving
-// the folders above it again. Keep one only as long as the folders may be
-// taken as unchanged, one import run.
+// its real path (links followed, the bytes the system gives), found from its
+// folder's without resolving the folders above it again. Keep one only as
+// long as the folders may be taken as unchanged, one import run: a folder
+// that changes after it was listed answers as listed, and what is read is
+// checked afresh (see OpenFolderOf).
 class FolderListings {
 public:
     // A file or folder reached; kNone for none.
@@ -64,11 +97,11 @@ public:
     };
 
     FolderListings() = default;
-    ~FolderListings();
     FolderListings(const FolderListings&) = delete;
     FolderListings& operator=(const FolderListings&) = delete;
 
-    // The folder the path names, or kNone when there is none.
+    // The folder the path names, or kNone when there is none. Its descriptor
+    // is kept: what lies inside it is opened from there.
     Entry Folder(const QString& path);
     // What the name reaches in the folder. With `mayList` the folder is
     // listed once, and its listing answers for every name; without it the
@@ -79,38 +112,49 @@ public:
     bool IsWithin(Entry entry, Entry folder) const;
     bool IsFile(Entry entry) const { return entries_[entry].isFile; }
 
+    // A descriptor of the folder that holds the entry, opened from that of a
+    // folder given to Folder() that it lies in, one component of its real
+    // path at a time and never through a link; a folder listed before must
+    // still be the one listed (device and inode). The entry's name in it goes
+    // into `name`. -1 when there is no such folder. The descriptor is the
+    // listings' own, good until their next call.
+    int OpenFolderOf(Entry entry, QByteArray& name);
+
 private:
     struct Listing {
-        QHash<QString, unsigned char> types;  // each entry's name to its kind (d_type)
-        QHash<QString, QString> folded;       // case-folded name to the first such entry
+        // Each entry's name to its kind (d_type). Only names that are UTF-8
+        // are kept: no path names another.
+        QHash<QString, unsigned char> types;
+        QHash<QString, QString> folded;  // case-folded name to the first such entry
     };
     struct Reached {
-        QString realPath;
+        QByteArray realPath;
         bool isFolder = false;
         bool isFile = false;
-        // The folder it was first reached from and its name there, to open
-        // it from its folder rather than walk its real path from the root.
-        Entry parent = kNone;
-        QByteArray localName;
         QHash<QString, Match> named;  // each name looked for in the folder
         bool listed = false;          // once listed: whether it could be read,
-        bool readable = false;        // and what it holds
-        Listing listing;
+        bool readable = false;        // what it holds, and the folder it was
+        Listing listing;              // (device and inode)
+        dev_t device = 0;
+        ino_t inode = 0;
     };
     // What the name as written reaches in the folder, asked of the system.
-    Entry Reach(Entry folder, const QString& name);
+    Entry Reach(Entry folder, const QByteArray& name);
     // What an entry of the folder's listing of the given kind reaches.
-    Entry Child(Entry folder, const QString& name, unsigned char type);
+    Entry Child(Entry folder, const QByteArray& name, unsigned char type);
     // The entry with this real path, added when new.
-    Entry Add(const QString& realPath, bool isFolder, bool isFile, Entry parent, const QString& name);
+    Entry Add(const QByteArray& realPath, bool isFolder, bool isFile);
     // The folder's listing, or null when it cannot be read.
     const Listing* List(Entry folder);
-    // A descriptor of the folder (kept among the last few opened), or -1.
-    int OpenFolder(Entry folder);
+    // A descriptor of the folder with this real path (see OpenFolderOf).
+    int OpenFolder(const QByteArray& realPath);
 
     std::vector<Reached> entries_;
-    QHash<QString, Entry> byRealPath_;
-    std::vector<std::pair<Entry, int>> open_;
+    QHash<QByteArray, Entry> byRealPath_;
+    // The folders given to Folder(), held for the listings' life, and the
+    // last few folders opened below them, by real path.
+    std::vector<std::pair<QByteArray, FileDescriptor>> roots_;
+    std::vector<std::pair<QByteArray, FileDescriptor>> open_;
 };
 
 // The longest path (in UTF-16 code units) that Windows accepts.
@@ -124,7 +168,8 @@ constexpr qint64 kMaxSourceFileSize = qint64(64) << 20;
 QString LocateWindowsPath(const QString& path, const QString& sourceFolder, FolderListings& listings);
 QString LocateWindowsPath(const QString& path, const QString& sourceFolder);
 
-// The bytes of the file the path names. Raises EFOpenError
+// The bytes of the file the path names: the file LocateWindowsPath checked,
+// read from the descriptor it is opened by. Raises EFOpenError
 // ("Cannot open file "<path>". <reason>", with the path as the source gave it)
 // when no candidate exists, when the file is larger than kMaxSourceFileSize,
 // or when it cannot be read.

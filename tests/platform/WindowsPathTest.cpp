@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -286,5 +292,107 @@ TEST(WindowsPath, WhatIsFoundThroughLinksCanBeOpened)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << found.size() << " " << file.errorString().toStdString();
         EXPECT_EQ(file.readAll(), QByteArray("flat"));
         EXPECT_EQ(ReadSourceFile(path, src), QByteArray("flat"));
+    }
+}
+
+// File names on this system are bytes: a name that is not UTF-8 never stands
+// for another. Beside a name of one byte that is not UTF-8 (which a lax
+// decoding reads as U+FFFD) a link named U+FFFD is still the link it is, and
+// leads nowhere outside the source folder; a real file named U+FFFD is found.
+TEST(WindowsPath, ALinkNamedTheReplacementCharacterBesideNamesThatAreNotUtf8LeadsNowhereOutside)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath("export");
+    writeFile(dir.filePath("secret/X.JPG"), "private");
+    writeFile(dir.filePath("secret/private.jpg"), "private");
+    writeFile(src + "/Valid/\uFFFD.jpg", "replacement");
+    QDir().mkpath(src + "/Images");
+    const QByteArray local = QFile::encodeName(src);
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const QByteArray name(1, char(byte));
+        ASSERT_EQ(::mkdir((local + '/' + name).constData(), 0700), 0);
+        const int fd = ::open((local + "/Images/" + name + ".jpg").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    // Made last, so that a listing in creation order does not end with them.
+    ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Images/\uFFFD.jpg"));
+    ASSERT_TRUE(QFile::link(dir.filePath("secret"), src + "/\uFFFD"));
+
+    struct Case {
+        const char* what;
+        QString path;
+        QString want;
+    } cases[] = {
+        {"link to a file outside", "C:\\Images\\\uFFFD.jpg", ""},
+        {"link to a file outside, another case", "C:\\IMAGES\\\uFFFD.JPG", ""},
+        {"link to a folder outside", "C:\\\uFFFD\\X.JPG", ""},
+        {"link to a folder outside, another case", "C:\\\uFFFD\\x.jpg", ""},
+        {"a real file of that name", "C:\\VALID\\\uFFFD.JPG", src + "/Valid/\uFFFD.jpg"},
+    };
+    FolderListings run;
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
+        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
+        if (c.want.isEmpty()) {
+            EXPECT_THROW(ReadSourceFile(c.path, src, run), EFOpenError) << c.what;
+        }
+    }
+    EXPECT_EQ(ReadSourceFile("C:\\VALID\\\uFFFD.JPG", src, run), QByteArray("replacement"));
+}
+
+// A run lists a folder once. When the folder is swapped during the run for a
+// link to a folder outside, or for another folder, a later cover in it is not
+// read through what took its place.
+TEST(WindowsPath, AFolderSwappedDuringARunIsNotReadThrough)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath("export");
+    writeFile(src + "/Images/a.jpg", "a");
+    writeFile(src + "/Images/b.jpg", "b");
+    writeFile(dir.filePath("outside/a.jpg"), "outside a");
+    writeFile(dir.filePath("outside/b.jpg"), "outside b");
+    constexpr int kOthers = 20;
+    for (int i = 0; i < kOthers; ++i)
+        writeFile(src + QString("/f%1/x.jpg").arg(i), "x");
+
+    const auto toLink = [&] {
+        ASSERT_TRUE(QFile::link(dir.filePath("outside"), src + "/Images"));
+    };
+    const auto toFolder = [&] {
+        ASSERT_TRUE(QFile::rename(dir.filePath("outside"), src + "/Images"));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> swap;
+        // Folders listed between the swap and the cover, so that none of
+        // those opened before is still at hand.
+        int foldersBetween;
+    } cases[] = {
+        {"a link", toLink, 0},
+        {"a link, other folders listed between", toLink, kOthers},
+        {"another folder", toFolder, 0},
+        {"another folder, other folders listed between", toFolder, kOthers},
+    };
+    for (const Case& c : cases) {
+        FolderListings run;
+        EXPECT_EQ(ReadSourceFile("C:\\Images\\a.jpg", src, run), QByteArray("a")) << c.what;
+        ASSERT_TRUE(QFile::rename(src + "/Images", dir.filePath("moved")));
+        c.swap();
+        for (int i = 0; i < c.foldersBetween; ++i)
+            EXPECT_EQ(ReadSourceFile(QString("C:\\F%1\\X.JPG").arg(i), src, run), QByteArray("x")) << c.what;
+        EXPECT_EQ(LocateWindowsPath("C:\\Images\\b.jpg", src, run).toStdString(), "") << c.what;
+        EXPECT_THROW(ReadSourceFile("C:\\Images\\b.jpg", src, run), EFOpenError) << c.what;
+        EXPECT_THROW(ReadSourceFile("C:\\Images\\a.jpg", src, run), EFOpenError) << c.what;
+
+        // Back as it was for the next case.
+        const QFileInfo swapped(src + "/Images");
+        if (swapped.isSymLink())
+            ASSERT_TRUE(QFile::remove(src + "/Images"));
+        else
+            ASSERT_TRUE(QFile::rename(src + "/Images", dir.filePath("outside")));
+        ASSERT_TRUE(QFile::rename(dir.filePath("moved"), src + "/Images"));
     }
 }
