@@ -6,6 +6,7 @@
 #include "platform/graphics/Resampler.h"
 #include "platform/ui/ScreenCursor.h"
 #include "pictures/JpegBytes.h"
+#include "pictures/PngBytes.h"
 #include "support/BitmapFile.h"
 #include "support/ByteArray.h"
 #include "support/GifFile.h"
@@ -643,8 +644,11 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     fields[9] = 2;  // RGB
     // a first IDAT, so the header is read as a real file's would be: the zlib
     // stream without Qt's length prefix
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", QByteArray(fields, 13))
-           + PngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + PngChunk("IEND", {});
+    TBytes png = PngSignature();
+    for (const TBytes& chunk : {PngChunk("IHDR", BytesOf(QByteArray(fields, 13))),
+                                PngChunk("IDAT", PngDeflated(TBytes(64, 0))), PngChunk("IEND", {})})
+        Append(png, chunk);
+    return ByteArrayOf(png);
 }
 
 QByteArray bmpClaiming(qint32 width, qint32 height)

@@ -2,7 +2,10 @@
 // holds the file's colours whatever memory the reader was given.
 #include "platform/graphics/Graphics.h"
 
+#include "pictures/PngBytes.h"
+#include "support/ByteArray.h"
 #include "support/GifFile.h"
+#include "support/PeakMemory.h"
 #include "support/PngFile.h"
 
 #include <QBuffer>
@@ -263,8 +266,7 @@ TEST(ReadGraphic, A16BitTruecolourPngWithAColourKeyKeepsItsColours)
     ASSERT_TRUE(picture.save(&buffer, "PNG"));
     ASSERT_EQ(png[8 + 8 + 8], 16);  // bit depth
     ASSERT_EQ(png[8 + 8 + 9], 2);   // truecolour
-    const QByteArray keyed = QByteArray(png).insert(PngChunkAt(png, "IDAT"),
-                                                    PngChunk("tRNS", QByteArray::fromHex("0a0a" "1414" "1e1e")));
+    const QByteArray keyed = ByteArrayOf(PngWithChunksBefore(BytesOf(png), "IDAT", PngChunk("tRNS", {10, 10, 20, 20, 30, 30})));
 
     EXPECT_EQ(pixels(ReadGraphic(keyed, "png", "PNG")).join(u'\n').toStdString(),
               pixels(picture.convertToFormat(QImage::Format_RGB32)).join(u'\n').toStdString());

@@ -3,7 +3,10 @@
 // really fills.
 #include "platform/graphics/PixelCount.h"
 
+#include "pictures/GifBytes.h"
+#include "pictures/PngBytes.h"
 #include "support/BitmapFile.h"
+#include "support/ByteArray.h"
 #include "support/GifFile.h"
 #include "support/PngFile.h"
 
@@ -379,25 +382,27 @@ TEST(PngPixelCount, WalksTheChunksUpToIend)
     QBuffer buffer(&valid);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(picture.save(&buffer, "PNG"));
-    const qsizetype idat = PngChunkAt(valid, "IDAT");
-    const qsizetype iend = PngChunkAt(valid, "IEND");
+    const qsizetype idat = PngChunkAt(BytesOf(valid), "IDAT");
+    const qsizetype iend = PngChunkAt(BytesOf(valid), "IEND");
     ASSERT_GT(idat, 0);
     ASSERT_EQ(iend, valid.size() - 12);
-    const auto inserted = [&](qsizetype at, const QByteArray& chunk) { return QByteArray(valid).insert(at, chunk); };
-    const QByteArray comment = PngChunk("tEXt", QByteArray("Comment\0a cover", 15));
+    const auto inserted = [&](const char* before, const TBytes& chunk) {
+        return ByteArrayOf(PngWithChunksBefore(BytesOf(valid), before, chunk));
+    };
+    const TBytes comment = BytesOf(QByteArray("Comment\0a cover", 15));
     const TPixelCount size{16, 12, 0, 0};
     expectCounts(
         {
             {"as Qt writes it", valid, size},
-            {"with a comment before IDAT", inserted(idat, comment), size},
-            {"with a comment after IDAT", inserted(iend, comment), size},
+            {"with a comment before IDAT", inserted("IDAT", PngChunk("tEXt", comment)), size},
+            {"with a comment after IDAT", inserted("IEND", PngChunk("tEXt", comment)), size},
             {"without the CRC of IEND", valid.chopped(4), size},
-            {"with bytes after IEND", valid + PngChunk("tEXt", "x", 0x7ffffff0), size},
+            {"with bytes after IEND", valid + ByteArrayOf(PngChunk("tEXt", {'x'}, 0x7ffffff0)), size},
             // the data end inside a chunk the decoder reads
-            {"a chunk before IDAT claiming 0x7ffffff0 bytes", inserted(idat, PngChunk("tEXt", "x", 0x7ffffff0)),
+            {"a chunk before IDAT claiming 0x7ffffff0 bytes", inserted("IDAT", PngChunk("tEXt", {'x'}, 0x7ffffff0)),
              std::nullopt},
-            {"a comment after IDAT claiming 1.7 GB",
-             inserted(iend, PngChunk("tEXt", QByteArray("Comment\0a cover", 15), 1'700'000'000)), std::nullopt},
+            {"a comment after IDAT claiming 1.7 GB", inserted("IEND", PngChunk("tEXt", comment, 1'700'000'000)),
+             std::nullopt},
             {"cut inside IDAT", valid.left(idat + 10), std::nullopt},
             {"without IEND", valid.left(iend), std::nullopt},
             // no picture
