@@ -121,7 +121,7 @@ QImage ReadGraphic(const QByteArray& data, const char* format, const QString& ki
     QByteArray readable = data;
     if (qstrcmp(format, "png") == 0)
         if (const std::optional<std::vector<TPngChunk>> chunks = ReadPngChunks(data))
-            readable = WithoutColourKeyQtMisreads(data, *chunks);
+            readable = PngPictureBytes(data, *chunks);
     QImage image = Decode(readable, format, invalid);
     if (qstrcmp(format, "gif") == 0) {
         const std::optional<TGifFirstFrame> frame = ReadGifFirstFrame(data);
