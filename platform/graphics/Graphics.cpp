@@ -103,7 +103,7 @@ QString EInvalidGraphic::message() const { return QString::fromStdString(what())
 
 void CheckGraphicSize(std::int64_t width, std::int64_t height)
 {
-    if (width > 0 && height > 0 && width * height > MaxGraphicPixels)
+    if (width > MaxGraphicSide || height > MaxGraphicSide || (width > 0 && height > 0 && width * height > MaxGraphicPixels))
         throw EInvalidGraphic(QStringLiteral("The picture is too large to be shown (%1 x %2 pixels).")
                                   .arg(width)
                                   .arg(height));
