@@ -199,8 +199,36 @@ void WriteJpegs(SeedFolder& seeds)
                     JpegFile(TestCard(c.width, c.height, 256), c.layout));
 }
 
+// A 10 x 10 PNG with chunks of text that libpng inflates, 20 of 7.9 MB each
+// before its data or after them.
+TBytes PngWithInflatingText(const char* type, const char* before)
+{
+    const TBytes chunk = PngCompressedTextChunk(type, 7'900'000);
+    TBytes chunks;
+    for (int i = 0; i < 20; ++i)
+        Append(chunks, chunk);
+    return PngWithChunksBefore(PngFile(TestCard(10, 10, 5), TPngLayout{}), before, chunks);
+}
+
+// A GIF of 10000 x 10000 screen whose one frame is 1 x 1, and a 37 KB block
+// of the extension's label after it.
+TBytes SmallFrameAndLargeExtensionGif(std::uint8_t label)
+{
+    TBytes gif = GifScreen(10000, 10000, {0xFF336699, 0xFF000000}, 1);
+    Append(gif, GifImageDescriptor(0, 0, 1, 1, {}, false));
+    Append(gif, GifImageData({0}, 2));
+    Append(gif, GifExtension(label, TBytes(37'000, 'c')));
+    gif.push_back(GifTrailer);
+    return gif;
+}
+
 void WriteFaults(SeedFolder& seeds)
 {
+    seeds.Write("fault-png-ztxt-before-data", Png, PngWithInflatingText("zTXt", "IDAT"));
+    seeds.Write("fault-png-itxt-after-data", Png, PngWithInflatingText("iTXt", "IEND"));
+    seeds.Write("fault-gif-10000x10000-screen-1x1-frame-comment", Gif, SmallFrameAndLargeExtensionGif(0xFE));
+    seeds.Write("fault-gif-10000x10000-screen-1x1-frame-application", Gif, SmallFrameAndLargeExtensionGif(0xFF));
+    seeds.Write("fault-bmp-rle8-50000000x1", Bitmap, LongRunBitmap(50'000'000, 1));
     seeds.Write("fault-gif-small-frame-local-table", Gif, SmallFrameLocalTableGif(false));
     seeds.Write("fault-gif-small-frame-local-table-transparent", Gif, SmallFrameLocalTableGif(true));
     seeds.Write("fault-gif-65535x1525-screen-100x1000-frame", Gif, WideScreenSmallFrameGif());

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/ByteReader.h"
 
+#include <algorithm>
+
 namespace {
 
 // The decoder's colour for an index past a colour table: white, transparent.
@@ -22,6 +24,19 @@ QRgb Colour(ByteReader& file, qsizetype table, int count, int index)
     return qRgb(file.Byte(at), file.Byte(at + 1), file.Byte(at + 2));
 }
 
+// Where the data sub-blocks that start at `at` end: a length byte, then that
+// many bytes, up to an empty block. The bytes of data the file holds of them
+// are added to `held`, when given.
+qsizetype AfterSubBlocks(ByteReader& file, qsizetype at, std::int64_t* held = nullptr)
+{
+    for (uchar length = file.Byte(at++); length != 0 && !file.Past(); length = file.Byte(at++)) {
+        if (held)
+            *held += std::min<std::int64_t>(length, file.Size() - at);
+        at += length;
+    }
+    return at;
+}
+
 // Where an extension that starts at `at` (after its introducer) ends: its
 // label, then data sub-blocks up to an empty one. The decoder takes the first
 // sub-block of a graphic control or application extension whole, even an
@@ -31,9 +46,7 @@ qsizetype AfterExtension(ByteReader& file, qsizetype at)
     const uchar label = file.Byte(at++);
     if (label == 0xF9 || label == 0xFF)
         at += 1 + file.Byte(at);
-    for (uchar length = file.Byte(at++); length != 0 && !file.Past(); length = file.Byte(at++))
-        at += length;
-    return at;
+    return AfterSubBlocks(file, at);
 }
 
 // The transparent index a graphic control extension gives the frame after it
@@ -87,7 +100,7 @@ std::optional<TGifFirstFrame> ReadGifFirstFrame(const QByteArray& data)
                 return std::nullopt;
             frame.LocalColours = localColours > 0;
             frame.Interlaced = (flags & 0x40) != 0;
-            frame.TransparentIndex = !transparent || *transparent >= 0;
+            frame.HasTransparentIndex = !transparent || *transparent >= 0;
             if (globalColours > 0)
                 frame.Background = Colour(file, GlobalTable, globalColours, file.Byte(11));
             if (frame.LocalColours && transparent && *transparent >= 0)
@@ -98,4 +111,23 @@ std::optional<TGifFirstFrame> ReadGifFirstFrame(const QByteArray& data)
         }
     }
     return std::nullopt;
+}
+
+std::int64_t GifFramesDataBytes(const QByteArray& data, const TGifFirstFrame& first)
+{
+    ByteReader file(data);
+    std::int64_t held = 0;
+    qsizetype at = AfterSubBlocks(file, first.CodesAt + 1, &held);  // past the minimum code size
+    while (!file.Past()) {
+        const uchar introducer = file.Byte(at++);
+        if (introducer == 0x21) {
+            at = AfterExtension(file, at);
+        } else if (introducer == 0x2C) {
+            const qsizetype codesAt = at + 9 + 3 * qsizetype(ColourCount(file.Byte(at + 8)));
+            at = AfterSubBlocks(file, codesAt + 1, &held);
+        } else {
+            break;
+        }
+    }
+    return held;
 }

@@ -103,7 +103,7 @@ QString EInvalidGraphic::message() const { return QString::fromStdString(what())
 
 void CheckGraphicSize(std::int64_t width, std::int64_t height)
 {
-    if (width > 0 && height > 0 && width * height > MaxGraphicPixels)
+    if (width > MaxGraphicSide || height > MaxGraphicSide || (width > 0 && height > 0 && width * height > MaxGraphicPixels))
         throw EInvalidGraphic(QStringLiteral("The picture is too large to be shown (%1 x %2 pixels).")
                                   .arg(width)
                                   .arg(height));
@@ -121,7 +121,7 @@ QImage ReadGraphic(const QByteArray& data, const char* format, const QString& ki
     QByteArray readable = data;
     if (qstrcmp(format, "png") == 0)
         if (const std::optional<std::vector<TPngChunk>> chunks = ReadPngChunks(data))
-            readable = WithoutColourKeyQtMisreads(data, *chunks);
+            readable = PngPictureBytes(data, *chunks);
     QImage image = Decode(readable, format, invalid);
     if (qstrcmp(format, "gif") == 0) {
         const std::optional<TGifFirstFrame> frame = ReadGifFirstFrame(data);

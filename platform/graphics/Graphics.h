@@ -14,6 +14,13 @@
 
 // No picture larger than this is decoded (width times height).
 inline constexpr std::int64_t MaxGraphicPixels = 100'000'000;
+// Nor one with a side longer than this. A thumbnail's resampler computes
+// several sines for every pixel of a side it shrinks, which for a side of a
+// million pixels is a fraction of a second, however few the rows; PNG's
+// decoder refuses longer sides, GIF and JPEG cannot hold them, and only a
+// bitmap could claim one (50 million pixels of a single row in a few hundred
+// KB of runs).
+inline constexpr std::int64_t MaxGraphicSide = 1'000'000;
 
 // A picture that cannot be read: not of its kind, damaged, cut short, empty or too large.
 class EInvalidGraphic : public std::runtime_error {
@@ -22,7 +29,8 @@ public:
     QString message() const;
 };
 
-// Raises EInvalidGraphic when width x height exceeds MaxGraphicPixels.
+// Raises EInvalidGraphic when width x height exceeds MaxGraphicPixels or a
+// side exceeds MaxGraphicSide.
 void CheckGraphicSize(std::int64_t width, std::int64_t height);
 
 // Decodes data as the named Qt image format ("bmp", "gif", "png"): the first frame,

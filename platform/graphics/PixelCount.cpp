@@ -323,13 +323,14 @@ std::int64_t LzwPixelsHeld(GifCodeReader& codes, int minimumCodeSize, std::int64
     return std::min(held, wanted);
 }
 
-// The most pixels a byte of a GIF can give: an LZW code of 12 bits gives at
+// The most pixels a byte of LZW data can give: a code of 12 bits gives at
 // most 4096. A frame smaller than its screen leaves the rest of the canvas to
 // the background, which no data pays for, while the decoder allocates and
 // clears the whole canvas; so the canvas may hold no more pixels than the
-// file could fill at this density. A frame that fills its canvas always meets
-// it, whatever the screen; a picture on a larger screen meets it but for a
-// screen thousands of times its file (a 480-byte file claiming 100 million).
+// LZW data of the file's frames could fill at this density. A comment or any
+// other extension pays for nothing. A frame that fills its canvas always
+// meets it, whatever the screen; a picture on a larger screen meets it but
+// for a screen thousands of times its data (480 bytes claiming 100 million).
 constexpr std::int64_t MaxGifPixelsPerCode = 4096;
 constexpr std::int64_t MaxGifCodeBits = 12;
 
@@ -343,7 +344,7 @@ std::int64_t GifRowsNeeded(const TGifFirstFrame& frame)
 {
     const bool rowReadTwice = frame.Interlaced && (frame.Height == 3 || frame.Height == 4) &&
                               frame.Top + frame.Height <= frame.CanvasHeight;
-    return frame.Height + (rowReadTwice && frame.TransparentIndex ? 1 : 0);
+    return frame.Height + (rowReadTwice && frame.HasTransparentIndex ? 1 : 0);
 }
 
 // --- PNG -------------------------------------------------------------------------------
@@ -383,7 +384,7 @@ std::optional<TPixelCount> GifPixelCount(const QByteArray& data)
     const int minimumCodeSize = file.Byte(frame->CodesAt);
     const std::int64_t frameNeeded = frame->Width * GifRowsNeeded(*frame);
     const std::int64_t canvasPixels = frame->CanvasWidth * frame->CanvasHeight;
-    const bool fillable = canvasPixels * MaxGifCodeBits <= std::int64_t(data.size()) * 8 * MaxGifPixelsPerCode;
+    const bool fillable = canvasPixels * MaxGifCodeBits <= GifFramesDataBytes(data, *frame) * 8 * MaxGifPixelsPerCode;
     GifCodeReader codes(file, frame->CodesAt + 1);
     return TPixelCount{frame->CanvasWidth, frame->CanvasHeight, fillable ? frameNeeded : canvasPixels,
                        LzwPixelsHeld(codes, minimumCodeSize, frameNeeded)};

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/ByteReader.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
@@ -30,21 +32,23 @@ std::optional<std::vector<TPngChunk>> ReadPngChunks(const QByteArray& data)
     }
 }
 
-QByteArray WithoutColourKeyQtMisreads(const QByteArray& data, const std::vector<TPngChunk>& chunks)
+QByteArray PngPictureBytes(const QByteArray& data, const std::vector<TPngChunk>& chunks)
 {
     constexpr qsizetype BitDepth = HeaderSize + 8;
     constexpr qsizetype ColourType = HeaderSize + 9;
     constexpr char Truecolour = 2;
     const TPngChunk& header = chunks.front();
-    if (header.Type != "IHDR" || header.Length < 13 || data[header.At + BitDepth] != 16 ||
-        data[header.At + ColourType] != Truecolour)
+    const bool misreadKey = header.Type == "IHDR" && header.Length >= 13 && data[header.At + BitDepth] == 16 &&
+                            data[header.At + ColourType] == Truecolour;
+    const auto kept = [&](const TPngChunk& chunk) {
+        const bool critical = !(chunk.Type[0] & 0x20);  // the type's first letter in upper case
+        return critical || (chunk.Type == "tRNS" && !misreadKey);
+    };
+    if (std::all_of(chunks.begin(), chunks.end(), kept))
         return data;
-    QByteArray readable;
-    qsizetype copied = 0;
+    QByteArray readable = data.left(SignatureSize);
     for (const TPngChunk& chunk : chunks)
-        if (chunk.Type == "tRNS") {
-            readable += data.mid(copied, chunk.At - copied);
-            copied = chunk.At + HeaderSize + chunk.Length + CrcSize;
-        }
-    return copied == 0 ? data : readable + data.mid(copied);
+        if (kept(chunk))
+            readable += data.mid(chunk.At, HeaderSize + chunk.Length + CrcSize);  // IEND may end without its CRC
+    return readable;
 }

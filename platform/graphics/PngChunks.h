@@ -18,9 +18,19 @@ struct TPngChunk {
 // reads the chunk); the CRC of IEND may be missing, as the decoder allows.
 std::optional<std::vector<TPngChunk>> ReadPngChunks(const QByteArray& data);
 
+// The file as Qt's reader is given it: the signature and the chunks its
+// pixels are made of, in their order. Of the ancillary chunks the reader's
+// pixels depend on tRNS alone; it keeps the others as notes a picture here
+// has no use for (text, which libpng inflates up to 8 MB a chunk, a colour
+// profile, a gamma it does not apply), so that a few hundred KB of them could
+// cost more than any picture. The critical chunks are all kept (the decoder
+// fails on one it does not know), tRNS too, and every other ancillary chunk
+// is left out: a PNG costs what its picture costs.
+//
 // Qt's reader makes a 16-bit truecolour PNG that has a colour key (a tRNS
 // chunk) into a picture of four channels from rows of three: a quarter of
 // each row is the memory it was given, the rest misplaced. Without the key
-// it reads the colours right, so for such a picture the key is left out (a
-// thumbnail has no transparency); other pictures are returned as they are.
-QByteArray WithoutColourKeyQtMisreads(const QByteArray& data, const std::vector<TPngChunk>& chunks);
+// it reads the colours right, so for such a picture the key is left out too
+// (a thumbnail has no transparency). A file that loses no chunk is returned
+// as it is.
+QByteArray PngPictureBytes(const QByteArray& data, const std::vector<TPngChunk>& chunks);

@@ -2,10 +2,12 @@
 // and pixels, damaged and hostile covers, the hourglass and the layout.
 #include "foundation/LumImage.h"
 
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Resampler.h"
 #include "platform/ui/ScreenCursor.h"
 #include "pictures/JpegBytes.h"
+#include "pictures/PngBytes.h"
 #include "support/BitmapFile.h"
 #include "support/ByteArray.h"
 #include "support/GifFile.h"
@@ -533,8 +535,9 @@ TEST(LumImageThumbnail, SolidColourStaysSolidToTheEdges)
 }
 
 // A valid bitmap of extreme shape costs its decode and a few MiB more for its
-// thumbnail: one a million pixels wide and ten high, one a pixel wide and four
-// million high (one bit a pixel, so that the files stay small).
+// thumbnail: one a million pixels wide and ten high, one a pixel wide and a
+// million high, the longest sides read (one bit a pixel, so that the files
+// stay small).
 TEST(LumImageThumbnail, AddsAFewMiBToTheDecodeWhateverTheShape)
 {
     struct Cover {
@@ -543,12 +546,12 @@ TEST(LumImageThumbnail, AddsAFewMiBToTheDecodeWhateverTheShape)
         QSize thumbnail;
     };
     QByteArray tallRows;
-    for (int y = 0; y < 4'000'000; ++y)
+    for (int y = 0; y < 1'000'000; ++y)
         tallRows.append("\x80\0\0\0", 4);
     const Cover covers[] = {
         {"1,000,000 x 10", MakeBitmap({.width = 1'000'000, .height = 10, .bitCount = 1}, QByteArray(1'250'000, '\xff')),
          {100, 1}},
-        {"1 x 4,000,000", MakeBitmap({.width = 1, .height = 4'000'000, .bitCount = 1}, tallRows), {1, 150}},
+        {"1 x 1,000,000", MakeBitmap({.width = 1, .height = 1'000'000, .bitCount = 1}, tallRows), {1, 150}},
     };
     for (const Cover& cover : covers) {
         SCOPED_TRACE(cover.name);
@@ -569,6 +572,33 @@ TEST(LumImageThumbnail, AddsAFewMiBToTheDecodeWhateverTheShape)
         for (int y = 0; y < thumb.height(); ++y)
             for (int x = 0; x < thumb.width(); ++x)
                 EXPECT_LE(distance(thumb.pixel(x, y), qRgb(0, 0, 255)), 3) << x << "," << y;
+    }
+}
+
+// A side longer than a million pixels, the longest PNG's decoder takes, is
+// refused before anything is decoded: the thumbnail's weights along it alone
+// would cost seconds, however few its rows (392 KB of runs make a bitmap of
+// 50,000,000 x 1). A side of a million is read (above).
+TEST(LumImageThumbnail, APictureWithASideOverAMillionPixelsIsRefused)
+{
+    constexpr int Width = 50'000'000;
+    const QByteArray runs = QByteArray("\xff\x01", 2).repeated(Width / 255) + char(Width % 255) + QByteArray("\x01\0\1", 3);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } covers[] = {
+        {"RLE8 of 50,000,000 x 1", MakeBitmap({.width = Width, .height = 1, .bitCount = 8, .compression = 1}, runs)},
+        {"1,000,001 x 1", MakeBitmap({.width = 1'000'001, .height = 1, .bitCount = 1}, QByteArray(125'004, '\xff'))},
+        {"1 x 1,000,001", MakeBitmap({.width = 1, .height = 1'000'001, .bitCount = 1}, QByteArray(4'000'004, '\xff'))},
+    };
+    for (const auto& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        try {
+            thumbnailOf(imtBMP, cover.bytes);
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_TRUE(e.message().startsWith("The picture is too large to be shown")) << e.what();
+        }
     }
 }
 
@@ -643,8 +673,11 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     fields[9] = 2;  // RGB
     // a first IDAT, so the header is read as a real file's would be: the zlib
     // stream without Qt's length prefix
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", QByteArray(fields, 13))
-           + PngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + PngChunk("IEND", {});
+    TBytes png = PngSignature();
+    for (const TBytes& chunk : {PngChunk("IHDR", BytesOf(QByteArray(fields, 13))),
+                                PngChunk("IDAT", PngDeflated(TBytes(64, 0))), PngChunk("IEND", {})})
+        Append(png, chunk);
+    return ByteArrayOf(png);
 }
 
 QByteArray bmpClaiming(qint32 width, qint32 height)
@@ -781,8 +814,8 @@ TEST(LumImageHostileCovers, EachFailsWithAnException)
         {"GIF claiming 65000 x 65000", imtGIF, gifClaiming(65000, 65000), "too large"},
         // headers claiming far more pixels than the data holds: refused before
         // the decoder allocates and fills them
-        {"90-byte BMP claiming 4 x 25,000,000", imtBMP,
-         MakeBitmap({.width = 4, .height = 25'000'000}, QByteArray(36, '\x7f')), "fewer pixels"},
+        {"90-byte BMP claiming 4 x 1,000,000", imtBMP,
+         MakeBitmap({.width = 4, .height = 1'000'000}, QByteArray(36, '\x7f')), "fewer pixels"},
         {"BMP cut short", imtBMP, saved(quarters(64, 32), "bmp").left(54 + 64 * 3 * 20), "fewer pixels"},
         {"RLE BMP claiming 10000 x 10000 with one run", imtBMP,
          MakeBitmap({.width = 10000, .height = 10000, .bitCount = 8, .compression = BI_RLE8},

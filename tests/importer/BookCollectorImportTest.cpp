@@ -10,7 +10,9 @@
 #include "importer/F_Main.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/rtl/AnsiCodec.h"
+#include "pictures/PngBytes.h"
 #include "platform/ui/ButtonEdit.h"
+#include "support/ByteArray.h"
 #include "support/CatalogueFile.h"
 #include "support/GifFile.h"
 #include "support/ImportFormTest.h"
@@ -607,21 +609,19 @@ QByteArray noisePng()
 // 30 MiB). The book and the cover's bytes land; there is no thumbnail.
 TEST(BookCollectorImport, ACoverOfAFewHundredBytesCostsLittleMemory)
 {
-    const QByteArray png = noisePng();
-    const qsizetype idat = PngChunkAt(png, "IDAT");
-    const qsizetype iend = PngChunkAt(png, "IEND");
-    ASSERT_GT(idat, 0);
-    ASSERT_GT(iend, idat);
-    const QByteArray text("Comment\0a cover scanned at home", 31);
+    const TBytes png = BytesOf(noisePng());
+    ASSERT_GT(PngChunkAt(png, "IDAT"), 0);
+    const char comment[] = "Comment\0a cover scanned at home";
+    const TBytes text(comment, comment + sizeof comment - 1);
     const struct {
         const char* name;
         const char* file;
         QByteArray bytes;
     } covers[] = {
         {"PNG whose chunk before IDAT claims 0x7ffffff0 bytes", "cover.png",
-         QByteArray(png).insert(idat, PngChunk("tEXt", text, 0x7ffffff0))},
+         ByteArrayOf(PngWithChunksBefore(png, "IDAT", PngChunk("tEXt", text, 0x7ffffff0)))},
         {"PNG whose comment after IDAT claims 1.7 GB", "cover.png",
-         QByteArray(png).insert(iend, PngChunk("tEXt", text, 1'700'000'000))},
+         ByteArrayOf(PngWithChunksBefore(png, "IEND", PngChunk("tEXt", text, 1'700'000'000)))},
         {"GIF of 480 bytes: a 100 x 1000 frame on a 65535 x 1525 screen", "cover.gif",
          MakeGif(GifLayout{.screen = QSize(65535, 1525),
                            .globalColours = {qRgb(10, 20, 30)},

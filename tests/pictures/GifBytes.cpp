@@ -96,6 +96,13 @@ TBytes GifGraphicControl(int disposal, int delay, int transparent)
     return control;
 }
 
+TBytes GifExtension(std::uint8_t label, const TBytes& data)
+{
+    TBytes extension{0x21, label};
+    AppendSubBlocks(extension, data);
+    return extension;
+}
+
 TBytes GifImageDescriptor(int left, int top, int width, int height, const std::vector<std::uint32_t>& localTable,
                           bool interlaced)
 {

@@ -33,6 +33,10 @@ TBytes GifScreen(int width, int height, const std::vector<std::uint32_t>& global
 // transparent index unless it is negative.
 TBytes GifGraphicControl(int disposal, int delay, int transparent);
 
+// An extension of the label (0xFE a comment, 0xFF an application block)
+// holding the data, in sub-blocks of up to 255 bytes.
+TBytes GifExtension(std::uint8_t label, const TBytes& data);
+
 // An image descriptor with the local colour table unless it is empty.
 TBytes GifImageDescriptor(int left, int top, int width, int height, const std::vector<std::uint32_t>& localTable,
                           bool interlaced);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -120,6 +121,33 @@ std::ptrdiff_t PngChunkAt(const TBytes& png, const char* type)
     return -1;
 }
 
+TBytes PngWithChunksBefore(const TBytes& png, const char* type, const TBytes& chunks)
+{
+    TBytes with = png;
+    with.insert(with.begin() + PngChunkAt(png, type), chunks.begin(), chunks.end());
+    return with;
+}
+
+TBytes PngDeflated(const TBytes& data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    TBytes compressed(size);
+    compress2(compressed.data(), &size, data.data(), uLong(data.size()), 9);
+    compressed.resize(size);
+    return compressed;
+}
+
+TBytes PngCompressedTextChunk(const char* type, std::size_t length)
+{
+    // The keyword, then for iTXt: compressed, by deflate, no language, no
+    // translated keyword; for zTXt: by deflate.
+    const std::string_view fields = std::string_view(type) == "iTXt" ? std::string_view("Comment\0\1\0\0\0", 12)
+                                                                      : std::string_view("Comment\0\0", 9);
+    TBytes data(fields.begin(), fields.end());
+    Append(data, PngDeflated(TBytes(length, 'a')));
+    return PngChunk(type, data);
+}
+
 TBytes PngFile(const TIndexedPicture& picture, const TPngLayout& layout)
 {
     TBytes png = PngSignature();
@@ -166,10 +194,7 @@ TBytes PngFile(const TIndexedPicture& picture, const TPngLayout& layout)
             previous = row;
         }
     }
-    uLongf compressedSize = compressBound(uLong(filtered.size()));
-    TBytes compressed(compressedSize);
-    compress2(compressed.data(), &compressedSize, filtered.data(), uLong(filtered.size()), 9);
-    compressed.resize(compressedSize);
+    const TBytes compressed = PngDeflated(filtered);
     // Larger pictures split their data over several chunks, as many encoders do.
     constexpr std::size_t ChunkData = 8192;
     for (std::size_t at = 0; at < compressed.size(); at += ChunkData) {

@@ -25,3 +25,14 @@ TBytes PngChunk(const char* type, const TBytes& data, std::optional<std::uint32_
 // Where the first chunk of the type begins (its length field); -1 when the
 // file has none.
 std::ptrdiff_t PngChunkAt(const TBytes& png, const char* type);
+
+// The PNG with the chunks (one or more, back to back) put before its first
+// chunk of the type.
+TBytes PngWithChunksBefore(const TBytes& png, const char* type, const TBytes& chunks);
+
+// A chunk of text that libpng inflates, "zTXt" or a compressed "iTXt": length
+// bytes of one letter under the keyword Comment, in about a thousandth of that.
+TBytes PngCompressedTextChunk(const char* type, std::size_t length);
+
+// Data compressed as PNG compresses them (a zlib stream).
+TBytes PngDeflated(const TBytes& data);

@@ -2,10 +2,14 @@
 // holds the file's colours whatever memory the reader was given.
 #include "platform/graphics/Graphics.h"
 
+#include "pictures/PngBytes.h"
+#include "support/ByteArray.h"
 #include "support/GifFile.h"
+#include "support/PeakMemory.h"
 #include "support/PngFile.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -263,8 +267,7 @@ TEST(ReadGraphic, A16BitTruecolourPngWithAColourKeyKeepsItsColours)
     ASSERT_TRUE(picture.save(&buffer, "PNG"));
     ASSERT_EQ(png[8 + 8 + 8], 16);  // bit depth
     ASSERT_EQ(png[8 + 8 + 9], 2);   // truecolour
-    const QByteArray keyed = QByteArray(png).insert(PngChunkAt(png, "IDAT"),
-                                                    PngChunk("tRNS", QByteArray::fromHex("0a0a" "1414" "1e1e")));
+    const QByteArray keyed = ByteArrayOf(PngWithChunksBefore(BytesOf(png), "IDAT", PngChunk("tRNS", {10, 10, 20, 20, 30, 30})));
 
     EXPECT_EQ(pixels(ReadGraphic(keyed, "png", "PNG")).join(u'\n').toStdString(),
               pixels(picture.convertToFormat(QImage::Format_RGB32)).join(u'\n').toStdString());
@@ -304,4 +307,100 @@ TEST(ReadGraphic, AValid16BitPngWithinThePixelCapIsRead)
     EXPECT_EQ(picture.pixel(0, 0), qRgba(255, 0, 0, 255));
     EXPECT_EQ(picture.pixel(Side - 1, Side / 2), qRgba(128, 128, 128, 128));
     EXPECT_EQ(picture.pixel(Side / 2, Side - 1), qRgba(0, 0, 255, 255));
+}
+
+// Qt's reader keeps a PNG's text as the picture's, inflating each compressed
+// chunk (libpng allows 8 MB a chunk); none of it makes a pixel. A picture
+// costs what its pixels cost, whatever text it carries before its data or
+// after them, and reads as it does without it.
+TEST(ReadGraphic, APngCostsWhatItsPictureCostsWhateverTextItCarries)
+{
+    const TBytes png = PngFile(TestCard(10, 10, 5), TPngLayout{});
+    const QStringList plain = pixels(ReadGraphic(ByteArrayOf(png), "png", "PNG"));
+    struct Case {
+        const char* type;
+        const char* before;
+    };
+    const Case cases[] = {{"zTXt", "IDAT"}, {"iTXt", "IDAT"}, {"zTXt", "IEND"}, {"iTXt", "IEND"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " before " + c.before);
+        // ten chunks of 8 KB, each inflating to 7.9 MB
+        const TBytes chunk = PngCompressedTextChunk(c.type, 7'900'000);
+        TBytes chunks;
+        for (int i = 0; i < 10; ++i)
+            Append(chunks, chunk);
+        const QByteArray texts = ByteArrayOf(PngWithChunksBefore(png, c.before, chunks));
+        ASSERT_LT(texts.size(), 100'000);
+
+        const TPeakGrowth growth;
+        if (!growth.Measures())
+            GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+        QImage picture;
+        try {
+            picture = ReadGraphic(texts, "png", "PNG");
+        } catch (const EInvalidGraphic& e) {
+            FAIL() << e.what();
+        }
+        EXPECT_LE(growth.Bytes(), size_t(4) << 20);
+        EXPECT_EQ(pixels(picture), plain);
+    }
+}
+
+// Of a PNG's ancillary chunks, Qt's reader makes its pixels from tRNS alone:
+// a gamma, chromaticities, an sRGB intent, a colour profile, significant
+// bits, a background, a pixel size, a time or text leave a picture's pixels
+// as Qt reads them from the whole file, in every colour type.
+TEST(ReadGraphic, APngReadsAsQtReadsItWhateverNotesItCarries)
+{
+    const QByteArray profile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    ASSERT_FALSE(profile.isEmpty());
+    const TBytes compressedProfile = PngDeflated(BytesOf(profile));
+    struct Layout {
+        const char* name;
+        TPngLayout layout;
+        TBytes significantBits;
+        TBytes background;
+    };
+    const Layout layouts[] = {
+        {"8-bit truecolour", {2, 8, false, false}, {5, 6, 5}, {0, 10, 0, 20, 0, 30}},
+        {"palette with alpha", {3, 8, false, true}, {4, 4, 4}, {1}},
+        {"16-bit grey and alpha, interlaced", {4, 16, true, false}, {12, 16}, {0x12, 0x34}},
+    };
+    for (const Layout& l : layouts) {
+        const TBytes png = PngFile(TestCard(23, 17, 40), l.layout);
+        // colour notes go before the palette, the rest before the data
+        const char* colours = l.layout.ColourType == 3 ? "PLTE" : "IDAT";
+        TBytes profileData = {'P', '3', 0, 0};
+        Append(profileData, compressedProfile);
+        const auto both = [](TBytes first, const TBytes& second) {
+            Append(first, second);
+            return first;
+        };
+        const struct {
+            const char* name;
+            const char* before;
+            TBytes chunk;
+        } notes[] = {
+            {"gamma 1/2.2", colours, PngChunk("gAMA", {0, 0, 0xB1, 0x8F})},
+            {"gamma 1", colours, PngChunk("gAMA", {0, 1, 0x86, 0xA0})},
+            {"gamma 1/2.2 and chromaticities", colours,
+             both(PngChunk("gAMA", {0, 0, 0xB1, 0x8F}),
+                  PngChunk("cHRM", {0, 0, 0x7A, 0x26, 0, 0, 0x80, 0x84, 0, 0, 0xFA, 0, 0, 0, 0x80, 0xE8,
+                                    0, 0, 0x75, 0x30, 0, 0, 0xEA, 0x60, 0, 0, 0x3A, 0x98, 0, 0, 0x17, 0x70}))},
+            {"sRGB", colours, PngChunk("sRGB", {0})},
+            {"a colour profile", colours, PngChunk("iCCP", profileData)},
+            {"significant bits", colours, PngChunk("sBIT", l.significantBits)},
+            {"a background", "IDAT", PngChunk("bKGD", l.background)},
+            {"a pixel size", "IDAT", PngChunk("pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1})},
+            {"a time", "IEND", PngChunk("tIME", {0x07, 0xEA, 12, 13, 7, 30, 0})},
+            {"text", "IDAT", both(PngChunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'A'}), PngCompressedTextChunk("zTXt", 100))},
+        };
+        for (const auto& note : notes) {
+            SCOPED_TRACE(std::string(l.name) + ", " + note.name);
+            const QByteArray file = ByteArrayOf(PngWithChunksBefore(png, note.before, note.chunk));
+            const QImage qt = QImage::fromData(file, "png");
+            ASSERT_FALSE(qt.isNull());
+            EXPECT_EQ(pixels(ReadGraphic(file, "png", "PNG")), pixels(qt));
+        }
+    }
 }

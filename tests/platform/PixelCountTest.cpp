@@ -3,7 +3,10 @@
 // really fills.
 #include "platform/graphics/PixelCount.h"
 
+#include "pictures/GifBytes.h"
+#include "pictures/PngBytes.h"
 #include "support/BitmapFile.h"
+#include "support/ByteArray.h"
 #include "support/GifFile.h"
 #include "support/PngFile.h"
 
@@ -173,15 +176,19 @@ QByteArray oneColourGif(QSize screen, QRect frame)
 
 // A frame smaller than its screen leaves the rest of the canvas to the
 // background, which no data pays for: the canvas may hold no more pixels than
-// the file could fill at LZW's densest (4096 pixels a 12-bit code), or it
-// needs all its pixels from the frame.
-TEST(GifPixelCount, TheCanvasHoldsNoMoreThanTheFileCouldFill)
+// the LZW data of the file's frames could fill at LZW's densest (4096 pixels
+// a 12-bit code), or it needs all its pixels from the frame.
+TEST(GifPixelCount, TheCanvasHoldsNoMoreThanTheFramesDataCouldFill)
 {
     const QByteArray far = WithoutColourTable(MakeGif(QSize(0, 0), QRect(65000, 1500, 10, 8), Qt::red));
     const QByteArray bigScreen = oneColourGif(QSize(65535, 1525), QRect(0, 0, 100, 1000));
     ASSERT_EQ(bigScreen.size(), 480);
     const QRect frame(0, 0, 100, 100);
-    const int bytes = int(oneColourGif(QSize(1, 1), frame).size());  // whatever the screen
+    // the frame's LZW data in one sub-block, after the minimum code size and
+    // before the empty block that ends them
+    const TBytes data = GifImageData(std::vector<std::uint8_t>(10'000, 0), 2);
+    ASSERT_LE(data.size(), 3u + 255);
+    const int bytes = int(data.size()) - 3;
     expectCounts(
         {
             {"480 bytes: a 100 x 1000 frame on a 65535 x 1525 screen", bigScreen,
@@ -192,15 +199,55 @@ TEST(GifPixelCount, TheCanvasHoldsNoMoreThanTheFileCouldFill)
              TPixelCount{65010, 1508, 65010 * 1508, 80}},
             {"a frame of no width at 65000,1500", MakeGif(QSize(0, 0), QRect(65000, 1500, 0, 8), Qt::red),
              TPixelCount{65000, 1508, 65000 * 1508, 0}},
-            {"a one-colour picture on a screen of 2731 pixels a byte of the file",
+            {"a one-colour picture on a screen of 2731 pixels a byte of its data",
              oneColourGif(QSize(2731, bytes), frame), TPixelCount{2731, bytes, 2731 * bytes, 10'000}},
-            // what the file's bytes could fill, the canvas may hold
-            {"a one-colour picture on a screen of 2730 pixels a byte of the file",
+            // what the frame's data could fill, the canvas may hold
+            {"a one-colour picture on a screen of 2730 pixels a byte of its data",
              oneColourGif(QSize(2730, bytes), frame), TPixelCount{2730, bytes, 10'000, 10'000}},
             {"a one-colour frame filling a large screen", oneColourGif(QSize(4000, 3000), QRect(0, 0, 4000, 3000)),
              TPixelCount{4000, 3000, 4000 * 3000, 4000 * 3000}},
             {"a picture on a screen 100 times its size", MakeGif(QSize(1000, 800), QRect(450, 360, 100, 80), Qt::red),
              TPixelCount{1000, 800, 8000, 8000}},
+        },
+        GifPixelCount);
+}
+
+// Comments, application blocks and other extensions hold no LZW data and pay
+// for no part of the canvas, wherever they lie; the data of a frame after the
+// first one does, as the image data of the file it is.
+TEST(GifPixelCount, OnlyTheFramesDataPayForTheCanvas)
+{
+    const QByteArray dot = oneColourGif(QSize(10000, 10000), QRect(0, 0, 1, 1));
+    const qsizetype frameAt = dot.indexOf(',');  // the image descriptor's introducer
+    ASSERT_EQ(frameAt, 13 + 2 * 3);
+    const auto beforeFrame = [&](const TBytes& blocks) { return QByteArray(dot).insert(frameAt, ByteArrayOf(blocks)); };
+    const auto afterFrame = [&](const TBytes& blocks) { return dot.chopped(1) + ByteArrayOf(blocks) + ';'; };
+    // 37 KB: enough bytes to fill the canvas at LZW's densest
+    const TBytes text(37'000, 'c');
+    TBytes application = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    application.resize(37'000, 1);
+    TBytes secondFrame = GifImageDescriptor(0, 0, 8, 8, {}, false);
+    Append(secondFrame, {2, 255});  // a sub-block of 255 bytes of LZW data, 146 times over
+    secondFrame.resize(secondFrame.size() + 255, 0x55);
+    for (int block = 1; block < 146; ++block) {
+        secondFrame.push_back(255);
+        secondFrame.resize(secondFrame.size() + 255, 0x55);
+    }
+    secondFrame.push_back(0);
+    constexpr std::int64_t Canvas = 10000 * 10000;
+    expectCounts(
+        {
+            {"a 1 x 1 frame on a 10000 x 10000 screen", dot, TPixelCount{10000, 10000, Canvas, 1}},
+            {"that with a 37 KB comment before the frame", beforeFrame(GifExtension(0xFE, text)),
+             TPixelCount{10000, 10000, Canvas, 1}},
+            {"that with a 37 KB comment after the frame", afterFrame(GifExtension(0xFE, text)),
+             TPixelCount{10000, 10000, Canvas, 1}},
+            {"that with a 37 KB application block", beforeFrame(GifExtension(0xFF, application)),
+             TPixelCount{10000, 10000, Canvas, 1}},
+            {"that with a 37 KB plain text extension", afterFrame(GifExtension(0x01, text)),
+             TPixelCount{10000, 10000, Canvas, 1}},
+            {"that with a second frame of 37 KB of data", afterFrame(secondFrame), TPixelCount{10000, 10000, 1, 1}},
+            {"that second frame cut short", afterFrame(secondFrame).chopped(20'000), TPixelCount{10000, 10000, Canvas, 1}},
         },
         GifPixelCount);
 }
@@ -379,25 +426,27 @@ TEST(PngPixelCount, WalksTheChunksUpToIend)
     QBuffer buffer(&valid);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(picture.save(&buffer, "PNG"));
-    const qsizetype idat = PngChunkAt(valid, "IDAT");
-    const qsizetype iend = PngChunkAt(valid, "IEND");
+    const qsizetype idat = PngChunkAt(BytesOf(valid), "IDAT");
+    const qsizetype iend = PngChunkAt(BytesOf(valid), "IEND");
     ASSERT_GT(idat, 0);
     ASSERT_EQ(iend, valid.size() - 12);
-    const auto inserted = [&](qsizetype at, const QByteArray& chunk) { return QByteArray(valid).insert(at, chunk); };
-    const QByteArray comment = PngChunk("tEXt", QByteArray("Comment\0a cover", 15));
+    const auto inserted = [&](const char* before, const TBytes& chunk) {
+        return ByteArrayOf(PngWithChunksBefore(BytesOf(valid), before, chunk));
+    };
+    const TBytes comment = BytesOf(QByteArray("Comment\0a cover", 15));
     const TPixelCount size{16, 12, 0, 0};
     expectCounts(
         {
             {"as Qt writes it", valid, size},
-            {"with a comment before IDAT", inserted(idat, comment), size},
-            {"with a comment after IDAT", inserted(iend, comment), size},
+            {"with a comment before IDAT", inserted("IDAT", PngChunk("tEXt", comment)), size},
+            {"with a comment after IDAT", inserted("IEND", PngChunk("tEXt", comment)), size},
             {"without the CRC of IEND", valid.chopped(4), size},
-            {"with bytes after IEND", valid + PngChunk("tEXt", "x", 0x7ffffff0), size},
+            {"with bytes after IEND", valid + ByteArrayOf(PngChunk("tEXt", {'x'}, 0x7ffffff0)), size},
             // the data end inside a chunk the decoder reads
-            {"a chunk before IDAT claiming 0x7ffffff0 bytes", inserted(idat, PngChunk("tEXt", "x", 0x7ffffff0)),
+            {"a chunk before IDAT claiming 0x7ffffff0 bytes", inserted("IDAT", PngChunk("tEXt", {'x'}, 0x7ffffff0)),
              std::nullopt},
-            {"a comment after IDAT claiming 1.7 GB",
-             inserted(iend, PngChunk("tEXt", QByteArray("Comment\0a cover", 15), 1'700'000'000)), std::nullopt},
+            {"a comment after IDAT claiming 1.7 GB", inserted("IEND", PngChunk("tEXt", comment, 1'700'000'000)),
+             std::nullopt},
             {"cut inside IDAT", valid.left(idat + 10), std::nullopt},
             {"without IEND", valid.left(iend), std::nullopt},
             // no picture

@@ -5,27 +5,18 @@
 
 #include <zlib.h>
 
-QByteArray PngChunk(const QByteArray& type, const QByteArray& data, std::optional<quint32> length)
-{
-    return ByteArrayOf(PngChunk(type.constData(), BytesOf(data), length));
-}
-
-qsizetype PngChunkAt(const QByteArray& png, const QByteArray& type)
-{
-    return qsizetype(PngChunkAt(BytesOf(png), type.constData()));
-}
-
 QByteArray MakePng(const PngFields& fields, const std::function<QByteArray(int y)>& row)
 {
     TBytes header;
     AppendBigEndian32(header, fields.width);
     AppendBigEndian32(header, fields.height);
     Append(header, {std::uint8_t(fields.bitDepth), std::uint8_t(fields.colourType), 0, 0, 0});
-    QByteArray png = ByteArrayOf(PngSignature()) + ByteArrayOf(PngChunk("IHDR", header));
+    TBytes png = PngSignature();
+    Append(png, PngChunk("IHDR", header));
     if (!fields.palette.isEmpty())
-        png += PngChunk("PLTE", fields.palette);
+        Append(png, PngChunk("PLTE", BytesOf(fields.palette)));
     if (!fields.transparency.isEmpty())
-        png += PngChunk("tRNS", fields.transparency);
+        Append(png, PngChunk("tRNS", BytesOf(fields.transparency)));
 
     z_stream stream{};
     deflateInit(&stream, Z_DEFAULT_COMPRESSION);
@@ -45,5 +36,7 @@ QByteArray MakePng(const PngFields& fields, const std::function<QByteArray(int y
         deflateSome(QByteArray(1, '\0') + row(y), Z_NO_FLUSH);  // filter type 0
     deflateSome(QByteArray(), Z_FINISH);
     deflateEnd(&stream);
-    return png + PngChunk("IDAT", compressed) + PngChunk("IEND", QByteArray());
+    Append(png, PngChunk("IDAT", BytesOf(compressed)));
+    Append(png, PngChunk("IEND", {}));
+    return ByteArrayOf(png);
 }

@@ -1,19 +1,10 @@
-// PNG chunks for picture tests that take a file Qt wrote apart and put
-// chunks of their own into it.
+// Large PNGs for picture tests, made a row at a time (the chunks they are
+// made of, and whole small files, come from pictures/PngBytes.h).
 #pragma once
 
 #include <QByteArray>
 
 #include <functional>
-#include <optional>
-
-// A chunk of the type and data with its CRC; `length`, when given, is
-// written in place of the data's length.
-QByteArray PngChunk(const QByteArray& type, const QByteArray& data, std::optional<quint32> length = std::nullopt);
-
-// Where the first chunk of the type begins (its length field); -1 when the
-// file has none.
-qsizetype PngChunkAt(const QByteArray& png, const QByteArray& type);
 
 // The header of a PNG a test writes: its IHDR fields and the PLTE and tRNS
 // chunks, when not empty.
