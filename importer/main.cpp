@@ -15,15 +15,21 @@
 namespace {
 
 QtMessageHandler qtMessageHandler = nullptr;
+bool platformPluginFailed = false;
 
-// Qt aborts the process when no platform plugin can open the display it is
-// given (no server behind DISPLAY, no compositor behind WAYLAND_DISPLAY).
-// While the application object is made, that end is the plain message and
-// exit status of a missing display instead; Qt's own reason has been printed
-// as a warning just before.
+// While the application object is made, Qt aborts the process when no
+// platform plugin can be made. Where a plugin was found but could not be
+// loaded, which is how the X11 and Wayland plugins fail when no server is
+// behind DISPLAY or no compositor behind WAYLAND_DISPLAY, that end is the
+// plain message and exit status of a missing display instead; Qt's own reason
+// has been printed just before. Any other fatal message (a platform plugin
+// that is not installed, say) ends as Qt ends it.
 void EndWhenNoDisplayOpens(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type != QtFatalMsg) {
+    if (qstrcmp(context.category, "qt.qpa.plugin") == 0
+        && message.startsWith(QLatin1String("Could not load the Qt platform plugin")))
+        platformPluginFailed = true;
+    if (type != QtFatalMsg || !platformPluginFailed) {
         qtMessageHandler(type, context, message);
         return;
     }

@@ -1,6 +1,6 @@
 -- Schema of an empty Volarix catalogue, as the database engine reads it.
 -- Make an empty catalogue with:
---     sqlite3 MyBooks.mdb < resources/catalogue.sql
+--     sqlite3 -bail ~/MyBooks.mdb < resources/catalogue.sql
 --
 -- Every table has an AutoNumber ID column named after it, and every ID column
 -- (own or link) has an index named like it, as the catalogue looks rows up by

@@ -4,9 +4,9 @@
 // damaged pictures, the source's exclusive use and a second Start.
 //
 // Sources are SQLite files with the tables of an All My Books database
-// (tests/fixtures/allmybooks/books.sql), which the engine opens like a
-// catalogue; the Access road serves the same tables through the engine's
-// table-source seam from a file with an Access header.
+// (tests/fixtures/allmybooks/schema.sql, then books.sql), which the engine
+// opens like a catalogue; the Access road serves the same tables through the
+// engine's table-source seam from a file with an Access header.
 #include "foundation/LumCommonBase.h"
 #include "foundation/OpDAO3x.h"
 #include "importer/AllMyBooksDatabase.h"
@@ -39,6 +39,7 @@
 
 namespace {
 
+const QString kSchema = QStringLiteral(VOLARIX_FIXTURES_DIR "/allmybooks/schema.sql");
 const QString kFixture = QStringLiteral(VOLARIX_FIXTURES_DIR "/allmybooks/books.sql");
 
 // Every table the import may write, for comparing a whole catalogue.
@@ -84,6 +85,7 @@ void MakeSource(const QString& path, const QString& extraSql = {}, const std::ve
         throw std::runtime_error("cannot make " + path.toStdString());
     }
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(db, sqlite3_close);
+    Exec(db, FileBytes(kSchema));
     Exec(db, FileBytes(kFixture));
     Exec(db, extraSql.toUtf8());
     for (const Picture& p : pictures) {

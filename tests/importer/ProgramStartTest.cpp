@@ -1,9 +1,12 @@
 // The program started without a display it can open: a plain message and
-// exit status 1, never Qt's abort.
+// exit status 1, never Qt's abort; any other failure of Qt's start is told as
+// Qt tells it.
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +44,28 @@ TEST(ProgramStart, WithoutADisplayItCanOpenSaysSoAndExitsWithOne)
         EXPECT_TRUE(errors.contains(c.message)) << c.what << ": " << errors.toStdString();
         EXPECT_FALSE(errors.contains("Reinstalling")) << c.what;
     }
+}
+
+TEST(ProgramStart, APlatformPluginThatIsNotInstalledIsNotCalledAMissingDisplay)
+{
+    QTemporaryDir folder;  // where a core file would go; none is made
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        env.remove(name);
+    env.insert("QT_QPA_PLATFORM", "volarix-none");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder.path());
+    program.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    });
+    program.start(QStringLiteral(VOLARIX_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(-1));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(errors.contains("Could not find the Qt platform plugin \"volarix-none\"")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("needs a graphical display")) << errors.toStdString();
 }
 
 }  // namespace
