@@ -199,7 +199,7 @@ bool isLetter(char32_t c)
 // page holds: how text typed on Windows places them is what tells.
 bool isSign(char32_t c)
 {
-    if (charToByte(c) < 0)
+    if (c > 0xFFFF || charToByte(char16_t(c)) < 0)
         return false;
     switch (QChar::category(c)) {
     case QChar::Letter_Modifier:
@@ -223,10 +223,10 @@ bool isSign(char32_t c)
 }
 
 // Signs that text writes right before a letter: quotation marks, apostrophes,
-// dashes, the Catalan middle dot.
+// dashes.
 bool mayPrecedeALetter(char32_t c)
 {
-    return isOneOf(c, U"«»“”„‘’‚‹›¿¡–—‐‑·´");
+    return isOneOf(c, U"«»“”„‘’‚‹›¿¡–—‐‑´");
 }
 
 // Signs that text glues to one another: quotation marks, dashes, ellipses
@@ -236,14 +236,16 @@ bool isQuoteLike(char32_t c)
     return isOneOf(c, U"«»“”„‘’‚‹›¿¡–—…");
 }
 
-// Signs that text writes next to a word but never inside one.
+// Signs that text writes next to a word but never inside one (a word's
+// apostrophe is ’, not ‘).
 bool staysOutsideWords(char32_t c)
 {
-    return isOneOf(c, U"«»“”„‹›…–—");
+    return isOneOf(c, U"«»“”„‘‹›…–—");
 }
 
 // A character that no text holds: a C1 control, a private-use, unassigned or
-// non-character code point, the replacement character.
+// non-character code point, the replacement character, the code page's
+// spacing circumflex (no keyboard types it).
 bool isUnheardOf(char32_t c)
 {
     switch (QChar::category(c)) {
@@ -254,7 +256,7 @@ bool isUnheardOf(char32_t c)
     case QChar::Other_Surrogate:
         return true;
     default:
-        return c == 0xFFFD;
+        return c == 0xFFFD || c == U'ˆ';
     }
 }
 
@@ -298,10 +300,15 @@ bool isMarkOfItsOwnScript(char32_t c)
 // - letters of two scripts glued together (amiti頻, GUГ; once in a word),
 //   a combining mark of another script on a Latin letter;
 // - signs glued where text puts none: before a letter, a sign that is no
-//   quotation mark, apostrophe or dash (LÃ©vi, ZÃ¼rich); after a letter, a
-//   sign that only opens (Ã¡) or one such as € § © ‰ ¼; between two letters,
-//   quotation marks, ellipses or dashes (CANCIÃ“N, má»—i); two signs in a
-//   row, unless both are quotation marks, dashes or ellipses (â€™, ×¢).
+//   quotation mark, apostrophe or dash (LÃ©vi, ZÃ¼rich; the middle dot only
+//   in l·l); after a letter, a sign that only opens (Ã¡) or one such as
+//   € § © ‰ ¼; after an accented letter, one such as ° ² µ · º ´ ® (Ð°,
+//   TÃ³, CÃ´te); between two letters, quotation marks, ellipses or dashes
+//   (CANCIÃ“N, má»—i, PIÃ‘AL); two signs in a row, unless both are quotation marks,
+//   dashes or ellipses (â€™, ×¢); anything but a letter after Â (Â«, Â°);
+// - a no-break space between a capital and a lower-case letter (Ã ti), a
+//   soft hyphen anywhere but between two letters (Å­); a soft hyphen
+//   between two letters is not seen (HÃ­w is HÃw).
 // A letter before a no-break space and a closing guillemet (amitié »), a
 // capital before a closing quotation mark (AMANHÃ») and apostrophes inside
 // words are what real text holds.
@@ -309,6 +316,13 @@ class Oddities {
 public:
     void add(char32_t c)
     {
+        if (c == 0xAD) {
+            // A soft hyphen is not seen: what stands around it is glued.
+            FCount += !isLetter(FLast);
+            FSoftHyphenLast = true;
+            return;
+        }
+        FSoftHyphenLast = false;
         const char32_t last = FLast;
         const char32_t before = FBefore;
         FBefore = last;
@@ -333,26 +347,31 @@ public:
         }
         if (letter && isOneOf(last, U"ªº"))
             ++FCount;
-        if (lastLetter && last >= 0x80 && c == U'´')
+        if (lastLetter && last >= 0x80 && isOneOf(c, U"°²³¹µ·ªº´®™†"))
             ++FCount;
         if (lastLetter && isMarkOfItsOwnScript(c) && QChar::script(last) == QChar::Script_Latin)
             ++FCount;
         const bool sign = isSign(c);
         const bool lastSign = isSign(last);
-        if (letter && lastSign && !mayPrecedeALetter(last))
+        if (letter && lastSign && !mayPrecedeALetter(last)
+            && !(last == U'·' && isOneOf(before, U"lL") && isOneOf(c, U"lL")))
             ++FCount;
-        if (lastLetter && isOneOf(c, U"¿¡„‚€£¥¤¢§¶¦¨¯¸±¬×÷‰‡˜•©¼½¾"))
+        if (lastLetter && isOneOf(c, U"¿¡„‚€£¥¤¢§¶¦¨¯¸±¬×÷‰‡ˆ˜•©¼½¾"))
             ++FCount;
         if (sign && lastSign && !(isQuoteLike(c) && isQuoteLike(last)))
             ++FCount;
         if (letter && FSignsAfterALetter)
             ++FCount;
         FSignsAfterALetter = staysOutsideWords(c) && (lastLetter || FSignsAfterALetter);
+        if (last == U'Â' && !letter)
+            ++FCount;
+        if (last == 0xA0 && QChar::isUpper(before) && QChar::isLower(c))
+            ++FCount;
     }
 
-    // An acute accent typed as an apostrophe stands between two letters, not
-    // at the end of a word (SÃ´), and follows an unaccented one (CÃ´te).
-    int count() const { return FCount + (FLast == U'´' && isLetter(FBefore)); }
+    // An acute accent typed as an apostrophe, and a soft hyphen, stand
+    // between two letters, not at the end of a word (SÃ´, Å­).
+    int count() const { return FCount + ((FLast == U'´' && isLetter(FBefore)) || FSoftHyphenLast); }
 
 private:
     char32_t FBefore = ' ';
@@ -361,6 +380,7 @@ private:
     bool FSignsAfterALetter = false;
     // Counted once in a word.
     bool FScriptsMixed = false;
+    bool FSoftHyphenLast = false;
     int FCount = 0;
 };
 
@@ -369,7 +389,6 @@ enum class Reading { Utf8, Ansi, Either };
 // What a word becomes under each reading: its oddities, and the double
 // quotation marks it holds.
 struct WordReadings {
-    bool sequence = false;
     int utf8Oddities = 0;
     int ansiOddities = 0;
     int utf8Quotes = 0;
@@ -421,6 +440,7 @@ WordReadings readWord(const unsigned char* s, qsizetype n)
     Oddities asUtf8;
     Oddities asAnsi;
     bool strayByte = false;
+    bool sequence = false;
     for (qsizetype i = 0; i < n;) {
         const int length = s[i] < 0x80 ? 1 : utf8SequenceLength(s, n, i);
         if (length <= 1) {
@@ -433,7 +453,7 @@ WordReadings readWord(const unsigned char* s, qsizetype n)
             ++i;
             continue;
         }
-        word.sequence = true;
+        sequence = true;
         const char32_t c = decodeSequence(s + i, length);
         asUtf8.add(c);
         word.utf8Quotes += isDoubleQuote(c);
@@ -444,16 +464,24 @@ WordReadings readWord(const unsigned char* s, qsizetype n)
         }
         i += length;
     }
-    word.utf8Oddities = asUtf8.count() + (strayByte && word.sequence ? 2 : 0);
+    word.utf8Oddities = asUtf8.count() + (strayByte && sequence ? 2 : 0);
     word.ansiOddities = asAnsi.count();
     return word;
 }
 
+// Whether a word holds a well-formed multi-byte sequence.
+bool holdsSequence(const unsigned char* s, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (s[i] >= 0xC2 && utf8SequenceLength(s, n, i) > 0)
+            return true;
+    return false;
+}
+
 // Calls take(begin, end, reading) for each word of a line that holds a
-// non-ASCII byte, with the reading its well-formed sequences get (Either
-// for a word without any). The quotation marks of the rest of the line are
-// those of its stray bytes and of each other word read the way it reads best
-// by itself.
+// well-formed multi-byte sequence, with the reading its sequences get. The
+// quotation marks of the rest of the line are those of its stray bytes and of
+// each other word read the way it reads best by itself.
 template <typename Take>
 void forEachJudgedWord(const unsigned char* s, qsizetype n, Take take)
 {
@@ -466,29 +494,33 @@ void forEachJudgedWord(const unsigned char* s, qsizetype n, Take take)
     std::vector<Word> words;
     int lineQuotes = 0;
     for (qsizetype i = 0; i < n;) {
-        if (!isWordByte(s[i])) {
+        if (s[i] < 0x80) {
             ++i;
             continue;
         }
+        qsizetype begin = i;
+        while (begin > 0 && isWordByte(s[begin - 1]))
+            --begin;
         qsizetype end = i;
-        bool high = false;
-        for (; end < n && isWordByte(s[end]); ++end)
-            high = high || s[end] >= 0x80;
-        if (high) {
-            const WordReadings readings = readWord(s + i, end - i);
-            const int quotes = readings.sequence ? readings.quotesUnder(readings.choiceByItself()) : readings.ansiQuotes;
-            words.push_back({i, end, readings, quotes});
+        while (end < n && isWordByte(s[end]))
+            ++end;
+        if (holdsSequence(s + begin, end - begin)) {
+            const WordReadings readings = readWord(s + begin, end - begin);
+            const int quotes = readings.quotesUnder(readings.choiceByItself());
+            words.push_back({begin, end, readings, quotes});
             lineQuotes += quotes;
+        } else {
+            for (qsizetype k = begin; k < end; ++k)
+                lineQuotes += isDoubleQuote(byteToChar(s[k]));
         }
         i = end;
     }
     for (const Word& word : words)
-        take(word.begin, word.end,
-             word.readings.sequence ? word.readings.choice(lineQuotes - word.quotes) : Reading::Either);
+        take(word.begin, word.end, word.readings.choice(lineQuotes - word.quotes));
 }
 
-// Calls take(line) for each line of the bytes (split at every CR and LF; a
-// line is never cut between two calls of add() or decode()).
+// Calls take(line) for each line of the bytes (split at every CR and LF; the
+// parts of a file given to weigh() and decode() hold whole lines).
 template <typename Take>
 void forEachLine(QByteArrayView bytes, Take take)
 {
@@ -534,8 +566,9 @@ public:
     {
     }
 
-    // Takes in a part of the file: whole lines.
-    void add(QByteArrayView bytes)
+    // Counts the sequences and stray bytes of a part of the file; no
+    // sequence may be cut between two parts.
+    void count(QByteArrayView bytes)
     {
         const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
         const qsizetype n = bytes.size();
@@ -555,6 +588,16 @@ public:
                 i += length;
             }
         }
+    }
+
+    // Whether the words must be weighed: only a file with stray bytes has
+    // sequences to choose a reading for.
+    bool needsWords() const { return !FUtf8ByteOrderMark && FStrayBytes > 0; }
+
+    // Weighs the words of a part of the file, after count() has seen all of
+    // it: whole lines.
+    void weigh(QByteArrayView bytes)
+    {
         forEachLine(bytes, [&](const unsigned char* line, qsizetype size) {
             forEachJudgedWord(line, size, [&](qsizetype, qsizetype, Reading reading) {
                 FUtf8Words += reading == Reading::Utf8;
@@ -625,7 +668,9 @@ QString decodeTextFileBytes(const QByteArray& bytes)
     if (bytes.startsWith("\xFE\xFF"))
         return fromUtf16Bytes(bytes.constData() + 2, bytes.size() - 2, true);
     TextFileEvidence evidence(false);
-    evidence.add(bytes);
+    evidence.count(bytes);
+    if (evidence.needsWords())
+        evidence.weigh(bytes);
     return evidence.decode(bytes);
 }
 
@@ -723,7 +768,9 @@ QStringList readTextFileLines(const QString& path)
     const qint64 skip = utf8ByteOrderMark ? 3 : 0;
     TextFileEvidence evidence(utf8ByteOrderMark);
     if (!utf8ByteOrderMark)
-        forEachLineRun(file, path, 0, [&](QByteArrayView run) { evidence.add(run); });
+        forEachLineRun(file, path, 0, [&](QByteArrayView run) { evidence.count(run); });
+    if (evidence.needsWords())
+        forEachLineRun(file, path, 0, [&](QByteArrayView run) { evidence.weigh(run); });
 
     QStringList lines;
     forEachLineRun(file, path, skip, [&](QByteArrayView run) {

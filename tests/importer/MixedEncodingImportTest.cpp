@@ -134,10 +134,10 @@ TEST(MixedEncodingImport, SmallLibraryThingExportKeepsItsFewUtf8Characters)
     EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM Book"), (Rows{{"10"}}));
     EXPECT_EQ(Query(catalogue.path(), "SELECT Name, SortBy FROM Person WHERE PersonID = 1"),
               (Rows{{Utf8("Claude L\xC3\xA9vi-Strauss"), Utf8("L\xC3\xA9vi-Strauss, Claude")}}));
-    EXPECT_EQ(Query(catalogue.path(), "SELECT Keyword FROM Keyword WHERE Keyword LIKE 'Dvo*' OR Keyword LIKE '*Lod*' "
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Keyword FROM Keyword WHERE Keyword LIKE 'Dvo*' OR Keyword LIKE '*Poland*' "
                                       "ORDER BY Keyword"),
-              (Rows{{Utf8("\xC2\xA1L\xC3\xA2od\xC3\xA2z (Poland) > History")},
-                    {Utf8("Dvo\xC3\xA9r\xC3\xA2" "ak, Anton\xC3\xA2in, 1841-1904")}}));
+              (Rows{{Utf8("Dvo\xC3\xA9r\xC3\xA2" "ak, Anton\xC3\xA2in, 1841-1904")},
+                    {Utf8("\xC2\xA1L\xC3\xA2od\xC3\xA2z (Poland) > History")}}));
 }
 
 // One record of French typed on Windows: "é", a no-break space and "»" are

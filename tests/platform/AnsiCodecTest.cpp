@@ -249,16 +249,16 @@ TEST(AnsiCodec, StrayBytesInUtf8)
 // Which well-formed sequences count as telling, at the edges of each range:
 // one sequence alone among eight stray bytes, in a word that reads as well
 // either way, makes the file UTF-8 when it is telling, and leaves it
-// Windows-1252 when it is not. A character whose Windows-1252 reading is odd
-// (Æ€, Ë¿, Í€, ×\x90, ß¿) or leaves a guillemet unpaired (Í», Ó») reads as
-// UTF-8 whatever its kind.
+// Windows-1252 when it is not. A character whose Windows-1252 reading is
+// odder (Â€, Æ€, Ë¿, Í€, ×\x90, ß¿) or leaves a guillemet unpaired (Í», Ó»)
+// reads as UTF-8 whatever its kind.
 TEST(AnsiCodec, TellingSequences)
 {
     struct Case {
         char32_t cp;
         bool telling;
     } cases[] = {
-        {0x80, false},  {0x9F, false},  {0xA0, true},   {0xE9, true},   {0x17F, true},  {0x180, true},
+        {0x80, true},   {0x9F, false},  {0xA0, true},   {0xE9, true},   {0x17F, true},  {0x180, true},
         {0x25B, false}, {0x2FF, true},  {0x300, true},  {0x33F, true},  {0x340, true},  {0x37B, true},
         {0x385, false}, {0x386, true},  {0x3C9, true},  {0x3FF, true},  {0x400, true},  {0x45F, true},
         {0x460, false}, {0x4FB, true},  {0x5D0, true},  {0x645, false}, {0x7FF, true},  {0x800, true},
