@@ -4,8 +4,10 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,10 +32,18 @@ int charToByte(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return c;
-    for (std::size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] == c)
-            return int(0x80 + i);
-    return -1;
+    if ((c > 0xFF && c < 0x152) || c > 0x2122)
+        return -1;
+    // The characters of 0x80..0x9F in order, each with its byte.
+    static const std::array<std::pair<char16_t, int>, 32> byCharacter = [] {
+        std::array<std::pair<char16_t, int>, 32> pairs;
+        for (std::size_t i = 0; i < kHighControls.size(); ++i)
+            pairs[i] = {kHighControls[i], int(0x80 + i)};
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    }();
+    const auto at = std::lower_bound(byCharacter.begin(), byCharacter.end(), std::pair<char16_t, int>{c, 0});
+    return at != byCharacter.end() && at->first == c ? at->second : -1;
 }
 
 // The length of the well-formed UTF-8 sequence that starts at s[i] (1 for an
@@ -176,16 +186,67 @@ char32_t decodeSequence(const unsigned char* s, int length)
     return cp;
 }
 
-bool isOneOf(char32_t c, std::u32string_view set)
+// Whether the code page holds a character other than an ASCII one or a
+// control: the signs and letters of 0xA0..0xFF and those that 0x80..0x9F
+// stand for.
+bool isCodePageCharacter(char32_t c)
 {
-    return set.find(c) != std::u32string_view::npos;
+    if (c < 0xA0)
+        return false;
+    if (c <= 0xFF)
+        return true;
+    return c <= 0xFFFF && charToByte(char16_t(c)) >= 0;
 }
 
-// The double quotation marks; on a line whose quotations all close they are
-// even in number.
-bool isDoubleQuote(char32_t c)
+// The sets of characters the text rule asks about, each a bit in a table
+// over the code page's bytes (every member is a character of the code page).
+enum CharacterSet : unsigned {
+    // « » “ ” „: on a line whose quotations all close they are even in number.
+    kDoubleQuote = 1 << 0,
+    // Written right before a letter: quotation marks, apostrophes, dashes.
+    kMayPrecedeALetter = 1 << 1,
+    // Glued to one another: quotation marks, dashes, ellipses («¿, ”…, »–).
+    kQuoteLike = 1 << 2,
+    // Written next to a word, never inside one (a word's apostrophe is ’,
+    // not ‘).
+    kStaysOutsideWords = 1 << 3,
+    // The letters of 0x80..0x9F.
+    kLetterOfTheSignRow = 1 << 4,
+    kOrdinalIndicator = 1 << 5,
+    // Signs that follow an unaccented letter or a digit (m², N°, 1º).
+    kNotAfterAnAccentedLetter = 1 << 6,
+    // Signs that follow no letter.
+    kNotAfterALetter = 1 << 7,
+    kLetterL = 1 << 8,
+};
+
+const std::array<unsigned, 256>& characterSets()
 {
-    return isOneOf(c, U"«»“”„");
+    static const std::array<unsigned, 256> table = [] {
+        const std::pair<CharacterSet, std::u32string_view> sets[] = {
+            {kDoubleQuote, U"«»“”„"},
+            {kMayPrecedeALetter, U"«»“”„‘’‚‹›¿¡–—´"},
+            {kQuoteLike, U"«»“”„‘’‚‹›¿¡–—…"},
+            {kStaysOutsideWords, U"«»“”„‘‹›…–—"},
+            {kLetterOfTheSignRow, U"ƒŠŒŽšœžŸ"},
+            {kOrdinalIndicator, U"ªº"},
+            {kNotAfterAnAccentedLetter, U"°²³¹µ·ªº´®™†"},
+            {kNotAfterALetter, U"¿¡„‚€£¥¤¢§¶¦¨¯¸±¬×÷‰‡ˆ˜•©¼½¾"},
+            {kLetterL, U"lL"},
+        };
+        std::array<unsigned, 256> bits{};
+        for (const auto& [set, members] : sets)
+            for (const char32_t c : members)
+                bits[charToByte(char16_t(c))] |= set;
+        return bits;
+    }();
+    return table;
+}
+
+bool isOneOf(char32_t c, CharacterSet set)
+{
+    const int b = c > 0xFFFF ? -1 : charToByte(char16_t(c));
+    return b >= 0 && (characterSets()[b] & set) != 0;
 }
 
 // The circumflex of the code page is a modifier letter; text uses it as a
@@ -199,7 +260,7 @@ bool isLetter(char32_t c)
 // page holds: how text typed on Windows places them is what tells.
 bool isSign(char32_t c)
 {
-    if (c > 0xFFFF || charToByte(char16_t(c)) < 0)
+    if (!isCodePageCharacter(c))
         return false;
     switch (QChar::category(c)) {
     case QChar::Letter_Modifier:
@@ -220,27 +281,6 @@ bool isSign(char32_t c)
     default:
         return false;
     }
-}
-
-// Signs that text writes right before a letter: quotation marks, apostrophes,
-// dashes.
-bool mayPrecedeALetter(char32_t c)
-{
-    return isOneOf(c, U"«»“”„‘’‚‹›¿¡–—‐‑´");
-}
-
-// Signs that text glues to one another: quotation marks, dashes, ellipses
-// («¿, ”…, »–).
-bool isQuoteLike(char32_t c)
-{
-    return isOneOf(c, U"«»“”„‘’‚‹›¿¡–—…");
-}
-
-// Signs that text writes next to a word but never inside one (a word's
-// apostrophe is ’, not ‘).
-bool staysOutsideWords(char32_t c)
-{
-    return isOneOf(c, U"«»“”„‘‹›…–—");
 }
 
 // A character that no text holds: a C1 control, a private-use, unassigned or
@@ -314,68 +354,91 @@ bool isMarkOfItsOwnScript(char32_t c)
 // words are what real text holds.
 class Oddities {
 public:
-    void add(char32_t c)
+    void add(char32_t code)
     {
-        if (c == 0xAD) {
+        const Character c(code);
+        if (c.code < 0x80 && FLast.code < 0x80 && FBefore.code < 0x80) {
+            // Three ASCII characters in a row are the same under either
+            // reading: they tell nothing.
+            FBefore = FLast;
+            FLast = c;
+            FSoftHyphenLast = false;
+            return;
+        }
+        if (c.code == 0xAD) {
             // A soft hyphen is not seen: what stands around it is glued.
-            FCount += !isLetter(FLast);
+            FCount += !FLast.letter;
             FSoftHyphenLast = true;
             return;
         }
         FSoftHyphenLast = false;
-        const char32_t last = FLast;
-        const char32_t before = FBefore;
+        const Character last = FLast;
+        const Character before = FBefore;
         FBefore = last;
         FLast = c;
-        if (isUnheardOf(c))
+        if (isUnheardOf(c.code))
             ++FCount;
-        const bool letter = isLetter(c);
-        const bool lastLetter = isLetter(last);
-        if (letter && lastLetter) {
-            if (QChar::isLower(last) && QChar::isUpper(c))
+        if (c.letter && last.letter) {
+            if (last.lower && c.upper)
                 ++FCount;
-            else if (QChar::isUpper(before) && QChar::isUpper(last) && QChar::isLower(c))
+            else if (before.upper && last.upper && c.lower)
                 ++FCount;
-            const int a = scriptGroup(last);
-            const int b = scriptGroup(c);
-            if (a != 0 && b != 0 && a != b && !FScriptsMixed) {
+            if (last.script != 0 && c.script != 0 && last.script != c.script && !FScriptsMixed) {
                 FScriptsMixed = true;
                 ++FCount;
             }
-            if (last >= 0xC0 && isOneOf(c, U"ƒŠŒŽšœžŸ"))
+            if (last.code >= 0xC0 && isOneOf(c.code, kLetterOfTheSignRow))
                 ++FCount;
         }
-        if (letter && isOneOf(last, U"ªº"))
+        if (c.letter && isOneOf(last.code, kOrdinalIndicator))
             ++FCount;
-        if (lastLetter && last >= 0x80 && isOneOf(c, U"°²³¹µ·ªº´®™†"))
+        if (last.letter && last.code >= 0x80 && isOneOf(c.code, kNotAfterAnAccentedLetter))
             ++FCount;
-        if (lastLetter && isMarkOfItsOwnScript(c) && QChar::script(last) == QChar::Script_Latin)
+        if (last.letter && last.script == QChar::Script_Latin && isMarkOfItsOwnScript(c.code))
             ++FCount;
-        const bool sign = isSign(c);
-        const bool lastSign = isSign(last);
-        if (letter && lastSign && !mayPrecedeALetter(last)
-            && !(last == U'·' && isOneOf(before, U"lL") && isOneOf(c, U"lL")))
+        if (c.letter && last.sign && !isOneOf(last.code, kMayPrecedeALetter)
+            && !(last.code == U'·' && isOneOf(before.code, kLetterL) && isOneOf(c.code, kLetterL)))
             ++FCount;
-        if (lastLetter && isOneOf(c, U"¿¡„‚€£¥¤¢§¶¦¨¯¸±¬×÷‰‡ˆ˜•©¼½¾"))
+        if (last.letter && isOneOf(c.code, kNotAfterALetter))
             ++FCount;
-        if (sign && lastSign && !(isQuoteLike(c) && isQuoteLike(last)))
+        if (c.sign && last.sign && !(isOneOf(c.code, kQuoteLike) && isOneOf(last.code, kQuoteLike)))
             ++FCount;
-        if (letter && FSignsAfterALetter)
+        if (c.letter && FSignsAfterALetter)
             ++FCount;
-        FSignsAfterALetter = staysOutsideWords(c) && (lastLetter || FSignsAfterALetter);
-        if (last == U'Â' && !letter)
+        FSignsAfterALetter = isOneOf(c.code, kStaysOutsideWords) && (last.letter || FSignsAfterALetter);
+        if (last.code == U'Â' && !c.letter)
             ++FCount;
-        if (last == 0xA0 && QChar::isUpper(before) && QChar::isLower(c))
+        if (last.code == 0xA0 && before.upper && c.lower)
             ++FCount;
     }
 
     // An acute accent typed as an apostrophe, and a soft hyphen, stand
     // between two letters, not at the end of a word (SÃ´, Å­).
-    int count() const { return FCount + ((FLast == U'´' && isLetter(FBefore)) || FSoftHyphenLast); }
+    int count() const { return FCount + ((FLast.code == U'´' && FBefore.letter) || FSoftHyphenLast); }
 
 private:
-    char32_t FBefore = ' ';
-    char32_t FLast = ' ';
+    // A character and what the rules ask of it, looked up once.
+    struct Character {
+        explicit Character(char32_t c)
+            : code(c)
+            , letter(isLetter(c))
+            , upper(letter && QChar::isUpper(c))
+            , lower(letter && QChar::isLower(c))
+            , sign(isSign(c))
+            , script(letter ? scriptGroup(c) : 0)
+        {
+        }
+
+        char32_t code;
+        bool letter;
+        bool upper;
+        bool lower;
+        bool sign;
+        int script;
+    };
+
+    Character FBefore{U' '};
+    Character FLast{U' '};
     // Only signs that stay outside words since the last letter.
     bool FSignsAfterALetter = false;
     // Counted once in a word.
@@ -448,19 +511,19 @@ WordReadings readWord(const unsigned char* s, qsizetype n)
             strayByte = strayByte || length == 0;
             asUtf8.add(c);
             asAnsi.add(c);
-            word.utf8Quotes += isDoubleQuote(c);
-            word.ansiQuotes += isDoubleQuote(c);
+            word.utf8Quotes += isOneOf(c, kDoubleQuote);
+            word.ansiQuotes += isOneOf(c, kDoubleQuote);
             ++i;
             continue;
         }
         sequence = true;
         const char32_t c = decodeSequence(s + i, length);
         asUtf8.add(c);
-        word.utf8Quotes += isDoubleQuote(c);
+        word.utf8Quotes += isOneOf(c, kDoubleQuote);
         for (int k = 0; k < length; ++k) {
             const char32_t b = byteToChar(s[i + k]);
             asAnsi.add(b);
-            word.ansiQuotes += isDoubleQuote(b);
+            word.ansiQuotes += isOneOf(b, kDoubleQuote);
         }
         i += length;
     }
@@ -511,7 +574,7 @@ void forEachJudgedWord(const unsigned char* s, qsizetype n, Take take)
             lineQuotes += quotes;
         } else {
             for (qsizetype k = begin; k < end; ++k)
-                lineQuotes += isDoubleQuote(byteToChar(s[k]));
+                lineQuotes += isOneOf(byteToChar(s[k]), kDoubleQuote);
         }
         i = end;
     }
@@ -615,23 +678,39 @@ public:
         if (FStrayBytes == 0)
             return utf8Text(bytes);
         const bool leanUtf8 = leansToUtf8();
+        // What lies between the words that hold sequences holds none: it
+        // reads the same either way. A run from the first to the last of
+        // consecutive words read as UTF-8 is decoded at once.
+        const auto ansi = [&](qsizetype from, qsizetype to) {
+            return fromAnsi(QByteArray::fromRawData(bytes.data() + from, to - from));
+        };
         QString out;
         out.reserve(bytes.size());
         qsizetype done = 0;
+        qsizetype utf8From = -1;
         const auto* base = reinterpret_cast<const unsigned char*>(bytes.data());
         forEachLine(bytes, [&](const unsigned char* line, qsizetype size) {
             forEachJudgedWord(line, size, [&](qsizetype begin, qsizetype end, Reading reading) {
-                const qsizetype at = line - base;
-                out.append(fromAnsi(QByteArray::fromRawData(bytes.data() + done, at + begin - done)));
-                const QByteArrayView word = bytes.sliced(at + begin, end - begin);
-                if (reading == Reading::Utf8 || (reading == Reading::Either && leanUtf8))
-                    out.append(fromUtf8WithAnsiStrays(word));
-                else
-                    out.append(fromAnsi(QByteArray::fromRawData(word.data(), word.size())));
-                done = at + end;
+                begin += line - base;
+                end += line - base;
+                if (reading == Reading::Utf8 || (reading == Reading::Either && leanUtf8)) {
+                    if (utf8From < 0) {
+                        out.append(ansi(done, begin));
+                        utf8From = begin;
+                    }
+                } else {
+                    if (utf8From >= 0) {
+                        out.append(fromUtf8WithAnsiStrays(bytes.sliced(utf8From, done - utf8From)));
+                        utf8From = -1;
+                    }
+                    out.append(ansi(done, end));
+                }
+                done = end;
             });
         });
-        out.append(fromAnsi(QByteArray::fromRawData(bytes.data() + done, bytes.size() - done)));
+        if (utf8From >= 0)
+            out.append(fromUtf8WithAnsiStrays(bytes.sliced(utf8From, done - utf8From)));
+        out.append(ansi(done, bytes.size()));
         return out;
     }
 
