@@ -25,13 +25,18 @@ bool isValidUtf8(const QByteArray& bytes);
 
 // The text-file rule: a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE
 // (and is dropped; a U+FEFF after it is text). Without one the bytes are UTF-8
-// when they are valid UTF-8. They are UTF-8 also, each stray byte (a byte that
-// starts no well-formed sequence) read as its Windows-1252 character, when
-// they hold at least one telling multi-byte sequence (one that decodes to a
-// character real text holds: a Latin-1 or Latin Extended-A letter, a Greek or
-// Cyrillic letter, ’, CJK, ...) per eight stray bytes, or when their
-// multi-byte sequences of any kind number at least four times their stray
-// bytes; else they are Windows-1252.
+// when they are valid UTF-8, else each stray byte (a byte that starts no
+// well-formed sequence) reads as its Windows-1252 character, and each word
+// that holds a well-formed multi-byte sequence reads as UTF-8 or as
+// Windows-1252, whichever it reads as more plausibly beside its neighbours
+// (Lévi rather than LÃ©vi, "amitié »" rather than "amiti頻"). A word that
+// reads as well either way follows the words of the file that tell, and
+// where they do not, the counts: UTF-8 when the file holds at least one
+// telling multi-byte sequence (one that decodes to a character real text
+// holds: a Latin-1 or Latin Extended-A letter, a Greek or Cyrillic letter, ’,
+// CJK, ...) per eight stray bytes, or multi-byte sequences of any kind at
+// least four times its stray bytes. After a UTF-8 byte-order mark every
+// sequence is UTF-8 and each stray byte its Windows-1252 character.
 QString decodeTextFileBytes(const QByteArray& bytes);
 
 // The runtime's exception for a file that cannot be opened.
@@ -50,9 +55,10 @@ QString readTextFile(const QString& path);
 QStringList textToLines(const QString& text);
 
 // textToLines(readTextFile(path)), without ever holding the file's bytes and
-// its whole text at once: the file is read twice in pieces, first to weigh
-// its bytes by the text-file rule, then to decode it line by line. So a large
-// export costs about twice its size in memory, not five times. (A file with a
+// its whole text at once: the file is read in pieces, first to count its
+// bytes by the text-file rule, then (when it holds stray bytes) to weigh its
+// words, then to decode it line by line. So a large export costs about twice
+// its size in memory, not five times. (A file with a
 // UTF-16 byte-order mark is decoded whole.) Raises EFOpenError as readTextFile
 // does.
 QStringList readTextFileLines(const QString& path);

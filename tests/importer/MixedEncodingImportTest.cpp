@@ -121,3 +121,35 @@ TEST(MixedEncodingImport, ReaderwareExportInCapitalsStaysWindows1252)
     EXPECT_EQ(books[3], (Rows::value_type{Utf8("\xE2\x80\x9C" "A IRM\xC3\x83\xE2\x80\x9D E OUTROS CONTOS"),
                                             Utf8("CONCEI\xC3\x87\xC3\x83O, JO\xC3\x83O")}));
 }
+
+// A small library of whole records of a real export: its two UTF-8
+// characters (the é of a name given twice) are outnumbered nine to one by
+// the stray bytes of its subjects, and the name still reads as written.
+TEST(MixedEncodingImport, SmallLibraryThingExportKeepsItsFewUtf8Characters)
+{
+    TempCatalogue catalogue;
+    const DriverResult run = RunDriver(
+        {"--catalogue", catalogue.path(), "--source", "librarything", kFixtures + "/librarything/few-accents.csv"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM Book"), (Rows{{"10"}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Name, SortBy FROM Person WHERE PersonID = 1"),
+              (Rows{{Utf8("Claude L\xC3\xA9vi-Strauss"), Utf8("L\xC3\xA9vi-Strauss, Claude")}}));
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Keyword FROM Keyword WHERE Keyword LIKE 'Dvo*' OR Keyword LIKE '*Poland*' "
+                                      "ORDER BY Keyword"),
+              (Rows{{Utf8("Dvo\xC3\xA9r\xC3\xA2" "ak, Anton\xC3\xA2in, 1841-1904")},
+                    {Utf8("\xC2\xA1L\xC3\xA2od\xC3\xA2z (Poland) > History")}}));
+}
+
+// One record of French typed on Windows: "é", a no-break space and "»" are
+// the bytes of a well-formed UTF-8 sequence (U+983B), and read as what they
+// were typed.
+TEST(MixedEncodingImport, HomeBaseRecordWithGuillemetsStaysWindows1252)
+{
+    TempCatalogue catalogue;
+    const DriverResult run = RunDriver(
+        {"--catalogue", catalogue.path(), "--source", "homebase", kFixtures + "/homebase/guillemets.txt"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Query(catalogue.path(), "SELECT Title, AuthorSort, Synopsis_PlainText FROM Book"),
+              (Rows{{"Correspondance", Utf8("Gide, Andr\xC3\xA9"),
+                     Utf8("Envoi de l\xE2\x80\x99" "auteur : \xC2\xAB\xC2\xA0" "en amiti\xC3\xA9\xC2\xA0\xC2\xBB.")}}));
+}

@@ -195,16 +195,16 @@ TEST(AnsiCodec, StrayBytesInUtf8)
            "\"Egill Skallagr\xC3\xA2imsson, ca. 910-ca. 990 > \n")},
         {"stray bytes of every kind among well-formed sequences",
          // A lead byte before ASCII, a lone continuation byte, a lead byte
-         // before another lead byte, a byte of 0x80..0x9F (before a U+FEFF,
-         // which stays), a sequence cut by the end of the file.
+         // before another lead byte, a byte of 0x80..0x9F, a U+FEFF that
+         // begins a word (it stays), a sequence cut by the end of the file.
          "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB0 "
          "\xD0\x9D\xD1\x83\xD0\xBB \xD0\x93\xD0\xB5\xD0\xB9\xD0\xBC\xD0\xB0\xD0\xBD "
          "G\xC3\xB6" "del Gonz\xC3\xA1lez \xE2\x80\x94 \xF0\x9F\x98\x80 "
-         "\xE2" "Etats \xA4orgursson \xE2\xC3\xA9 \x93\xEF\xBB\xBF \xC3",
+         "\xE2" "Etats \xA4orgursson \xE2\xC3\xA9 \x85 \xEF\xBB\xBF \xC3",
          u("\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB0 "
            "\xD0\x9D\xD1\x83\xD0\xBB \xD0\x93\xD0\xB5\xD0\xB9\xD0\xBC\xD0\xB0\xD0\xBD "
            "G\xC3\xB6" "del Gonz\xC3\xA1lez \xE2\x80\x94 \xF0\x9F\x98\x80 "
-           "\xC3\xA2" "Etats \xC2\xA4orgursson \xC3\xA2\xC3\xA9 \xE2\x80\x9C\xEF\xBB\xBF \xC3\x83")},
+           "\xC3\xA2" "Etats \xC2\xA4orgursson \xC3\xA2\xC3\xA9 \xE2\x80\xA6 \xEF\xBB\xBF \xC3\x83")},
         {"44 sequences and 22 stray bytes, as a whole real export held them",
          QByteArray("L\xC3\xA9vi-Strauss\r\n").repeated(44) + copied.repeated(22),
          u(QByteArray("L\xC3\xA9vi-Strauss\r\n").repeated(44)) + u(copiedRead.repeated(22))},
@@ -215,16 +215,19 @@ TEST(AnsiCodec, StrayBytesInUtf8)
              + copied.repeated(66),
          u("\xC2\xB0 \xC3\xA9 \xC5\x82 e\xCC\x81 \xCE\xB1\xCF\x8E \xD0\x96\xD1\x8F \xE2\x80\x99 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\n")
              + u(copiedRead.repeated(66))},
-        {"eight stray bytes per telling sequence", "L\xC3\xA9vi\r\n" + copied.repeated(8),
-         u("L\xC3\xA9vi\r\n") + u(copiedRead.repeated(8))},
-        {"nine stray bytes per telling sequence", "L\xC3\xA9vi\r\n" + copied.repeated(9),
-         u("L\xC3\x83\xC2\xA9vi\r\n") + u(copiedRead.repeated(9))},
-        // Sequences that are not telling (here Arabic letters) still make a
-        // file UTF-8 when they number four times its stray bytes.
-        {"as many sequences of any kind as four times the stray bytes",
-         "\xD8\xA7\xD9\x84\xD9\x84\xD9\x87 \xE9", u("\xD8\xA7\xD9\x84\xD9\x84\xD9\x87 \xC3\xA9")},
-        {"fewer sequences of any kind than four times the stray bytes", "\xD8\xA7\xD9\x84\xD9\x84 \xE9",
-         u("\xC3\x98\xC2\xA7\xC3\x99\xE2\x80\x9E\xC3\x99\xE2\x80\x9E \xC3\xA9")},
+        // A word that reads as well either way (à alone, Ã and a no-break
+        // space) follows the counts when no word of the file tells.
+        {"eight stray bytes per telling sequence", "\xC3\xA0 la carte\r\n" + copied.repeated(8),
+         u("\xC3\xA0 la carte\r\n") + u(copiedRead.repeated(8))},
+        {"nine stray bytes per telling sequence", "\xC3\xA0 la carte\r\n" + copied.repeated(9),
+         u("\xC3\x83\xC2\xA0 la carte\r\n") + u(copiedRead.repeated(9))},
+        // Sequences that are not telling (ɠ alone, or É and a no-break
+        // space) still make such words UTF-8 when they number four times the
+        // stray bytes.
+        {"as many sequences of any kind as four times the stray bytes", "\xC9\xA0 \xC9\xA0 \xC9\xA0 \xC9\xA0 \xE9",
+         u("\xC9\xA0 \xC9\xA0 \xC9\xA0 \xC9\xA0 \xC3\xA9")},
+        {"fewer sequences of any kind than four times the stray bytes", "\xC9\xA0 \xC9\xA0 \xC9\xA0 \xE9",
+         u("\xC3\x89\xC2\xA0 \xC3\x89\xC2\xA0 \xC3\x89\xC2\xA0 \xC3\xA9")},
         // Accented capitals directly followed by a symbol: É» and Ò… form
         // pairs that are not telling, Ã” one that is (it reads ô as UTF-8).
         {"windows-1252 capitals with chance pairs",
@@ -244,18 +247,21 @@ TEST(AnsiCodec, StrayBytesInUtf8)
 }
 
 // Which well-formed sequences count as telling, at the edges of each range:
-// one sequence among eight stray bytes makes the file UTF-8 when it is
-// telling, and leaves it Windows-1252 when it is not.
+// one sequence alone among eight stray bytes, in a word that reads as well
+// either way, makes the file UTF-8 when it is telling, and leaves it
+// Windows-1252 when it is not. A character whose Windows-1252 reading is
+// odder (Â€, Æ€, Ë¿, Í€, ×\x90, ß¿) or leaves a guillemet unpaired (Í», Ó»)
+// reads as UTF-8 whatever its kind.
 TEST(AnsiCodec, TellingSequences)
 {
     struct Case {
         char32_t cp;
         bool telling;
     } cases[] = {
-        {0x80, false},  {0x9F, false},  {0xA0, true},   {0xE9, true},   {0x17F, true},  {0x180, false},
-        {0x25B, false}, {0x2FF, false}, {0x300, true},  {0x33F, true},  {0x340, false}, {0x37B, false},
+        {0x80, true},   {0x9F, false},  {0xA0, true},   {0xE9, true},   {0x17F, true},  {0x180, true},
+        {0x25B, false}, {0x2FF, true},  {0x300, true},  {0x33F, true},  {0x340, true},  {0x37B, true},
         {0x385, false}, {0x386, true},  {0x3C9, true},  {0x3FF, true},  {0x400, true},  {0x45F, true},
-        {0x460, false}, {0x4FB, false}, {0x5D0, false}, {0x645, false}, {0x7FF, false}, {0x800, true},
+        {0x460, false}, {0x4FB, true},  {0x5D0, true},  {0x645, false}, {0x7FF, true},  {0x800, true},
         {0x2019, true}, {0xFFFD, true}, {0x1F600, true},
     };
     QTemporaryDir dir;
@@ -267,4 +273,59 @@ TEST(AnsiCodec, TellingSequences)
         const QString want = c.telling ? character + ' ' + fromAnsi(strays) : fromAnsi(bytes);
         ExpectBothRoadsRead(dir.filePath("telling.txt"), bytes, want, QByteArray::number(uint(c.cp), 16).constData());
     }
+}
+
+// Where counts cannot tell, each word that holds a well-formed sequence reads
+// as what it becomes beside its neighbours: Lévi rather than LÃ©vi in a
+// UTF-8 library whose stray bytes outnumber its UTF-8 characters nine to one;
+// "amitié »" rather than "amiti頻" in a line of French typed on Windows.
+TEST(AnsiCodec, WordsReadAsTheyReadBesideTheirNeighbours)
+{
+    const auto u = [](QByteArrayView utf8) { return QString::fromUtf8(utf8); };
+    // Subjects copied from library records, four stray bytes to a line.
+    const QByteArray marc = "\"Garc\xE2ia M\xE2" "arquez; Gogol\xA7, Nikola\xE6i\"\r\n";
+    const QString marcRead = u("\"Garc\xC3\xA2ia M\xC3\xA2" "arquez; Gogol\xC2\xA7, Nikola\xC3\xA6i\"\r\n");
+    // A comment typed in a Windows spreadsheet, five stray bytes.
+    const QByteArray comment = "\"\x93Lovely\x94 copy \x96 my mother\x92s\x85\"\r\n";
+    const QString commentRead = u("\"\xE2\x80\x9CLovely\xE2\x80\x9D copy \xE2\x80\x93 my mother\xE2\x80\x99s\xE2\x80\xA6\"\r\n");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString want;
+    } cases[] = {
+        {"utf-8: 2 telling sequences, 18 stray bytes",
+         "\"Claude L\xC3\xA9vi-Strauss\",\"L\xC3\xA9vi-Strauss, Claude\"\r\n" + marc.repeated(4)
+             + "\"Egill Skallagr\xE2imsson; Nj\xE2" "all\"\r\n",
+         u("\"Claude L\xC3\xA9vi-Strauss\",\"L\xC3\xA9vi-Strauss, Claude\"\r\n") + marcRead.repeated(4)
+             + u("\"Egill Skallagr\xC3\xA2imsson; Nj\xC3\xA2" "all\"\r\n")},
+        {"utf-8: 1 telling sequence, 11 stray bytes",
+         "\"Amiti\xC3\xA9 > Romans, nouvelles, etc. pour la jeunesse\"\r\n" + marc.repeated(2)
+             + "\"Dvo\xE9r\xE2" "ak, Anton\xE2in\"\r\n",
+         u("\"Amiti\xC3\xA9 > Romans, nouvelles, etc. pour la jeunesse\"\r\n") + marcRead.repeated(2)
+             + u("\"Dvo\xC3\xA9r\xC3\xA2" "ak, Anton\xC3\xA2in\"\r\n")},
+        {"utf-8: 4 telling sequences, 37 stray bytes typed on Windows",
+         "\"Isr\xC3\xA6li\",\"Ir\xC3\xA1n > Historia > Teatro\",\"Garc\xC3\xAD" "a M\xC3\xA1rquez\"\r\n"
+             + comment.repeated(7) + "\"\x96 ok\x85\"",
+         u("\"Isr\xC3\xA6li\",\"Ir\xC3\xA1n > Historia > Teatro\",\"Garc\xC3\xAD" "a M\xC3\xA1rquez\"\r\n")
+             + commentRead.repeated(7) + u("\"\xE2\x80\x93 ok\xE2\x80\xA6\"")},
+        {"windows-1252: letter, no-break space, guillemet", "Envoi de l\x92" "auteur : \xAB\xA0" "en amiti\xE9\xA0\xBB.",
+         u("Envoi de l\xE2\x80\x99" "auteur : \xC2\xAB\xC2\xA0" "en amiti\xC3\xA9\xC2\xA0\xC2\xBB.")},
+        {"windows-1252: capital before a guillemet", "\xAB" "AMANH\xC3\xBB", u("\xC2\xAB" "AMANH\xC3\x83\xC2\xBB")},
+        {"windows-1252: capital before a German quotation mark", "\x84GU\xD0\x93", u("\xE2\x80\x9EGU\xC3\x90\xE2\x80\x9C")},
+        {"windows-1252: capital before a Swedish quotation mark", "\x94\x85P\xC5\x94",
+         u("\xE2\x80\x9D\xE2\x80\xA6P\xC3\x85\xE2\x80\x9D")},
+        {"windows-1252: a capital that closes a quotation opened words before", "\x93" "A IRM\xC3\x94 E OUTROS CONTOS",
+         u("\xE2\x80\x9C" "A IRM\xC3\x83\xE2\x80\x9D E OUTROS CONTOS")},
+        // Each word reads its own way: a Windows comment in a UTF-8 export.
+        {"both in one file", "\"Ir\xC3\xA1n > Historia > Teatro\",\"Envoi : \xAB\xA0" "en amiti\xE9\xA0\xBB.\"\r\n",
+         u("\"Ir\xC3\xA1n > Historia > Teatro\",\"Envoi : \xC2\xAB\xC2\xA0" "en amiti\xC3\xA9\xC2\xA0\xC2\xBB.\"\r\n")},
+        // After a UTF-8 byte-order mark each stray byte is its Windows-1252
+        // character, not U+FFFD.
+        {"utf-8 bom and stray bytes", "\xEF\xBB\xBF" "Caf\xE9 \xABNoir\xBB\r\nL\xC3\xA9vi",
+         u("Caf\xC3\xA9 \xC2\xABNoir\xC2\xBB\r\nL\xC3\xA9vi")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases)
+        ExpectBothRoadsRead(dir.filePath("words.txt"), c.bytes, c.want, c.what);
 }
