@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <vector>
+
 unsigned CF_GS_DesignedObjects = 0;
 std::unique_ptr<QList<TObject*>> DesignedObjects;
 
@@ -391,15 +393,21 @@ void TfrmStatisticsBase::FillSeries()
     SetupChart();
     const int firstIndex = Data->FirstPageIndex();
     const int lastIndex = Data->LastPageIndex();
+    // Each series is given the page's points at once: a series given one
+    // point at a time lays all its points out again for each.
+    std::vector<TChartValue> values;
+    std::vector<TChartXY> horizontal;
     for (int i = firstIndex; i <= lastIndex; ++i) {
         const TStatisticsDataItem& item = Data->Items(i);
         const QString label = VariantToText(item.Label);
-        Series1->Add(item.Value, label);
-        Series2->AddXY(item.Value, lastIndex - firstIndex - i, label);
-        Series3->Add(item.Value, label);
-        Series4->Add(item.Value, label);
-        Series5->Add(item.Value, label);
+        values.push_back({item.Value, label});
+        horizontal.push_back({item.Value, double(lastIndex - firstIndex - i), label});
     }
+    Series1->Add(values);
+    Series2->AddXY(horizontal);
+    Series3->Add(values);
+    Series4->Add(values);
+    Series5->Add(values);
     // The chart on screen shows the new definition, not what was laid out before.
     teeChart->Refresh();
 }
