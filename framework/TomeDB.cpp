@@ -487,7 +487,6 @@ int chartParameter(const QString& text, int defaultValue)
 // is larger than a page can sensibly show (the picture is drawn in memory).
 int chartSide(const QString& text, int defaultValue)
 {
-    constexpr int MaxChartSide = 4096;
     const int side = chartParameter(text, defaultValue);
     return side <= 0 ? defaultValue : std::min(side, MaxChartSide);
 }

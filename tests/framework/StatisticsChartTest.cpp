@@ -16,6 +16,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QHorizontalBarSeries>
 #include <QLegend>
@@ -126,6 +127,46 @@ TEST_F(StatisticsChartTest, FillDateGaps)
     };
     for (const Case& c : cases)
         EXPECT_EQ(gaps(c.from, c.to, c.grouping), c.added) << c.from << " to " << c.to;
+}
+
+TEST_F(StatisticsChartTest, AGapOfMoreDatesThanAChartShowsIsLeftAsItIs)
+{
+    const auto lastDay = [](int steps) {
+        const QDate day = QDate(2000, 1, 2).addDays(steps);
+        return QString::number(day.year() * 10000 + day.month() * 100 + day.day());
+    };
+    struct Case {
+        QString from;
+        QString to;
+        std::uint8_t grouping;
+        int added;
+    };
+    // Dates from the one after from up to the one before to.
+    const Case cases[] = {
+        {"1000", "5097", dgYear, MaxFilledDates},  // 1001 to 5096
+        {"1000", "5098", dgYear, 0},
+        {"199912", "234105", dgMonth, MaxFilledDates},  // January 2000 to April 2341
+        {"199912", "234106", dgMonth, 0},
+        {"-00003", "000001", dgMonth, 3},  // months below 0 count up to 0
+        {"20000101", lastDay(MaxFilledDates), dgDay, MaxFilledDates},
+        {"20000101", lastDay(MaxFilledDates + 1), dgDay, 0},
+    };
+    for (const Case& c : cases) {
+        TfrmStatisticsBase fresh;
+        TStatisticsData data;
+        fresh.FillDateGaps(c.from, c.to, c.grouping, data);
+        EXPECT_EQ(data.Count(), c.added) << c.from.toStdString() << " to " << c.to.toStdString();
+    }
+
+    // The bound holds for a whole query: gaps that fit fill it, one that no
+    // longer fits is left, a later one that fits what is left is filled.
+    TStatisticsData data;
+    form.FillDateGaps("1000", "4000", dgYear, data);
+    EXPECT_EQ(data.Count(), 2999);
+    form.FillDateGaps("5000", "6500", dgYear, data);
+    EXPECT_EQ(data.Count(), 2999);
+    form.FillDateGaps("7000", "8000", dgYear, data);
+    EXPECT_EQ(data.Count(), 3998);
 }
 
 TEST_F(StatisticsChartTest, FillDateGapsFromADayThatIsNoDateRaises)
