@@ -13,6 +13,7 @@
 // larger work over the time of the smaller (the best of three rounds each). A
 // pass that reads its work once has R near 10; one that reads the rest of its
 // work again for every item grows towards 100.
+#include "BenchCatalogue.h"
 #include "foundation/OpDAO3x.h"
 #include "foundation/TomeApp.h"
 #include "framework/LumExplorer.h"
@@ -27,8 +28,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,20 +35,6 @@
 #include <memory>
 
 namespace {
-
-bool makeCatalogue(const QString& path)
-{
-    QFile schema(QStringLiteral(VOLARIX_SOURCE_DIR "/resources/catalogue.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray ddl = schema.readAll();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
-        return false;
-    const bool ok = sqlite3_exec(db, ddl.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
 
 // The catalogue's Book table as the page passes know it: its title, pages and notes.
 void describeBooks(TTomeDatabase& catalogue)
