@@ -1,11 +1,14 @@
 // page_scale_bench: how the passes over a catalogue page and the statistics
 // chart grow with their work.
 //
-//   page_scale_bench [PASS ...]
+//   page_scale_bench [--scale K] [PASS ...]
 //
-// PASS is chart, placeholders, counts or links; without one all four run.
+// PASS is chart, chart-freeing, placeholders, counts or links; without one all run.
+// --scale multiplies both works by K (default 1), to see the passes at 100
+// times their smaller work and beyond.
 // Each pass is timed on some work and on ten times that work, in the same run:
-//   chart         a new statistics chart filled with 200 and with 2,000 values, and freed
+//   chart         a new statistics chart filled with 200 and with 2,000 values
+//   chart-freeing the same charts freed
 //   placeholders  a page holding 1,000 and 10,000 rich-text placeholders
 //   counts        a page holding 1,000 and 10,000 count commands
 //   links         a link of 10,000 and of 100,000 parameters, read by the link parser
@@ -31,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -68,10 +72,10 @@ struct Pass {
     std::function<bool(int size)> check;
 };
 
-bool run(const Pass& pass)
+bool run(const Pass& pass, int scale)
 {
     double times[2] = {1e9, 1e9};
-    const int sizes[2] = {pass.size, pass.size * 10};
+    const int sizes[2] = {pass.size * scale, pass.size * scale * 10};
     for (int s = 0; s < 2; ++s) {
         const std::function<double()> round = pass.make(sizes[s]);
         for (int r = 0; r < 3; ++r) {
@@ -97,12 +101,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QStringList wanted;
-    for (int i = 1; i < argc; ++i)
-        wanted << QString::fromLocal8Bit(argv[i]);
-    const QStringList passes = {"chart", "placeholders", "counts", "links"};
-    for (const QString& name : wanted)
+    int scale = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) == "--scale" && i + 1 < argc)
+            scale = std::atoi(argv[++i]);
+        else
+            wanted << QString::fromLocal8Bit(argv[i]);
+    }
+    const QStringList passes = {"chart", "chart-freeing", "placeholders", "counts", "links"};
+    for (const QString& name : wanted + QStringList(scale < 1 ? "--scale" : "chart"))
         if (!passes.contains(name)) {
-            std::fprintf(stderr, "usage: page_scale_bench [chart|placeholders|counts|links ...]\n");
+            std::fprintf(stderr, "usage: page_scale_bench [--scale K] [chart|chart-freeing|placeholders|counts|links ...]\n");
             return 2;
         }
     if (wanted.isEmpty())
@@ -136,25 +145,28 @@ int main(int argc, char** argv)
     QStringList lines;
     TParseSRC parser(nullptr);
 
+    // As a chart command fills a chart: a new statistics form filled once
+    // and freed. The time is the filling's, or the freeing's.
+    auto chartRound = [&filled](int size, bool freeing) -> std::function<double()> {
+        return [&filled, size, freeing] {
+            auto form = std::make_unique<TfrmStatisticsBase>();
+            for (int i = 0; i < size; ++i)
+                form->Data->AddValue(Variant(QStringLiteral("Value %1").arg(i)), i % 97 + 1);
+            form->Data->CalcMaxValue();
+            form->Definition->ShowAxisLabels = true;
+            const double fill = seconds([&form] { form->FillSeries(); });
+            filled = form->Series1->Count();
+            for (int i = 0; i < form->teeChart->SeriesCount(); ++i)
+                filled = std::min(filled, form->teeChart->Series(i).Count());
+            const double free = seconds([&form] { form.reset(); });
+            return freeing ? free : fill;
+        };
+    };
+
     const Pass all[] = {
-        {"chart", "values", 200,
-         [&](int size) {
-             // As a chart command fills a chart: a new statistics form filled
-             // once and freed. The time is the filling and the freeing.
-             return [&filled, size] {
-                 auto form = std::make_unique<TfrmStatisticsBase>();
-                 for (int i = 0; i < size; ++i)
-                     form->Data->AddValue(Variant(QStringLiteral("Value %1").arg(i)), i % 97 + 1);
-                 form->Data->CalcMaxValue();
-                 form->Definition->ShowAxisLabels = true;
-                 double time = seconds([&form] { form->FillSeries(); });
-                 filled = form->Series1->Count();
-                 for (int i = 0; i < form->teeChart->SeriesCount(); ++i)
-                     filled = std::min(filled, form->teeChart->Series(i).Count());
-                 time += seconds([&form] { form.reset(); });
-                 return time;
-             };
-         },
+        {"chart", "values", 200, [&](int size) { return chartRound(size, false); },
+         [&](int size) { return filled == size; }},
+        {"chart-freeing", "values", 200, [&](int size) { return chartRound(size, true); },
          [&](int size) { return filled == size; }},
         {"placeholders", "placeholders", 1000,
          [&](int size) {
@@ -208,7 +220,7 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const Pass& pass : all)
         if (wanted.contains(QString::fromLatin1(pass.name)))
-            ok = run(pass) && ok;
+            ok = run(pass, scale) && ok;
     FinalizeLumExplorerUnit();
     return ok ? 0 : 1;
 }

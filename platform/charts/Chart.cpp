@@ -261,12 +261,16 @@ TChart::~TChart()
     // Qt's legend keeps its entries in one item group and takes each entry
     // out by measuring the rest of the group again; the chart going, every
     // slice of a pie an entry, that would cost the square of the slices.
-    // Taken out of the group first, the entries go at once.
+    // Taken out of the group first, the entries go at once. They are taken
+    // from the last, as an item leaves its parent's list of children at once
+    // only from its end, and the legend frees them from the first.
     QLegend* legend = chart()->legend();
     for (QGraphicsItem* child : legend->childItems())
-        if (child->type() == QGraphicsItemGroup::Type)
-            for (QGraphicsItem* entry : child->childItems())
-                entry->setParentItem(legend);
+        if (child->type() == QGraphicsItemGroup::Type) {
+            const QList<QGraphicsItem*> entries = child->childItems();
+            for (qsizetype i = entries.size(); i-- > 0;)
+                entries[i]->setParentItem(legend);
+        }
 }
 
 TChartSeries& TChart::AddSeries(TSeriesKind kind)
