@@ -11,6 +11,7 @@
 // an ASCII-lower-cased copy searched for every link start and link end. Prints
 // the best times of five rounds and their ratio. Both passes read the page
 // once, so the ratio stays about the same when LINKS grows.
+#include "BenchCatalogue.h"
 #include "foundation/OpDAO3x.h"
 #include "framework/LumExplorer.h"
 #include "framework/TomeDB.h"
@@ -21,8 +22,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,20 +39,6 @@ public:
         return openingTag.contains(QLatin1String("edit.xsl"));
     }
 };
-
-bool makeCatalogue(const QString& path)
-{
-    QFile schema(QStringLiteral(VOLARIX_SOURCE_DIR "/resources/catalogue.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray ddl = schema.readAll();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
-        return false;
-    const bool ok = sqlite3_exec(db, ddl.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
 
 QStringList makePage(int links)
 {

@@ -248,9 +248,8 @@ void TParseSRC::Parse(const QString& link, const QString& currentTemplate, bool 
         } else {
             TemplateType = 1;
         }
-        const int count = CountOccurrences(QStringLiteral("@"), text) + 1;
-        for (int k = 1; k <= count; ++k)
-            ReadParameter(GetField(text, k, QStringLiteral("@"), true), defaultTable, execute);
+        for (const QString& parameter : LinkParameters(text))
+            ReadParameter(parameter, defaultTable, execute);
     }
 
     if (TemplateType == 2 && Order.Fields().Count() == 0 && !templateHeader.OrderBy.isEmpty())
@@ -277,6 +276,17 @@ void TParseSRC::Parse(const QString& link, const QString& currentTemplate, bool 
     }
     if (TemplateType == 1 && !database.GotoRecord(RecordId, templateHeader.TableName))
         throw Exception(QStringLiteral("Record does not exist."));
+}
+
+QStringList TParseSRC::LinkParameters(const QString& text)
+{
+    // The fields of the text read at once; one "@" that ends the text
+    // parts off an empty parameter of its own, which GetFields leaves out.
+    QStringList parameters = GetFields(text, QStringLiteral("@"), true);
+    const int count = CountOccurrences(QStringLiteral("@"), text) + 1;
+    while (parameters.size() < count)
+        parameters.append(QString());
+    return parameters;
 }
 
 void TParseSRC::ReadParameter(const QString& parameter, const QString& defaultTable, bool execute)

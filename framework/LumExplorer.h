@@ -150,6 +150,9 @@ public:
     // The first of "!==", "==", "!=", "<=", ">=", "*=", "=", "<", ">" that
     // occurs in the parameter; empty when none does.
     static QString FindOperator(const QString& parameter);
+    // The parameters of a link's text in order: its fields split at "@",
+    // double quotes not honoured, one more than the "@" it holds.
+    static QStringList LinkParameters(const QString& text);
 
     TLumExplorer* Explorer;  // not owned
     QString TemplateFile;

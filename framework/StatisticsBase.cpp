@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <vector>
+
 unsigned CF_GS_DesignedObjects = 0;
 std::unique_ptr<QList<TObject*>> DesignedObjects;
 
@@ -37,6 +39,37 @@ int dayNumber(const QDate& date) { return date.year() * 10000 + date.month() * 1
 
 // The month after a yyyymm number whose month may have run past December.
 int normalMonth(int month) { return month % 100 > 12 ? (month / 100 + 1) * 100 + 1 : month; }
+
+// The date label that FillDateGaps reaches from a after steps steps, at once:
+// a day steps steps of a calendar day on from its date, a month steps of
+// normalMonth(a + 1) (a month below 0 counts up by one to 0 first), a year
+// steps of one. Each label is above the one before, so a gap from a to a
+// label holds more than n dates when the label n steps on is still below it.
+long long dateAfter(long long a, int steps, std::uint8_t grouping)
+{
+    switch (grouping) {
+    case dgDay: {
+        const QDate date = QDate(int(a / 10000), int(a / 100 % 100), int(a % 100)).addDays(steps);
+        return date.year() * 10000LL + date.month() * 100 + date.day();
+    }
+    case dgMonth: {
+        if (a < 0) {
+            if (steps <= -a)
+                return a + steps;
+            steps -= int(-a);
+            a = 0;
+        }
+        if (steps == 0)
+            return a;
+        // Months counted from month 0 of year 0: December and the next
+        // January stand one apart, as month 0 and month 1 of a year do.
+        const long long month = a / 100 * 12 + a % 100 + steps - 1;
+        return month / 12 * 100 + month % 12 + 1;
+    }
+    default:
+        return a + steps;
+    }
+}
 
 QString monthLabel(const QString& yyyymm) { return MonthNameOf(yyyymm.mid(4, 2)) + " " + yyyymm.left(4); }
 
@@ -168,6 +201,7 @@ QString TfrmStatisticsBase::BuildStatisticsQuery()
 void TfrmStatisticsBase::RunStatisticsQuery()
 {
     const QString sql = BuildStatisticsQuery();
+    filledDates_ = 0;
     TTomeDatabase& database = TomeDatabase();
     const TDBField* field = Definition->Field;
     const std::int32_t type = field->FieldType();
@@ -288,7 +322,14 @@ void TfrmStatisticsBase::FillDateGaps(const QString& fromLabel, const QString& t
     } else if (grouping == dgMonth) {
         a = normalMonth(a);
     }
+    if (a >= to)
+        return;
+    if (grouping == dgDay)
+        storedDay(a);  // a first day that is no date fails before any value is added
+    if (dateAfter(a, MaxFilledDates - filledDates_, grouping) < to)
+        return;
     while (a < to) {
+        ++filledDates_;
         const QString number = QString::number(a);
         switch (grouping) {
         case dgDay: {
@@ -391,15 +432,21 @@ void TfrmStatisticsBase::FillSeries()
     SetupChart();
     const int firstIndex = Data->FirstPageIndex();
     const int lastIndex = Data->LastPageIndex();
+    // Each series is given the page's points at once: a series given one
+    // point at a time lays all its points out again for each.
+    std::vector<TChartValue> values;
+    std::vector<TChartXY> horizontal;
     for (int i = firstIndex; i <= lastIndex; ++i) {
         const TStatisticsDataItem& item = Data->Items(i);
         const QString label = VariantToText(item.Label);
-        Series1->Add(item.Value, label);
-        Series2->AddXY(item.Value, lastIndex - firstIndex - i, label);
-        Series3->Add(item.Value, label);
-        Series4->Add(item.Value, label);
-        Series5->Add(item.Value, label);
+        values.push_back({item.Value, label});
+        horizontal.push_back({item.Value, double(lastIndex - firstIndex - i), label});
     }
+    Series1->Add(values);
+    Series2->AddXY(horizontal);
+    Series3->Add(values);
+    Series4->Add(values);
+    Series5->Add(values);
     // The chart on screen shows the new definition, not what was laid out before.
     teeChart->Refresh();
 }

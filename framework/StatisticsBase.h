@@ -21,6 +21,14 @@ class QTableView;
 class TDBField;
 class TLumDAOTable;
 
+// The widest or highest chart picture drawn, in pixels.
+constexpr int MaxChartSide = 4096;
+// The zero values one statistics query adds at most for missing dates: a
+// chart shows no more points than it has pixels across. A gap of more dates
+// than are left of that number is left as it is, so that two mistyped dates
+// millennia apart cost the few values the catalogue holds, not millions.
+constexpr int MaxFilledDates = MaxChartSide;
+
 class TfrmStatisticsBase : public QWidget {
 public:
     explicit TfrmStatisticsBase(QWidget* parent = nullptr);
@@ -55,7 +63,8 @@ public:
     void GetSelectedValues(QStringList& values);
     // Adds zero values for the days, months or years strictly between the
     // labels from and to (stored dates, yyyymm or yyyy). EConvertError for a
-    // day that is not a date.
+    // day that is not a date. A gap holding more dates than are left of
+    // MaxFilledDates (since the last query began) gets none.
     void FillDateGaps(const QString& fromLabel, const QString& toLabel, std::uint8_t grouping, TStatisticsData& data);
     // "#,##0", with the decimals of a numeric sum field.
     QString GetValueFormat() const;
@@ -75,6 +84,9 @@ protected:
     virtual QString SumExpression(TDBField& sumField);
     // Called after the values have been read.
     virtual void QueryDone();
+
+private:
+    int filledDates_ = 0;  // zero values FillDateGaps added since the query began
 };
 
 // The clipboard format of designed chart objects, registered at start-up.

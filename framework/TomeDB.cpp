@@ -5,6 +5,7 @@
 #include "framework/ForwardSearch.h"
 #include "framework/LumExplorer.h"
 #include "framework/LumXSLParser.h"
+#include "framework/PageScan.h"
 #include "framework/StatisticsBase.h"
 #include "framework/TomeHelpers.h"
 #include "framework/TomeSql.h"
@@ -459,33 +460,13 @@ QString formatWholeNumber(double value)
     return number < 0 ? u'-' + digits : digits;
 }
 
-// The frame of the command passes: every command of the marker, from the
-// marker up to the second "##" counted from its start, is replaced by what
-// replace makes of its text. A command without its closing "##" stays, with
-// everything after it.
+// The frame of the command passes: every command of the marker is replaced
+// by what replace makes of its text; a page with no change is not written back.
 template <class Replace>
 void expandCommands(QStringList& lines, const QString& marker, Replace replace)
 {
     const QString text = PageText(lines);
-    QString result;
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        const qsizetype start = rest.indexOf(marker, 0, Qt::CaseInsensitive);
-        if (start < 0) {
-            result += rest;
-            break;
-        }
-        result += rest.left(start);
-        rest = rest.mid(start);
-        const qsizetype close = rest.indexOf(QLatin1String("##"), 2);
-        if (close < 0) {
-            result += rest;
-            break;
-        }
-        const QString command = rest.left(close);
-        rest = rest.mid(close + 2);
-        result += replace(command);
-    }
+    const QString result = ReplacePageCommands(text, marker, replace);
     if (result != text)
         SetPageText(lines, result);
 }
@@ -506,7 +487,6 @@ int chartParameter(const QString& text, int defaultValue)
 // is larger than a page can sensibly show (the picture is drawn in memory).
 int chartSide(const QString& text, int defaultValue)
 {
-    constexpr int MaxChartSide = 4096;
     const int side = chartParameter(text, defaultValue);
     return side <= 0 ? defaultValue : std::min(side, MaxChartSide);
 }

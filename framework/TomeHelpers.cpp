@@ -5,6 +5,7 @@
 #include "foundation/TomeApp.h"
 #include "foundation/TomeUtils.h"
 #include "framework/LumXSLParser.h"
+#include "framework/PageScan.h"
 #include "framework/RuntimeClasses.h"
 #include "framework/TomeDB.h"
 #include "framework/TomeSearch.h"
@@ -127,31 +128,19 @@ QString THtmlHelper::ExpandRichTextPlaceholders(const QString& text, bool remove
                                                 QStringList* historyFiles)
 {
     try {
-        QString output;
-        QString rest = text;
         Converter.Reset();
         Converter.RemoveTemplateLinks = removeTemplateLinks;
-        while (!rest.isEmpty()) {
-            const qsizetype at = LowerKeepingLength(rest).indexOf(QLatin1String("*rtf:"));
-            if (at < 0) {
-                output += rest;
-                break;
-            }
-            output += rest.left(at);
-            rest = rest.mid(at + 1);
-            // Without its closing "*" a placeholder has no text, so
-            // its record ID is no number and the page stays as it was.
-            const qsizetype close = rest.indexOf(u'*');
-            const QString placeholderText = close < 0 ? QString() : rest.left(close);
-            rest = close < 0 ? QString() : rest.mid(close + 1);
-
+        // Without its closing "*" a placeholder has no text, so its record
+        // ID is no number and the page stays as it was.
+        QString output = ReplaceRichTextPlaceholders(text, [&](const QString& placeholderText) {
             QBuffer stream;
             stream.open(QIODevice::ReadWrite);
             ReadPlaceholder(placeholderText, stream);
-            output += ConvertRichTextToHtml(Converter, stream);
+            const QString html = ConvertRichTextToHtml(Converter, stream);
             if (historyFiles)
                 *historyFiles += Converter.PictureFiles;
-        }
+            return html;
+        });
         if (!Converter.CssFiles.isEmpty())
             output = MergeStyleSheets(output);
         return output;

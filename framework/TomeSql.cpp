@@ -27,7 +27,14 @@ QString withoutSuffix(const QString& text, const QString& suffix)
     return text.endsWith(suffix) ? text.left(text.size() - suffix.size()) : text;
 }
 
-QString quoted(const QString& text) { return '"' + DoubleQuotes(text) + '"'; }
+// A text literal. The engine reads a statement up to its first NUL, so a
+// value holding one would end the statement inside the literal: refused.
+QString quoted(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        throw Exception(QStringLiteral("A search value cannot hold a NUL character."));
+    return '"' + DoubleQuotes(text) + '"';
+}
 
 // The text by which the join list shows that a table is joined.
 QString joinedStep(const QString& table) { return " JOIN " + table + " ON "; }
@@ -390,11 +397,21 @@ void TSqlBuilder::BuildSqlWhere(TSearchCriteria* criteria, bool resolveRandom)
     bool canOr = false;
     int openGroups = 0;
     bool outerOpen = false;
+    // An OR is written when something follows it to join: a condition or a
+    // group. One that the criteria end on joins nothing and is dropped; one
+    // that a group's end follows joins what comes after the group.
+    bool pendingOr = false;
+    auto writePendingOr = [&] {
+        if (pendingOr)
+            WhereText += " OR ";
+        pendingOr = false;
+    };
 
     for (int i = 0; i < criteria->Count(); ++i) {
         TSearchItem& item = criteria->Items(i);
         switch (item.Kind()) {
         case skOpenGroup:
+            writePendingOr();
             if (!WhereText.isEmpty() && needAnd)
                 WhereText += " AND ";
             needAnd = false;
@@ -410,8 +427,7 @@ void TSqlBuilder::BuildSqlWhere(TSearchCriteria* criteria, bool resolveRandom)
             break;
         case skOr:
             if (canOr) {
-                if (!WhereText.isEmpty())
-                    WhereText += " OR ";
+                pendingOr = !WhereText.isEmpty();
                 canOr = false;
                 needAnd = false;
             }
@@ -419,6 +435,7 @@ void TSqlBuilder::BuildSqlWhere(TSearchCriteria* criteria, bool resolveRandom)
         default:
             if (item.Operator() == soRandom)
                 break;
+            writePendingOr();
             AppendCondition(item, outerOpen, needAnd);
             needAnd = true;
             canOr = true;

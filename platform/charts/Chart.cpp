@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QGraphicsItemGroup>
 #include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
 #include <QLegend>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QSet>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -50,14 +52,18 @@ double niceStep(double range, double minimum)
 QStringList distinctCategories(const TChartSeries& series)
 {
     QStringList categories;
+    QSet<QString> taken;
     for (int i = 0; i < series.Count(); ++i) {
         QString label = series.Label(i);
-        while (categories.contains(label))
+        while (taken.contains(label))
             label += QChar(0x200B);
+        taken.insert(label);
         categories << label;
     }
     return categories;
 }
+
+bool beforeByPosition(double position, double otherPosition) { return position < otherPosition; }
 
 }  // namespace
 
@@ -109,15 +115,54 @@ void TChartSeries::Add(double value, const QString& label)
         AddXY(position, value, label);
 }
 
-void TChartSeries::AddXY(double x, double y, const QString& label)
+TChartSeries::Point TChartSeries::point(double x, double y, const QString& label) const
 {
     const bool horizontal = kind_ == TSeriesKind::HorizBar;
-    const Point point{horizontal ? x : y, horizontal ? y : x, label};
-    const auto at = std::upper_bound(points_.begin(), points_.end(), point.position,
-                                     [](double position, const Point& p) { return position < p.position; });
+    return Point{horizontal ? x : y, horizontal ? y : x, label};
+}
+
+void TChartSeries::AddXY(double x, double y, const QString& label)
+{
+    const Point added = point(x, y, label);
+    const auto at = std::upper_bound(points_.begin(), points_.end(), added.position,
+                                     [](double position, const Point& p) { return beforeByPosition(position, p.position); });
     const int index = static_cast<int>(at - points_.begin());
-    points_.insert(at, point);
-    insertQt(index, point);
+    points_.insert(at, added);
+    insertQt(index, added);
+}
+
+void TChartSeries::Add(const std::vector<TChartValue>& values)
+{
+    std::vector<TChartXY> points;
+    points.reserve(values.size());
+    double position = points_.empty() ? 0 : points_.back().position + 1;
+    for (const TChartValue& value : values) {
+        if (kind_ == TSeriesKind::HorizBar)
+            points.push_back({value.Value, position, value.Label});
+        else
+            points.push_back({position, value.Value, value.Label});
+        ++position;
+    }
+    AddXY(points);
+}
+
+void TChartSeries::AddXY(const std::vector<TChartXY>& points)
+{
+    if (points.empty())
+        return;
+    std::vector<Point> added;
+    added.reserve(points.size());
+    for (const TChartXY& p : points)
+        added.push_back(point(p.X, p.Y, p.Label));
+    // One by one, each point goes after every point whose position is not
+    // above its own: the same order as a stable sort of the new points merged
+    // after the old ones.
+    auto byPosition = [](const Point& a, const Point& b) { return beforeByPosition(a.position, b.position); };
+    std::stable_sort(added.begin(), added.end(), byPosition);
+    const auto old = static_cast<std::ptrdiff_t>(points_.size());
+    points_.insert(points_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    std::inplace_merge(points_.begin(), points_.begin() + old, points_.end(), byPosition);
+    fillQt();
 }
 
 void TChartSeries::insertQt(int index, const Point& point)
@@ -127,18 +172,55 @@ void TChartSeries::insertQt(int index, const Point& point)
     case TSeriesKind::HorizBar:
         static_cast<QAbstractBarSeries*>(qtSeries_)->barSets().at(0)->insert(index, point.value);
         break;
-    case TSeriesKind::Line: {
-        // The line's x is the point's place, which the category axis labels.
-        QList<QPointF> line;
-        for (int i = 0; i < Count(); ++i)
-            line << QPointF(i, points_[i].value);
-        static_cast<QLineSeries*>(qtSeries_)->replace(line);
+    case TSeriesKind::Line:
+        fillQtLine();
         break;
-    }
     case TSeriesKind::Pie:
     case TSeriesKind::Donut:
         static_cast<QPieSeries*>(qtSeries_)->insert(index, new QPieSlice(point.label, point.value));
         break;
+    }
+}
+
+void TChartSeries::fillQtLine()
+{
+    // The line's x is the point's place, which the category axis labels.
+    QList<QPointF> line;
+    line.reserve(Count());
+    for (int i = 0; i < Count(); ++i)
+        line << QPointF(i, points_[i].value);
+    static_cast<QLineSeries*>(qtSeries_)->replace(line);
+}
+
+void TChartSeries::fillQt()
+{
+    switch (kind_) {
+    case TSeriesKind::Bar:
+    case TSeriesKind::HorizBar: {
+        QBarSet* set = static_cast<QAbstractBarSeries*>(qtSeries_)->barSets().at(0);
+        if (set->count() > 0)
+            set->remove(0, set->count());
+        QList<qreal> values;
+        values.reserve(Count());
+        for (const Point& p : points_)
+            values << p.value;
+        set->append(values);
+        break;
+    }
+    case TSeriesKind::Line:
+        fillQtLine();
+        break;
+    case TSeriesKind::Pie:
+    case TSeriesKind::Donut: {
+        auto* pie = static_cast<QPieSeries*>(qtSeries_);
+        pie->clear();
+        QList<QPieSlice*> slices;
+        slices.reserve(Count());
+        for (const Point& p : points_)
+            slices << new QPieSlice(p.label, p.value);
+        pie->append(slices);
+        break;
+    }
     }
 }
 
@@ -174,7 +256,22 @@ TChart::TChart(QWidget* parent) : QChartView(parent)
     ApplyTheme(OperaTheme());
 }
 
-TChart::~TChart() = default;
+TChart::~TChart()
+{
+    // Qt's legend keeps its entries in one item group and takes each entry
+    // out by measuring the rest of the group again; the chart going, every
+    // slice of a pie an entry, that would cost the square of the slices.
+    // Taken out of the group first, the entries go at once. They are taken
+    // from the last, as an item leaves its parent's list of children at once
+    // only from its end, and the legend frees them from the first.
+    QLegend* legend = chart()->legend();
+    for (QGraphicsItem* child : legend->childItems())
+        if (child->type() == QGraphicsItemGroup::Type) {
+            const QList<QGraphicsItem*> entries = child->childItems();
+            for (qsizetype i = entries.size(); i-- > 0;)
+                entries[i]->setParentItem(legend);
+        }
+}
 
 TChartSeries& TChart::AddSeries(TSeriesKind kind)
 {

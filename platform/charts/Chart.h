@@ -51,6 +51,18 @@ struct TChartTheme {
 // The component's default theme ("Opera").
 const TChartTheme& OperaTheme();
 
+// Points handed to a series together: a value with its label at the next
+// position, or an x and a y with a label.
+struct TChartValue {
+    double Value;
+    QString Label;
+};
+struct TChartXY {
+    double X;
+    double Y;
+    QString Label;
+};
+
 // Made by TChart::AddSeries; its Qt series belongs to the chart's Qt chart.
 class TChartSeries {
 public:
@@ -72,6 +84,11 @@ public:
     // the position (a higher position is drawn higher up). The points stay
     // ordered by position.
     void AddXY(double x, double y, const QString& label);
+    // The same points as Add or AddXY one by one, handed to the Qt series in
+    // one go: a Qt series lays all its points out again for every point it is
+    // given, so points given one by one cost the square of their number.
+    void Add(const std::vector<TChartValue>& values);
+    void AddXY(const std::vector<TChartXY>& points);
     void Clear();
 
     int Count() const { return static_cast<int>(points_.size()); }
@@ -89,7 +106,11 @@ private:
         double position;
         QString label;
     };
+    Point point(double x, double y, const QString& label) const;
     void insertQt(int index, const Point& point);
+    // The Qt series made anew from the points.
+    void fillQt();
+    void fillQtLine();
 
     TSeriesKind kind_;
     std::vector<Point> points_;

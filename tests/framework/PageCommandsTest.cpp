@@ -74,6 +74,9 @@ TEST_F(PageCommandsTest, CountCommands)
         // A value cannot change what the statement does.
         {"##cmd:count:book,title=x' or 'a'='a##", "0"},
         {"##cmd:count:book,title=x\") or (\"a\"=\"a##", "0"},
+        // An OR with no condition after it joins nothing.
+        {"##cmd:count:book,or@or@title==war@or##", "2"},
+        {"##cmd:count:book,title==war@or##", "2"},
         // Without its closing "##" a command stays, with all after it.
         {"##cmd:count:book## then ##cmd:count:book", "4 then ##cmd:count:book"},
         {"a ##cmd:count:book", "a ##cmd:count:book"},
@@ -87,6 +90,19 @@ TEST_F(PageCommandsTest, CountCommands)
     } catch (const EConvertError& error) {
         EXPECT_EQ(error.message(), "'1 or 1=1' is not a valid floating point value");
     }
+}
+
+TEST_F(PageCommandsTest, ASearchValueWithANulIsRefused)
+{
+    const QStringList page = {QStringLiteral("##cmd:count:book,title==x") + QChar(0) + QStringLiteral("y##")};
+    QStringList lines = page;
+    try {
+        cat.db->ExpandCountCommands(lines);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(), "A search value cannot hold a NUL character.");
+    }
+    EXPECT_EQ(lines, page);
 }
 
 TEST_F(PageCommandsTest, UnknownTablesAndFieldsLeaveThePageAsItWas)

@@ -4,6 +4,7 @@
 // chart drawn offscreen and saved as a JPEG file.
 #include "framework/StatisticsBase.h"
 
+#include "foundation/LumCommonBase.h"
 #include "framework/LumDateFunc.h"
 #include "framework/TomeDB.h"
 #include "platform/graphics/Jpeg.h"
@@ -15,6 +16,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QHorizontalBarSeries>
 #include <QLegend>
@@ -125,6 +127,46 @@ TEST_F(StatisticsChartTest, FillDateGaps)
     };
     for (const Case& c : cases)
         EXPECT_EQ(gaps(c.from, c.to, c.grouping), c.added) << c.from << " to " << c.to;
+}
+
+TEST_F(StatisticsChartTest, AGapOfMoreDatesThanAChartShowsIsLeftAsItIs)
+{
+    const auto lastDay = [](int steps) {
+        const QDate day = QDate(2000, 1, 2).addDays(steps);
+        return QString::number(day.year() * 10000 + day.month() * 100 + day.day());
+    };
+    struct Case {
+        QString from;
+        QString to;
+        std::uint8_t grouping;
+        int added;
+    };
+    // Dates from the one after from up to the one before to.
+    const Case cases[] = {
+        {"1000", "5097", dgYear, MaxFilledDates},  // 1001 to 5096
+        {"1000", "5098", dgYear, 0},
+        {"199912", "234105", dgMonth, MaxFilledDates},  // January 2000 to April 2341
+        {"199912", "234106", dgMonth, 0},
+        {"-00003", "000001", dgMonth, 3},  // months below 0 count up to 0
+        {"20000101", lastDay(MaxFilledDates), dgDay, MaxFilledDates},
+        {"20000101", lastDay(MaxFilledDates + 1), dgDay, 0},
+    };
+    for (const Case& c : cases) {
+        TfrmStatisticsBase fresh;
+        TStatisticsData data;
+        fresh.FillDateGaps(c.from, c.to, c.grouping, data);
+        EXPECT_EQ(data.Count(), c.added) << c.from.toStdString() << " to " << c.to.toStdString();
+    }
+
+    // The bound holds for a whole query: gaps that fit fill it, one that no
+    // longer fits is left, a later one that fits what is left is filled.
+    TStatisticsData data;
+    form.FillDateGaps("1000", "4000", dgYear, data);
+    EXPECT_EQ(data.Count(), 2999);
+    form.FillDateGaps("5000", "6500", dgYear, data);
+    EXPECT_EQ(data.Count(), 2999);
+    form.FillDateGaps("7000", "8000", dgYear, data);
+    EXPECT_EQ(data.Count(), 3998);
 }
 
 TEST_F(StatisticsChartTest, FillDateGapsFromADayThatIsNoDateRaises)
@@ -365,6 +407,112 @@ TEST_F(StatisticsChartTest, ChartDrawsOffscreenAndSavesAsJpeg)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QImage read = DecodeJpeg(file.readAll());
     EXPECT_EQ(read.size(), QSize(400, 200));
+}
+
+namespace {
+
+// The page's values given to the five series one point at a time, the way
+// the chart was filled before each series was handed its points together.
+void fillOneByOne(TfrmStatisticsBase& form)
+{
+    form.ClearChart();
+    form.SetupChart();
+    const int firstIndex = form.Data->FirstPageIndex();
+    const int lastIndex = form.Data->LastPageIndex();
+    for (int i = firstIndex; i <= lastIndex; ++i) {
+        const TStatisticsDataItem& item = form.Data->Items(i);
+        const QString label = VariantToText(item.Label);
+        form.Series1->Add(item.Value, label);
+        form.Series2->AddXY(item.Value, lastIndex - firstIndex - i, label);
+        form.Series3->Add(item.Value, label);
+        form.Series4->Add(item.Value, label);
+        form.Series5->Add(item.Value, label);
+    }
+    form.teeChart->Refresh();
+}
+
+// Everything the five series and the Qt chart hold, as text.
+QStringList chartContents(const TfrmStatisticsBase& form)
+{
+    QStringList seen;
+    for (int s = 0; s < form.teeChart->SeriesCount(); ++s) {
+        const TChartSeries& series = form.teeChart->Series(s);
+        for (int i = 0; i < series.Count(); ++i)
+            seen << QStringLiteral("%1: %2 %3 %4").arg(s).arg(series.Value(i)).arg(series.Position(i)).arg(series.Label(i));
+        QAbstractSeries* qt = series.QtSeries();
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(qt)) {
+            QBarSet* set = bars->barSets().at(0);
+            for (int i = 0; i < set->count(); ++i)
+                seen << QStringLiteral("%1 bar: %2 %3").arg(s).arg(set->at(i)).arg(set->color().name());
+        } else if (auto* line = qobject_cast<QLineSeries*>(qt)) {
+            for (const QPointF& p : line->points())
+                seen << QStringLiteral("%1 line: %2 %3").arg(s).arg(p.x()).arg(p.y());
+        } else if (auto* pie = qobject_cast<QPieSeries*>(qt)) {
+            for (const QPieSlice* slice : pie->slices())
+                seen << QStringLiteral("%1 slice: %2 %3 %4 %5")
+                            .arg(s)
+                            .arg(slice->label())
+                            .arg(slice->value())
+                            .arg(slice->percentage())
+                            .arg(slice->brush().color().name());
+        }
+    }
+    for (QAbstractAxis* axis : form.teeChart->chart()->axes())
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
+            seen << "categories: " + categories->categories().join('|');
+    for (const QLegendMarker* marker : form.teeChart->chart()->legend()->markers())
+        seen << QStringLiteral("legend: %1 %2").arg(marker->label()).arg(marker->isVisible());
+    return seen;
+}
+
+}  // namespace
+
+TEST(StatisticsChartFill, TheSeriesHandedTheirPointsTogetherDrawTheChartsOfPointsAddedOneByOne)
+{
+    struct Case {
+        const char* label;
+        QList<std::pair<QString, double>> values;
+        int itemsPerPage = 0;
+        int page = 1;
+    };
+    QList<std::pair<QString, double>> many;
+    for (int i = 0; i < 70; ++i)
+        many << std::pair(QStringLiteral("Value %1").arg(i % 25), double((i * 37) % 101));
+    const Case cases[] = {
+        {"one value", {{"Only", 7}}},
+        {"equal labels, zero and fractions", {{"A", 10}, {"A", 0}, {"", 2.5}, {"[empty]", 40}, {"A", 0.25}}},
+        {"a negative value", {{"Low", -4}, {"High", 9}, {"Mid", 3}}},
+        {"many values with repeated labels", many},
+        {"the second of three pages", many, 32, 2},
+        {"the last of three pages", many, 32, 3},
+    };
+    for (const Case& c : cases) {
+        for (std::int32_t type : {ctBar, ctHorizBar, ctLine, ctPie, ctDonut}) {
+            for (int palette : {0, 3}) {
+                SCOPED_TRACE(testing::Message() << c.label << ", chart type " << type << ", palette " << palette);
+                TfrmStatisticsBase together;
+                TfrmStatisticsBase oneByOne;
+                for (TfrmStatisticsBase* form : {&together, &oneByOne}) {
+                    for (const auto& [label, value] : c.values)
+                        form->Data->AddValue(Variant(label), value);
+                    form->Data->CalcMaxValue();
+                    form->Data->ChartType = type;
+                    form->Data->ItemsPerPage = c.itemsPerPage;
+                    form->Data->CurrentPage = c.page;
+                    form->Definition->ChartType = type;
+                    form->Definition->ShowMarks = true;
+                    form->Definition->ShowAxisLabels = true;
+                    form->teeChart->ApplyPalette(palette);
+                    form->teeChart->resize(480, 320);
+                }
+                together.FillSeries();
+                fillOneByOne(oneByOne);
+                EXPECT_EQ(chartContents(together), chartContents(oneByOne));
+                const QImage drawn = together.teeChart->Draw();
+                EXPECT_TRUE(drawn == oneByOne.teeChart->Draw()) << "the charts are drawn differently";
+            }
+        }
+    }
 }
 
 namespace {

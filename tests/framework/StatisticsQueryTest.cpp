@@ -398,6 +398,38 @@ TEST_F(StatisticsQueryTest, DaysWithGapsCrossMonthEnds)
     EXPECT_EQ(found[33], std::pair(QString("03/02/2024"), 1.0));
 }
 
+// Two years mistyped millennia apart: filling the days between them would
+// add 3,651,695 values. A chart shows no such gap; it is left as it is.
+TEST_F(StatisticsQueryTest, MissingDatesFarApartAreNotFilled)
+{
+    exec("UPDATE Book SET LastRead = NULL");
+    exec("INSERT INTO Book (Title, LastRead) VALUES ('First', '0001')");
+    exec("INSERT INTO Book (Title, LastRead) VALUES ('Last', '9999')");
+    form->Definition->Field = bookField("LastRead");
+    form->Definition->AddMissingDates = true;
+
+    form->Definition->DateGrouping = dgDay;
+    EXPECT_EQ(run(), (Values{{"01/01/0001", 1}, {"01/01/9999", 1}}));
+    form->Definition->DateGrouping = dgYear;
+    EXPECT_EQ(run(), (Values{{"0001", 1}, {"9999", 1}}));
+    // By month the rest of the last year is still filled.
+    form->Definition->DateGrouping = dgMonth;
+    const Values months = run();
+    ASSERT_EQ(months.size(), 13);
+    EXPECT_EQ(months[0], std::pair(QString("Jan 0001"), 1.0));
+    EXPECT_EQ(months[1], std::pair(QString("Jan 9999"), 1.0));
+    EXPECT_EQ(months[2], std::pair(QString("Feb 9999"), 0.0));
+    EXPECT_EQ(months[12], std::pair(QString("Dec 9999"), 0.0));
+
+    // A gap a chart can show is filled as it always was.
+    exec("UPDATE Book SET LastRead = '0090' WHERE Title = 'Last'");
+    form->Definition->DateGrouping = dgYear;
+    const Values years = run();
+    ASSERT_EQ(years.size(), 90);
+    EXPECT_EQ(years[1], std::pair(QString("2"), 0.0));
+    EXPECT_EQ(years[89], std::pair(QString("0090"), 1.0));
+}
+
 TEST_F(StatisticsQueryTest, ADayGapAfterAMonthAloneEndsTheQuery)
 {
     // 202406 (a month without day) sorts between 20240315 and 20240610; the

@@ -417,6 +417,46 @@ TEST_F(SqlBuilderTest, GroupsAndOrItemsNestInsideTheOuterParentheses)
              say(c);
          },
          R"((Book.Pages > 300 OR Book.Title LIKE "*say*"))", {1, 4}},
+        {"a trailing OR is dropped",
+         [&](TSearchCriteria& c) {
+             marker(c, skOr);
+             marker(c, skOr);
+             pages(c);
+             marker(c, skOr);
+         },
+         "(Book.Pages > 300)", {1}},
+        {"an OR before a random condition that is skipped is dropped",
+         [&](TSearchCriteria& c) {
+             pages(c);
+             marker(c, skOr);
+             condition(c, "Book", "Title", soRandom);
+         },
+         "(Book.Pages > 300)", {1}},
+        {"an OR at the end of a group joins what follows the group",
+         [&](TSearchCriteria& c) {
+             marker(c, skOpenGroup);
+             pages(c);
+             marker(c, skOr);
+             marker(c, skCloseGroup);
+             say(c);
+         },
+         R"(((Book.Pages > 300) OR Book.Title LIKE "*say*"))", {1, 4}},
+        {"an OR at the end of a group that ends the criteria is dropped",
+         [&](TSearchCriteria& c) {
+             marker(c, skOpenGroup);
+             pages(c);
+             marker(c, skOr);
+         },
+         "((Book.Pages > 300))", {1}},
+        {"OR, then a group",
+         [&](TSearchCriteria& c) {
+             pages(c);
+             marker(c, skOr);
+             marker(c, skOpenGroup);
+             say(c);
+             marker(c, skCloseGroup);
+         },
+         R"((Book.Pages > 300 OR (Book.Title LIKE "*say*")))", {1, 4}},
         {"random conditions are skipped unless resolved",
          [&](TSearchCriteria& c) {
              condition(c, "Book", "Title", soRandom);
@@ -433,6 +473,27 @@ TEST_F(SqlBuilderTest, GroupsAndOrItemsNestInsideTheOuterParentheses)
         builder.BuildSqlWhere(&criteria, false);
         EXPECT_EQ(builder.WhereText, QString::fromUtf8(c.where));
         EXPECT_EQ(books(builder), c.found);
+    }
+}
+
+// The statement's text ends at a NUL: inside a literal the rest of the
+// statement would be lost.
+TEST_F(SqlBuilderTest, TextValuesWithANulAreRefused)
+{
+    const QString nul = QStringLiteral("x") + QChar(0) + QStringLiteral("y");
+    for (const Fill& fill : {book("Title", soEqual, nul), book("Title", soContains, nul),
+                             book("Title", soNotEqual, nul), book("PublishDate", soBetween, "1900", nul),
+                             book("PublisherID", soEqual, nul)}) {
+        TSqlBuilder& builder = *db->SqlBuilder;
+        builder.Reset("Book");
+        TSearchCriteria criteria;
+        fill(criteria);
+        try {
+            builder.BuildSqlWhere(&criteria, false);
+            ADD_FAILURE() << "no error: " << builder.WhereText.toStdString();
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.message(), "A search value cannot hold a NUL character.");
+        }
     }
 }
 

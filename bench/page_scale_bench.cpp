@@ -1,0 +1,226 @@
+// page_scale_bench: how the passes over a catalogue page and the statistics
+// chart grow with their work.
+//
+//   page_scale_bench [--scale K] [PASS ...]
+//
+// PASS is chart, chart-freeing, placeholders, counts or links; without one all run.
+// --scale multiplies both works by K (default 1), to see the passes at 100
+// times their smaller work and beyond.
+// Each pass is timed on some work and on ten times that work, in the same run:
+//   chart         a new statistics chart filled with 200 and with 2,000 values
+//   chart-freeing the same charts freed
+//   placeholders  a page holding 1,000 and 10,000 rich-text placeholders
+//   counts        a page holding 1,000 and 10,000 count commands
+//   links         a link of 10,000 and of 100,000 parameters, read by the link parser
+// and prints one line per pass ending "10x work: R", R being the time of the
+// larger work over the time of the smaller (the best of three rounds each). A
+// pass that reads its work once has R near 10; one that reads the rest of its
+// work again for every item grows towards 100.
+#include "BenchCatalogue.h"
+#include "foundation/OpDAO3x.h"
+#include "foundation/TomeApp.h"
+#include "framework/LumExplorer.h"
+#include "framework/StatisticsBase.h"
+#include "framework/TomeDB.h"
+#include "framework/TomeHelpers.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The catalogue's Book table as the page passes know it: its title, pages and notes.
+void describeBooks(TTomeDatabase& catalogue)
+{
+    TDBTable& book = catalogue.Tables.Add();
+    book.SetName("Book");
+    book.TableName = "Book";
+    book.DefaultIdField = "BookID";
+    book.DefaultValueField = "Title";
+    book.AddField<TDBField>("BookID").SetFieldType(dbLong);
+    book.AddField<TDBField>("Title").SetFieldType(dbText);
+    book.AddField<TDBField>("Pages").SetFieldType(dbLong);
+    book.AddField<TDBField>("Notes").SetFieldType(dbLongBinary);
+    book.Recordset = catalogue.Database->OpenRecordset("Book", Variant(1), MissingParam);
+}
+
+double seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of three rounds of the work made for a size, each round timing its
+// own work; check sees its result and says whether the pass did what it was asked.
+struct Pass {
+    const char* name;
+    const char* unit;
+    int size;
+    std::function<std::function<double()>(int size)> make;
+    std::function<bool(int size)> check;
+};
+
+bool run(const Pass& pass, int scale)
+{
+    double times[2] = {1e9, 1e9};
+    const int sizes[2] = {pass.size * scale, pass.size * scale * 10};
+    for (int s = 0; s < 2; ++s) {
+        const std::function<double()> round = pass.make(sizes[s]);
+        for (int r = 0; r < 3; ++r) {
+            times[s] = std::min(times[s], round());
+            if (!pass.check(sizes[s])) {
+                std::fprintf(stderr, "page_scale_bench: the %s pass did not give the result expected\n", pass.name);
+                return false;
+            }
+        }
+    }
+    std::printf("  %-13s %6d %-13s %9.4f s, %7d: %9.4f s   10x work: %.1f\n", pass.name, sizes[0], pass.unit,
+                times[0], sizes[1], times[1], times[1] / times[0]);
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QStringList wanted;
+    int scale = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) == "--scale" && i + 1 < argc)
+            scale = std::atoi(argv[++i]);
+        else
+            wanted << QString::fromLocal8Bit(argv[i]);
+    }
+    const QStringList passes = {"chart", "chart-freeing", "placeholders", "counts", "links"};
+    for (const QString& name : wanted + QStringList(scale < 1 ? "--scale" : "chart"))
+        if (!passes.contains(name)) {
+            std::fprintf(stderr, "usage: page_scale_bench [--scale K] [chart|chart-freeing|placeholders|counts|links ...]\n");
+            return 2;
+        }
+    if (wanted.isEmpty())
+        wanted = passes;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("catalogue.mdb");
+    if (!dir.isValid() || !makeCatalogue(path)) {
+        std::fprintf(stderr, "page_scale_bench: cannot make the catalogue\n");
+        return 3;
+    }
+    TTomeApp application;
+    application.CreateConfig();
+    auto engine = CreateDefaultDAOEngine();
+    auto database = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
+    TTomeDatabase catalogue(std::move(database), std::move(engine));
+    catalogue.RecordTableName = "Book";
+    catalogue.CompanionTableName = "BookCustom";
+    TQueryHelper query(catalogue);
+    THtmlHelper html(catalogue);
+    catalogue.SetQueryHelper(&query);
+    catalogue.SetHtmlHelper(&html);
+    html.Settings.TemplateFolder = dir.path() + "/";
+    describeBooks(catalogue);
+    catalogue.Database->Execute("INSERT INTO Book (Title, Pages) VALUES ('War and Peace', 1225)", MissingParam);
+    InitLumExplorerUnit();
+
+    // Each pass's last result, for its check.
+    int filled = 0;
+    QString expanded;
+    QStringList lines;
+    TParseSRC parser(nullptr);
+
+    // As a chart command fills a chart: a new statistics form filled once
+    // and freed. The time is the filling's, or the freeing's.
+    auto chartRound = [&filled](int size, bool freeing) -> std::function<double()> {
+        return [&filled, size, freeing] {
+            auto form = std::make_unique<TfrmStatisticsBase>();
+            for (int i = 0; i < size; ++i)
+                form->Data->AddValue(Variant(QStringLiteral("Value %1").arg(i)), i % 97 + 1);
+            form->Data->CalcMaxValue();
+            form->Definition->ShowAxisLabels = true;
+            const double fill = seconds([&form] { form->FillSeries(); });
+            filled = form->Series1->Count();
+            for (int i = 0; i < form->teeChart->SeriesCount(); ++i)
+                filled = std::min(filled, form->teeChart->Series(i).Count());
+            const double free = seconds([&form] { form.reset(); });
+            return freeing ? free : fill;
+        };
+    };
+
+    const Pass all[] = {
+        {"chart", "values", 200, [&](int size) { return chartRound(size, false); },
+         [&](int size) { return filled == size; }},
+        {"chart-freeing", "values", 200, [&](int size) { return chartRound(size, true); },
+         [&](int size) { return filled == size; }},
+        {"placeholders", "placeholders", 1000,
+         [&](int size) {
+             auto page = std::make_shared<QString>("<html><head><title>Notes</title></head><body>\r\n");
+             for (int i = 0; i < size; ++i)
+                 *page += QStringLiteral("<p>Book %1: *rtf:Book:Notes:%2*</p>\r\n").arg(i).arg(1000000 + i);
+             *page += "</body></html>\r\n";
+             return [&expanded, &html, page] {
+                 return seconds([&] { expanded = html.ExpandRichTextPlaceholders(*page, false, nullptr); });
+             };
+         },
+         [&](int size) {
+             // Records that do not exist have no notes: every placeholder goes.
+             return !expanded.contains(QLatin1String("*rtf:")) && expanded.count(QLatin1String("<p>Book ")) == size;
+         }},
+        {"counts", "commands", 1000,
+         [&](int size) {
+             QStringList page{"<html><body>"};
+             for (int i = 0; i < size; ++i)
+                 page << QStringLiteral("<p>Row %1: ##cmd:count:book## books</p>").arg(i);
+             page << "</body></html>";
+             return [&lines, &catalogue, page] {
+                 lines = page;
+                 return seconds([&] { catalogue.ExpandCountCommands(lines); });
+             };
+         },
+         [&](int size) {
+             return lines.size() == size + 2 && lines[1] == "<p>Row 0: 1 books</p>"
+                    && !PageText(lines).contains(QLatin1String("##cmd"));
+         }},
+        {"links", "parameters", 10000,
+         [&](int size) {
+             static const char* const parameters[] = {"title==war", "or", "pages>100", "pg=2"};
+             auto link = std::make_shared<QString>();
+             for (int i = 0; i < size; ++i) {
+                 if (i > 0)
+                     *link += u'@';
+                 *link += QLatin1String(parameters[i % 4]);
+             }
+             return [&parser, link] {
+                 return seconds([&] { parser.Parse(*link, QString(), false, false, QString(), "Book"); });
+             };
+         },
+         [&](int size) {
+             // Each cycle of four parameters gives a condition, an OR and a condition.
+             return parser.Criteria.Count() == size / 4 * 3 + std::min(size % 4, 3) && parser.PageNumber == 2;
+         }},
+    };
+
+    std::printf("page_scale_bench: the time of ten times the work over the time of the work\n");
+    bool ok = true;
+    for (const Pass& pass : all)
+        if (wanted.contains(QString::fromLatin1(pass.name)))
+            ok = run(pass, scale) && ok;
+    FinalizeLumExplorerUnit();
+    return ok ? 0 : 1;
+}
