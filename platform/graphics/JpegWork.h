@@ -5,8 +5,8 @@
 // count takes the place of the entropy decoder's function for one MCU, which
 // only libjpeg's private header (jpegint.h) declares. This unit alone
 // includes it, and is built only against the libjpeg-turbo versions whose
-// decoder it was written for; every block those decode passes through that
-// function, but for the coding processes CheckJpegProcess refuses.
+// decoder it was written for: every block those decode passes through that
+// function, in the coding processes JpegProcessCounted admits.
 #pragma once
 
 #include <cstdint>
