@@ -30,7 +30,7 @@ struct TJpegLayout {
     int Scans = 0;
     // Progressive only, in place of Scans: these scans (Component -1: every
     // component, in a scan of DC coefficients).
-    std::vector<TJpegScan> Script;
+    std::vector<TJpegScan> Script = {};
 };
 
 // Colour (and grey) is written as its channels, inks inverted, as Adobe's
