@@ -1,9 +1,13 @@
 // Writes the fuzz harnesses' seeds into the folder named by its argument: for
 // each kind of cover an import stores, valid pictures of every layout its
 // decoder reads, small and medium, and the hostile and extreme covers of
-// FaultCovers.h. Each seed is a harness input: the kind's byte, then the file
+// tests/pictures/FaultPictures.h. Each seed is a harness input: the kind's byte, then the file
 // (see CoverRoad.h).
-#include "fuzz/FaultCovers.h"
+#include "pictures/BitmapBytes.h"
+#include "pictures/FaultPictures.h"
+#include "pictures/GifBytes.h"
+#include "pictures/JpegBytes.h"
+#include "pictures/PngBytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -245,6 +249,23 @@ void WriteFaults(SeedFolder& seeds)
     seeds.Write("fault-jpeg-arithmetic-ycck-claiming-10000x10000", Jpeg, YcckArithmeticJpegClaimingMore());
     seeds.Write("fault-jpeg-arithmetic-padded-claiming-6000x6000", Jpeg, PaddedArithmeticJpegClaimingMore());
     seeds.Write("jpeg-arithmetic-flat-10000x10000", Jpeg, FlatArithmeticJpeg100Megapixels());
+    // a sequential decode makes every coefficient, whatever its scan header says
+    seeds.Write("fault-jpeg-arithmetic-ycck-claiming-10000x10000-se-0", Jpeg,
+                JpegWithFirstScanBand(YcckArithmeticJpegClaimingMore(), 0, 0, 0, 0));
+    seeds.Write("fault-jpeg-arithmetic-ycck-claiming-10000x10000-al-13", Jpeg,
+                JpegWithFirstScanBand(YcckArithmeticJpegClaimingMore(), 0, 63, 0, 13));
+    // stray bytes between header segments, which pay for nothing and cost nothing
+    const TBytes manyScans = ManyScanGreyJpeg(96);
+    seeds.Write("jpeg-99-scans-stray-zeros-after-app0-96x96", Jpeg,
+                JpegWithZerosAfterFirstSegment(manyScans, manyScans.size()));
+    // progressive files of their DC coefficients alone
+    seeds.Write("jpeg-progressive-dc-only-rgb-64x48", Jpeg, DcOnlyJpeg(64, 48, TJpegColours::Rgb));
+    seeds.Write("jpeg-progressive-dc-only-grey-1000x1000", Jpeg, DcOnlyJpeg(1000, 1000, TJpegColours::Grey));
+    // coding processes libjpeg decodes in another way: lossless, hierarchical
+    for (const std::uint8_t frame : {0xC3, 0xC5, 0xCB})
+        seeds.Write("fault-jpeg-sof-" + std::to_string(frame - 0xC0), Jpeg,
+                    JpegWithFrameMarker(JpegFile(TestCard(16, 16, 16), TJpegLayout{}), frame));
+    seeds.Write("fault-gif-no-signature-300x200", Gif, GifWithoutSignature(300, 200));
 }
 
 }  // namespace

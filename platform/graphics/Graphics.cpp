@@ -34,6 +34,9 @@ std::optional<TPixelCount> PixelCount(const QByteArray& data, const char* format
     return std::nullopt;
 }
 
+// The most a reader may allocate, in Qt's MiB, for pictures of the pixel cap.
+int allocationLimit(std::int64_t pixelBytes) { return int(MaxGraphicPixels * pixelBytes / (1024 * 1024)) + 1; }
+
 // The first picture Qt's reader makes of the data. The reader is gone when
 // this returns, so the picture's pixels are the caller's alone.
 QImage Decode(const QByteArray& data, const char* format, const QString& invalid)
@@ -45,15 +48,19 @@ QImage Decode(const QByteArray& data, const char* format, const QString& invalid
     QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
+    // Qt's ceiling on what a reader allocates (128 MB by default) would refuse
+    // pictures our limit admits. It is one for the whole process, whatever
+    // reader sets it, and Qt's GIF reader may decode a first frame to tell
+    // whether it can read the data: so it is set before the reader looks at
+    // the data, for the 32-bit pictures such a frame makes, and then for the
+    // format the reader decodes to: 8 bytes a pixel for a 16-bit PNG, and at
+    // least the 4 of the 32-bit pictures a reader that does not tell its
+    // format beforehand (GIF's) makes.
+    QImageReader::setAllocationLimit(allocationLimit(4));
     if (!reader.canRead())
         throw EInvalidGraphic(invalid);
-    // Qt's own ceiling (256 MiB by default) would refuse pictures our limit
-    // admits. The pixels cost what the format the reader decodes to takes: 8
-    // bytes for a 16-bit PNG, and at least the 4 of the 32-bit pictures a
-    // reader that does not tell its format beforehand (GIF's) makes.
     const int pixelBits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
-    const std::int64_t pixelBytes = std::max(4, (pixelBits + 7) / 8);
-    reader.setAllocationLimit(int(MaxGraphicPixels * pixelBytes / (1024 * 1024)) + 1);
+    QImageReader::setAllocationLimit(allocationLimit(std::max(4, (pixelBits + 7) / 8)));
 
     QImage image;
     if (!reader.read(&image) || image.isNull())

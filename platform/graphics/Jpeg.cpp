@@ -2,22 +2,19 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/JpegScanBytes.h"
+#include "platform/graphics/JpegWork.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
-// The entropy decoder's interface: the only way to see the coefficients a
-// decode makes of its data (see countWork).
-#include <jpegint.h>
 
 EJPEG::EJPEG(const QString& message) : std::runtime_error(message.toStdString()) {}
 
@@ -31,7 +28,7 @@ namespace {
 // spends at least one bit on each block's DC coefficient, so a byte of its
 // scans can ask for at most 1024 bytes of that buffer; a file of a few hundred
 // bytes claiming 100 megapixels would otherwise cost 800 MiB. Only the scans'
-// entropy-coded bytes count (JpegScanByteCount): an APPn or COM block of padding
+// entropy-coded bytes count (ReadJpegScanData): an APPn or COM block of padding
 // codes no block. Up to a budget that covers ordinary pictures (also
 // arithmetic-coded ones, whose codes can take less than a bit) no file is
 // asked for its bytes. The sum is libjpeg's memory limit: a buffer beyond it
@@ -45,25 +42,7 @@ constexpr long CoefficientBytesPerScanByte = 1024;
 // dozen scans or so; 100 leaves them ample room.
 constexpr int MaxScans = 100;
 
-// The work of a decode, counted in units as it goes (see blockWork), is paid
-// for by the scans' entropy-coded bytes too. The arithmetic decoder reads
-// zeros once a scan's data end, as valid encoders rely on: a flat picture of
-// 100 megapixels takes a dozen bytes. But from the same zeros, after a
-// thousand bytes that set its statistics, it can decode blocks full of large
-// coefficients from every block of a 10000 x 10000 frame: seconds of work,
-// where the flat picture takes a tenth of one. And a progressive file can
-// make each of its 100 scans a pass over a buffer the budget above gives for
-// free. So a decode gets the work of a pass over every block of the largest
-// picture without paying (a pass over a block weighs 8 units: about what its
-// transform and output, or a progressive scan's visit, cost against the
-// decision for a coefficient), and beyond that WorkPerScanByte units for each
-// byte of its scans. The files libjpeg writes, Huffman or arithmetic,
-// sequential or progressive (its own progressions), grey, colour or CMYK,
-// flat or photographic, of up to 100 megapixels, take at most about 300 units
-// a byte; those crafted to decode from zeros take 70,000 and more.
-constexpr std::int64_t BlockPassWork = 8;
-constexpr std::int64_t FreeWork = BlockPassWork * 8'000'000;
-constexpr std::int64_t WorkPerScanByte = 2000;
+// The work of the decode is paid for by the same bytes (TJpegWorkCount).
 
 // The error manager: errors jump back to the setjmp in the decoding or encoding
 // function, with libjpeg's message kept for the exception. Between setjmp and a
@@ -73,7 +52,10 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    long strayBytes = 0;  // skipped before markers: no data, wherever they lie
+    // While decoding: the file, where its scans' data lie, and the count of
+    // the work they pay for, which the decode's client_data points at.
+    const unsigned char* file = nullptr;
+    const TJpegScanData* scans = nullptr;
 };
 
 [[noreturn]] void errorExit(j_common_ptr cinfo)
@@ -88,6 +70,17 @@ struct ErrorManager {
     std::longjmp(manager->jump, 1);
 }
 
+// Bytes the decoder skipped before a marker are no data. Those that follow a
+// scan's codes were counted among its bytes and pay for nothing; those
+// between other segments were never counted. The decoder has read up to the
+// last byte it skipped.
+void takeBackStrayBytes(j_decompress_ptr cinfo, long bytes)
+{
+    const auto& manager = *reinterpret_cast<const ErrorManager*>(cinfo->err);
+    if (manager.scans && manager.scans->CountedBefore(cinfo->src->next_input_byte - manager.file))
+        static_cast<TJpegWorkCount*>(cinfo->client_data)->TakeBack(bytes);
+}
+
 // Data that ends before the picture does (the file is cut short, or its header
 // claims more pixels than its scans hold) is an error; libjpeg would only warn and
 // fill the rest with grey. So is a progressive scan out of order for a
@@ -100,7 +93,7 @@ void emitMessage(j_common_ptr cinfo, int level)
                       (err.msg_code == JWRN_BOGUS_PROGRESSION && err.msg_parm.i[1] == 0)))
         errorExit(cinfo);
     if (level < 0 && err.msg_code == JWRN_EXTRANEOUS_DATA)
-        reinterpret_cast<ErrorManager*>(cinfo->err)->strayBytes += err.msg_parm.i[0];
+        takeBackStrayBytes(reinterpret_cast<j_decompress_ptr>(cinfo), err.msg_parm.i[0]);
 }
 
 void outputMessage(j_common_ptr) {}
@@ -135,112 +128,27 @@ void cmykToRgb32(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted
     }
 }
 
-using DecodeMcu = boolean (*)(j_decompress_ptr, JBLOCKROW*);
-
 // What a decode needs besides the picture; kept in one place so that the state
 // shared across the setjmp lives outside the decoding function's registers.
-// libjpeg hands it to the callbacks as the client data.
+// libjpeg hands the work count to the callbacks as the client data.
 struct Decoder {
     jpeg_decompress_struct cinfo;
     ErrorManager error;
     jpeg_progress_mgr progress;
     JSAMPLE* cmykRow = nullptr;
-    std::int64_t scanBytes = 0;
-    DecodeMcu decodeMcu = nullptr;  // libjpeg's, for the current scan
-    std::int64_t work = 0;
+    TJpegScanData scans;
+    std::optional<TJpegWorkCount> work;
 
-    Decoder()
-    {
-        std::memset(&cinfo, 0, sizeof cinfo);
-        cinfo.client_data = this;
-    }
+    Decoder() { std::memset(&cinfo, 0, sizeof cinfo); }
     ~Decoder()
     {
         std::free(cmykRow);
         jpeg_destroy_decompress(&cinfo);
     }
-
-    // The work the scans' bytes pay for. Stray bytes the decoder skipped
-    // after a scan's codes were counted among its bytes, but are no data.
-    std::int64_t workPaid() const
-    {
-        return FreeWork + WorkPerScanByte * std::max<std::int64_t>(scanBytes - error.strayBytes, 0);
-    }
 };
 
-// The work of decoding one block of a scan (see WorkPerScanByte): the pass
-// over it, then, within the scan's band of AC coefficients, each position up
-// to the last non-zero one and each bit of the non-zero values a first scan
-// gives them; roughly the decisions the arithmetic decoder takes, each of
-// which a Huffman code pays at least a bit for. A refinement scan adds a bit
-// to each coefficient that has a value, so it pays for positions alone.
-std::int64_t blockWork(const JCOEF* block, const jpeg_decompress_struct& cinfo)
-{
-    // Each coefficient's place in the order a scan codes them.
-    static const std::array<std::uint8_t, DCTSIZE2> places = [] {
-        std::array<std::uint8_t, DCTSIZE2> inverse{};
-        for (int k = 0; k < DCTSIZE2; ++k)
-            inverse[size_t(jpeg_natural_order[k])] = std::uint8_t(k);
-        return inverse;
-    }();
-    const int first = std::max(cinfo.Ss, 1);
-    const int last = std::min(cinfo.Se, DCTSIZE2 - 1);
-    const int dropped = cinfo.Al;
-    const bool firstScan = cinfo.Ah == 0;
-    std::int64_t bits = 0;
-    int reached = first - 1;
-    // Most of a decoded block is zero: four coefficients are looked at one by
-    // one only where they are not all zero.
-    for (int i = 0; i < DCTSIZE2; i += 4) {
-        std::uint64_t four;
-        std::memcpy(&four, block + i, sizeof four);
-        if (four == 0)
-            continue;
-        for (int j = i; j < i + 4; ++j) {
-            const int value = block[j];
-            const int k = places[size_t(j)];
-            if (value == 0 || k < first || k > last)
-                continue;
-            reached = std::max(reached, k);
-            if (firstScan)
-                bits += std::bit_width(unsigned(std::abs(value)) >> dropped);
-        }
-    }
-    return BlockPassWork + bits + (reached - first + 1);
-}
-
-// libjpeg's decoding of an MCU, then its work counted and checked against the
-// bytes that paid for it. libjpeg offers no other view of the coefficients a
-// sequential decode makes.
-boolean countWork(j_decompress_ptr cinfo, JBLOCKROW* blocks)
-{
-    Decoder& d = *static_cast<Decoder*>(cinfo->client_data);
-    const boolean decoded = d.decodeMcu(cinfo, blocks);
-    for (int b = 0; decoded && b < cinfo->blocks_in_MCU; ++b)
-        d.work += blockWork(blocks[b][0], *cinfo);
-    if (d.work > d.workPaid())
-        refuse(reinterpret_cast<j_common_ptr>(cinfo), "JPEG file claims more decoding than its data can hold");
-    return decoded;
-}
-
-// Whether the decode may come to more work than it gets for free. A
-// sequential file whose one scan holds every component is read in that scan
-// alone (libjpeg refuses a second), so its work is at most its blocks full of
-// the largest coefficients: for pictures of a few megapixels, most covers,
-// that fits the free work, and counting it would only slow every such decode.
-bool mayOutrunFreeWork(const jpeg_decompress_struct& cinfo)
-{
-    if (cinfo.inputctl->has_multiple_scans || cinfo.MCUs_per_row == 0)
-        return true;
-    constexpr std::int64_t LargestCoefficientBits = 16;
-    constexpr std::int64_t MostBlockWork = BlockPassWork + (DCTSIZE2 - 1) * (1 + LargestCoefficientBits);
-    const std::int64_t blocks = std::int64_t(cinfo.MCUs_per_row) * cinfo.MCU_rows_in_scan * cinfo.blocks_in_MCU;
-    return blocks * MostBlockWork > FreeWork;
-}
-
 // Called before libjpeg decodes each row of blocks, and before it reads each
-// scan. It sets the entropy decoder's function afresh for each scan, so the
-// count goes in again whenever it is not in place.
+// scan.
 void monitorProgress(j_common_ptr common)
 {
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
@@ -249,10 +157,7 @@ void monitorProgress(j_common_ptr common)
         std::snprintf(message, sizeof message, "JPEG file has more than %d scans", MaxScans);
         refuse(common, message);
     }
-    if (cinfo->entropy && cinfo->entropy->decode_mcu != countWork && mayOutrunFreeWork(*cinfo)) {
-        static_cast<Decoder*>(cinfo->client_data)->decodeMcu = cinfo->entropy->decode_mcu;
-        cinfo->entropy->decode_mcu = countWork;
-    }
+    static_cast<TJpegWorkCount*>(cinfo->client_data)->Follow(cinfo);
 }
 
 // Returns false with d.error.message set when libjpeg failed.
@@ -263,8 +168,16 @@ bool readHeader(Decoder& d, const QByteArray& data)
     if (setjmp(d.error.jump))
         return false;
     jpeg_create_decompress(&d.cinfo);
-    d.scanBytes = JpegScanByteCount(data);
-    d.cinfo.mem->max_memory_to_use = CoefficientBudget + CoefficientBytesPerScanByte * d.scanBytes;
+    d.scans = ReadJpegScanData(data, MaxScans + 1);
+    // Files whose blocks are decoded where the work count cannot see them are
+    // refused before libjpeg reads them, whatever it would make of them.
+    if (d.scans.FrameMarker != 0 && !JpegProcessCounted(d.scans.FrameMarker))
+        ERREXIT1(&d.cinfo, JERR_SOF_UNSUPPORTED, d.scans.FrameMarker);
+    d.cinfo.mem->max_memory_to_use = CoefficientBudget + CoefficientBytesPerScanByte * d.scans.Bytes;
+    d.work.emplace(d.scans.Bytes, refuse);
+    d.cinfo.client_data = &*d.work;
+    d.error.file = reinterpret_cast<const unsigned char*>(data.constData());
+    d.error.scans = &d.scans;
     std::memset(&d.progress, 0, sizeof d.progress);
     d.progress.progress_monitor = monitorProgress;
     d.cinfo.progress = &d.progress;
@@ -291,6 +204,10 @@ bool decodeScaled(Decoder& d, int denominator, Sink& sink)
     d.cinfo.scale_num = 1;
     d.cinfo.scale_denom = static_cast<unsigned int>(denominator);
     d.cinfo.dct_method = JDCT_ISLOW;
+    // libjpeg would fill in the coefficients a progressive file leaves out,
+    // in a pass over every block the work count does not see; a complete
+    // file leaves none out.
+    d.cinfo.do_block_smoothing = FALSE;
     jpeg_start_decompress(&d.cinfo);
     if (cmyk) {
         d.cmykRow = static_cast<JSAMPLE*>(std::malloc(size_t(d.cinfo.output_width) * 4));

@@ -1,28 +1,41 @@
 #include "platform/graphics/JpegScanBytes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace {
 
 bool isRestart(unsigned char marker) { return marker >= 0xD0 && marker <= 0xD7; }
 
+// SOF0 to SOF15, which share their range with DHT, DAC and JPG
+bool isFrame(int marker) { return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC; }
+
 // The bytes of a file, walked from marker to marker.
 class ScanByteWalk {
 public:
-    explicit ScanByteWalk(const QByteArray& data)
-        : bytes_(reinterpret_cast<const unsigned char*>(data.constData())), size_(data.size())
+    ScanByteWalk(const QByteArray& data, int scansKept)
+        : bytes_(reinterpret_cast<const unsigned char*>(data.constData())), size_(data.size()), scansKept_(scansKept)
     {
     }
 
-    std::int64_t Count()
+    TJpegScanData Walk()
     {
         // libjpeg reads nothing more of a file that does not open with SOI
         at_ = size_ >= 2 && bytes_[0] == 0xFF && bytes_[1] == 0xD8 ? 2 : size_;
         while (at_ < size_) {
-            if (readMarker() == 0xDA)
+            const int marker = readMarker();
+            if (isFrame(marker) && found_.FrameMarker == 0)
+                found_.FrameMarker = marker;
+            if (marker == 0xDA) {
+                const std::int64_t begin = at_;
                 readScanData();
+                if (std::ssize(found_.Scans) < scansKept_)
+                    found_.Scans.push_back({begin, at_});
+            }
         }
-        return counted_;
+        return std::move(found_);
     }
 
 private:
@@ -63,7 +76,7 @@ private:
     {
         while (at_ < size_) {
             const std::int64_t ff = nextFF(at_);
-            counted_ += ff - at_;
+            found_.Bytes += ff - at_;
             at_ = ff;
             if (at_ + 1 >= size_) {
                 at_ = size_;
@@ -71,7 +84,7 @@ private:
             }
             const unsigned char next = bytes_[at_ + 1];
             if (next == 0x00) {
-                counted_ += 2;
+                found_.Bytes += 2;
                 at_ += 2;
             } else if (next == 0xFF) {
                 ++at_;
@@ -85,10 +98,17 @@ private:
 
     const unsigned char* bytes_;
     std::int64_t size_;
+    int scansKept_;
     std::int64_t at_ = 0;
-    std::int64_t counted_ = 0;
+    TJpegScanData found_;
 };
 
 }  // namespace
 
-std::int64_t JpegScanByteCount(const QByteArray& data) { return ScanByteWalk(data).Count(); }
+bool TJpegScanData::CountedBefore(std::int64_t offset) const
+{
+    return std::any_of(Scans.begin(), Scans.end(),
+                       [offset](const Extent& scan) { return scan.Begin < offset && offset <= scan.End; });
+}
+
+TJpegScanData ReadJpegScanData(const QByteArray& data, int scansKept) { return ScanByteWalk(data, scansKept).Walk(); }

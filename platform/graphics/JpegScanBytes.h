@@ -8,8 +8,25 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <vector>
+
+struct TJpegScanData {
+    std::int64_t Bytes = 0;  // of all the scans' data
+    int FrameMarker = 0;     // the first SOFn (0xC0 to 0xCF), 0 when there is none
+    // Where the data of the first scans lie, as offsets [begin, end) in the
+    // file: what follows each scan's header up to the marker that ends it.
+    struct Extent {
+        std::int64_t Begin, End;
+    };
+    std::vector<Extent> Scans;
+
+    // Whether the bytes before the offset, back to the one before it, lie in
+    // the data of one of the scans kept: counted among Bytes.
+    bool CountedBefore(std::int64_t offset) const;
+};
 
 // The markers are walked as libjpeg reads them: a segment by its length, a
 // scan's data up to the first marker other than a restart marker, the file up
-// to EOI or to what libjpeg cannot read.
-std::int64_t JpegScanByteCount(const QByteArray& data);
+// to EOI or to what libjpeg cannot read. The extents of the first scansKept
+// scans are kept.
+TJpegScanData ReadJpegScanData(const QByteArray& data, int scansKept);

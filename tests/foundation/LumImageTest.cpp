@@ -6,6 +6,7 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Resampler.h"
 #include "platform/ui/ScreenCursor.h"
+#include "pictures/FaultPictures.h"
 #include "pictures/JpegBytes.h"
 #include "pictures/PngBytes.h"
 #include "support/BitmapFile.h"
@@ -23,7 +24,6 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <array>
@@ -372,69 +372,23 @@ QByteArray progressiveJpegOf(const QImage& image)
     return bytes;
 }
 
-// A picture of the size encoded by libjpeg at quality 90 in the colour space
-// given, each row's samples written by fillRow, with the scan script when one
-// is given, Huffman- or arithmetic-coded.
-QByteArray libjpegRowsOf(QSize size, J_COLOR_SPACE space, int components, const std::vector<jpeg_scan_info>& script,
-                         const std::function<void(int y, JSAMPLE* samples)>& fillRow, bool arithmetic)
+// The image encoded by libjpeg in the layout (JpegFile).
+QByteArray jpegFileOf(const QImage& image, const TJpegLayout& layout)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long bytes = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &bytes);
-    cinfo.image_width = JDIMENSION(size.width());
-    cinfo.image_height = JDIMENSION(size.height());
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.arith_code = arithmetic;
-    if (!script.empty()) {
-        cinfo.scan_info = script.data();
-        cinfo.num_scans = int(script.size());
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(size.width()) * size_t(components));
-    for (int y = 0; y < size.height(); ++y) {
-        fillRow(y, row.data());
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray file(reinterpret_cast<const char*>(buffer), qsizetype(bytes));
-    std::free(buffer);
-    return file;
+    return ByteArrayOf(JpegFile(image.width(), image.height(), [&image](int x, int y) { return image.pixel(x, y); },
+                                layout));
 }
 
-// The image encoded so, each pixel's samples written by writePixel.
-template <class WritePixel>
-QByteArray libjpegOf(const QImage& image, J_COLOR_SPACE space, int components,
-                     const std::vector<jpeg_scan_info>& script, WritePixel writePixel, bool arithmetic = false)
-{
-    return libjpegRowsOf(
-        image.size(), space, components, script,
-        [&](int y, JSAMPLE* samples) {
-            for (int x = 0; x < image.width(); ++x)
-                writePixel(image.pixel(x, y), samples + size_t(x) * size_t(components));
-        },
-        arithmetic);
-}
-
-// A CMYK JPEG as print shops deliver covers: the Adobe marker, inks stored
-// inverted, the black taking what the three colour inks share.
+// A CMYK JPEG at quality 90 as print shops deliver covers: the Adobe marker,
+// inks stored inverted, the black taking what the three colour inks share.
 QByteArray cmykJpegOf(const QImage& image)
 {
-    return libjpegOf(image, JCS_CMYK, 4, {}, [](QRgb pixel, JSAMPLE* inks) {
-        const int most = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel), 1});
-        inks[0] = JSAMPLE(qRed(pixel) * 255 / most);
-        inks[1] = JSAMPLE(qGreen(pixel) * 255 / most);
-        inks[2] = JSAMPLE(qBlue(pixel) * 255 / most);
-        inks[3] = JSAMPLE(most);
-    });
+    TJpegLayout layout;
+    layout.Colours = TJpegColours::Cmyk;
+    layout.HorizontalSampling = 1;
+    layout.VerticalSampling = 1;
+    layout.Quality = 90;
+    return jpegFileOf(image, layout);
 }
 
 }  // namespace
@@ -716,22 +670,16 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 
-// A progressive colour JPEG of the given number of scans (2 to 190): the DC
+// A progressive colour JPEG of the given number of scans (2 to 379): the DC
 // coefficients of all three components in the first, then one AC coefficient
-// of one component in each of the others.
+// of one component in each of the others (TJpegLayout::Scans).
 QByteArray progressiveJpegOfScans(const QImage& image, int scans)
 {
-    std::vector<jpeg_scan_info> script(static_cast<size_t>(scans));
-    script[0] = {3, {0, 1, 2, 0}, 0, 0, 0, 0};
-    for (int k = 1; k < scans; ++k) {
-        const int coefficient = (k - 1) / 3 + 1;
-        script[size_t(k)] = {1, {(k - 1) % 3, 0, 0, 0}, coefficient, coefficient, 0, 0};
-    }
-    return libjpegOf(image, JCS_RGB, 3, script, [](QRgb pixel, JSAMPLE* samples) {
-        samples[0] = JSAMPLE(qRed(pixel));
-        samples[1] = JSAMPLE(qGreen(pixel));
-        samples[2] = JSAMPLE(qBlue(pixel));
-    });
+    TJpegLayout layout;
+    layout.Progressive = true;
+    layout.Scans = scans;
+    layout.Quality = 90;
+    return jpegFileOf(image, layout);
 }
 
 // The start-of-scan markers in a JPEG file (0xFF in entropy-coded data is
@@ -922,82 +870,8 @@ TEST(LumImageHostileCovers, AProgressiveJpegWhoseDataCannotMakeItsPictureIsRefus
 
 namespace {
 
-// An arithmetic-coded picture of a flat colour, in the scans given (none:
-// sequential), its frame header then claiming the size: the arithmetic decoder
-// reads zeros past the end of a scan's data, as valid encoders rely on, and
-// the zeros after a flat picture's few bytes decode as more of it.
-QByteArray flatArithmeticJpegClaiming(int width, int height, const std::vector<jpeg_scan_info>& scans, bool grey)
-{
-    const QByteArray small = libjpegOf(
-        solid(64, 64, qRgb(200, 120, 40)), grey ? JCS_GRAYSCALE : JCS_RGB, grey ? 1 : 3, scans,
-        [grey](QRgb pixel, JSAMPLE* samples) {
-            samples[0] = JSAMPLE(qRed(pixel));
-            if (!grey) {
-                samples[1] = JSAMPLE(qGreen(pixel));
-                samples[2] = JSAMPLE(qBlue(pixel));
-            }
-        },
-        true);
-    return withJpegSize(small, width, height);
-}
-
-// A flat grey picture as libjpeg writes it, arithmetic-coded: a dozen bytes
-// of data for any size.
-QByteArray flatArithmeticGreyJpeg(int width, int height, int grey)
-{
-    return libjpegRowsOf(
-        QSize(width, height), JCS_GRAYSCALE, 1, {},
-        [&](int, JSAMPLE* samples) { std::fill_n(samples, width, JSAMPLE(grey)); }, true);
-}
-
-// libjpeg's progression for a grey picture.
-const std::vector<jpeg_scan_info> GreyProgression = {{1, {0}, 0, 0, 0, 1},  {1, {0}, 1, 5, 0, 2},
-                                                     {1, {0}, 6, 63, 0, 2}, {1, {0}, 1, 63, 2, 1},
-                                                     {1, {0}, 0, 0, 1, 0},  {1, {0}, 1, 63, 1, 0}};
-
-// 99 scans of a grey picture: its DC coefficients, then each AC coefficient
-// in a scan of its own, less one bit, then the last bit of the first 35.
-std::vector<jpeg_scan_info> grey99Scans()
-{
-    std::vector<jpeg_scan_info> scans = {{1, {0}, 0, 0, 0, 0}};
-    for (int k = 1; k <= 63; ++k)
-        scans.push_back({1, {0}, k, k, 0, 1});
-    for (int k = 1; k <= 35; ++k)
-        scans.push_back({1, {0}, k, k, 1, 0});
-    return scans;
-}
-
-// A sequential arithmetic-coded YCCK picture of noise (Adobe marker, four
-// components), its frame header then claiming 10000 x 10000: past its kilobyte
-// of data the decoder reads zeros, which its statistics make into blocks full
-// of large coefficients.
-QByteArray noiseYcckJpegClaiming10000Square()
-{
-    QImage noise(32, 32, QImage::Format_RGB32);
-    QRandomGenerator random(1);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, random.generate() | 0xFF000000);
-    const QByteArray small = libjpegOf(
-        noise, JCS_YCCK, 4, {},
-        [](QRgb pixel, JSAMPLE* samples) {
-            samples[0] = JSAMPLE(qRed(pixel));
-            samples[1] = JSAMPLE(qGreen(pixel));
-            samples[2] = JSAMPLE(qBlue(pixel));
-            samples[3] = JSAMPLE(qRed(pixel) ^ qBlue(pixel));
-        },
-        true);
-    return withJpegSize(small, 10000, 10000);
-}
-
 // Padding of about a megabyte where the decoder skips it.
-QByteArray withAppBlocksAfterSoi(const QByteArray& jpeg)
-{
-    QByteArray blocks;
-    for (int i = 0; i < 16; ++i)
-        blocks += ByteArrayOf(JpegSegment(0xE1, TBytes(65533, std::uint8_t('a' + i))));
-    return jpeg.left(2) + blocks + jpeg.mid(2);
-}
+QByteArray withAppBlocksAfterSoi(const QByteArray& jpeg) { return ByteArrayOf(JpegWithAppBlocks(BytesOf(jpeg), 1'000'000)); }
 
 QByteArray withCommentBeforeEoi(const QByteArray& jpeg)
 {
@@ -1019,7 +893,7 @@ TEST(LumImageHostileCovers, PaddingBuysAJpegNoMemory)
 {
     const std::string tooLittleData = "JPEG file claims a larger picture than its data can hold";
     // 750 x 750 blocks, 72 MB of coefficients: a few bytes of scans pay for less
-    const QByteArray flatGrey = flatArithmeticJpegClaiming(6000, 6000, GreyProgression, true);
+    const QByteArray flatGrey = ByteArrayOf(FlatProgressiveArithmeticJpegClaiming(6000));
     const QByteArray endOfBlockRuns = craftedProgressiveJpeg(10000, 10000, 3, craftedScript(3, 3, false));
     ASSERT_EQ(refusal([&] { DecodeJpeg(flatGrey, 8); }), tooLittleData);
     ASSERT_EQ(refusal([&] { DecodeJpeg(endOfBlockRuns, 8); }), tooLittleData);
@@ -1042,9 +916,11 @@ TEST(LumImageHostileCovers, PaddingBuysAJpegNoMemory)
     }
 
     // a picture whose data pay for it reads the same with padding as without
-    const QByteArray photo = libjpegOf(
-        syntheticCover(600, 400, 9).convertToFormat(QImage::Format_Grayscale8), JCS_GRAYSCALE, 1, GreyProgression,
-        [](QRgb pixel, JSAMPLE* samples) { samples[0] = JSAMPLE(qGray(pixel)); }, true);
+    TJpegLayout greyProgressive;
+    greyProgressive.Colours = TJpegColours::Grey;
+    greyProgressive.Progressive = true;
+    greyProgressive.Arithmetic = true;
+    const QByteArray photo = jpegFileOf(syntheticCover(600, 400, 9), greyProgressive);
     EXPECT_EQ(thumbnailOf(imtJPEG, withAppBlocksAfterSoi(photo)), thumbnailOf(imtJPEG, photo));
 }
 
@@ -1056,14 +932,19 @@ TEST(LumImageHostileCovers, PaddingBuysAJpegNoMemory)
 TEST(LumImageHostileCovers, AJpegWhoseDataCannotPayForItsDecodingIsRefused)
 {
     const std::string tooMuchWork = "JPEG file claims more decoding than its data can hold";
+    const TBytes ycck = YcckArithmeticJpegClaimingMore();
     struct Case {
         const char* name;
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"arithmetic-coded progressive grey 5600 x 5600 of 99 scans",
-         flatArithmeticJpegClaiming(5600, 5600, grey99Scans(), true)},
-        {"arithmetic-coded sequential YCCK claiming 10000 x 10000", noiseYcckJpegClaiming10000Square()},
+        {"arithmetic-coded progressive grey 5600 x 5600 of 99 scans", ByteArrayOf(ManyScanArithmeticJpeg())},
+        {"arithmetic-coded sequential YCCK claiming 10000 x 10000", ByteArrayOf(ycck)},
+        // a sequential decode makes every coefficient, whatever its scan header says
+        {"the same, its scan header's band ending at 0", ByteArrayOf(JpegWithFirstScanBand(ycck, 0, 0, 0, 0))},
+        {"the same, its scan header's band from 63 to 63", ByteArrayOf(JpegWithFirstScanBand(ycck, 63, 63, 0, 0))},
+        {"the same, its scan header dropping 13 bits", ByteArrayOf(JpegWithFirstScanBand(ycck, 0, 63, 0, 13))},
+        {"the same, its scan header a refinement", ByteArrayOf(JpegWithFirstScanBand(ycck, 0, 63, 1, 0))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1072,12 +953,56 @@ TEST(LumImageHostileCovers, AJpegWhoseDataCannotPayForItsDecodingIsRefused)
         EXPECT_EQ(refusal([&] { DecodeJpeg(c.bytes, 8); }), tooMuchWork);
     }
 
-    const QByteArray flat = flatArithmeticGreyJpeg(10000, 10000, 170);
+    const QByteArray flat = ByteArrayOf(FlatArithmeticJpeg100Megapixels());
     ASSERT_LT(flat.size(), 200);
     const QImage thumb = DecodeJpeg(thumbnailOf(imtJPEG, flat));
     ASSERT_EQ(thumb.size(), QSize(100, 99));
     for (const QPoint at : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 98)})
         EXPECT_LE(distance(thumb.pixel(at), qRgb(170, 170, 170)), 2);
+}
+
+// Bytes a decoder skips between header segments were never counted among
+// the scans' data, so they take nothing from the work those pay for: a valid
+// file whose decode passes over its blocks many times reads the same with as
+// many zeros as it has bytes after its APP0 block.
+TEST(LumImageHostileCovers, StrayBytesBetweenJpegSegmentsTakeNoWorkFromItsScans)
+{
+    const TBytes jpeg = ManyScanGreyJpeg(2400);  // 99 passes over 90,000 blocks
+    const QByteArray padded = ByteArrayOf(JpegWithZerosAfterFirstSegment(jpeg, jpeg.size()));
+    EXPECT_EQ(refusal([&] { thumbnailOf(imtJPEG, padded); }), "no exception");
+    EXPECT_EQ(thumbnailOf(imtJPEG, padded), thumbnailOf(imtJPEG, ByteArrayOf(jpeg)));
+}
+
+// Files whose blocks libjpeg decodes in another way than one MCU at a time
+// (lossless and hierarchical ones) are refused from their header, whatever
+// the library makes of them: their work could not be counted.
+TEST(LumImageHostileCovers, AJpegOfACodingProcessItsWorkCountDoesNotSeeIsRefused)
+{
+    const TBytes jpeg = JpegFile(TestCard(16, 16, 16), TJpegLayout{});
+    for (const std::uint8_t marker : {0xC3, 0xC5, 0xC6, 0xC7, 0xCB, 0xCD, 0xCE, 0xCF}) {
+        SCOPED_TRACE(int(marker));
+        const QByteArray other = ByteArrayOf(JpegWithFrameMarker(jpeg, marker));
+        const std::string unsupported = QStringLiteral("Unsupported JPEG process: SOF type 0x%1")
+                                            .arg(marker, 2, 16, QLatin1Char('0'))
+                                            .toStdString();
+        EXPECT_EQ(refusal([&] { ReadJpegSize(other); }), unsupported);
+        EXPECT_EQ(refusal([&] { thumbnailOf(imtJPEG, other); }), unsupported);
+    }
+}
+
+// libjpeg would fill in the AC coefficients a progressive file leaves out by
+// smoothing each block against its neighbours, a pass over every block that
+// costs as much as the rest of the decode. A file of its DC coefficients
+// alone decodes as what they say: blocks of one shade each.
+TEST(LumImageThumbnail, AProgressiveJpegOfItsDcCoefficientsAloneDecodesAsFlatBlocks)
+{
+    const QImage picture = DecodeJpeg(ByteArrayOf(DcOnlyJpeg(64, 48, TJpegColours::Grey)));
+    ASSERT_EQ(picture.size(), QSize(64, 48));
+    int shades = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            shades += picture.pixel(x, y) != picture.pixel(x / 8 * 8, y / 8 * 8);
+    EXPECT_EQ(shades, 0);
 }
 
 // A flat picture is the least data a progressive file can hold: one bit for
@@ -1086,16 +1011,15 @@ TEST(LumImageHostileCovers, AJpegWhoseDataCannotPayForItsDecodingIsRefused)
 TEST(LumImageThumbnail, FromAFlatProgressiveJpegOfTheLeastData)
 {
     const QRgb colour = qRgb(200, 120, 40);
-    std::vector<jpeg_scan_info> script = {{4, {0, 1, 2, 3}, 0, 0, 0, 0}};
+    TJpegLayout layout;
+    layout.Colours = TJpegColours::Cmyk;
+    layout.HorizontalSampling = 1;
+    layout.VerticalSampling = 1;
+    layout.Progressive = true;
+    layout.Script = {{-1, 0, 0, 0, 0}};
     for (int c = 0; c < 4; ++c)
-        script.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 0});
-    const QByteArray cover =
-        libjpegOf(solid(4000, 4000, colour), JCS_CMYK, 4, script, [](QRgb pixel, JSAMPLE* inks) {
-            inks[0] = JSAMPLE(qRed(pixel));  // inverted inks, as Adobe writes them
-            inks[1] = JSAMPLE(qGreen(pixel));
-            inks[2] = JSAMPLE(qBlue(pixel));
-            inks[3] = 255;
-        });
+        layout.Script.push_back({c, 1, 63, 0, 0});
+    const QByteArray cover = jpegFileOf(solid(4000, 4000, colour), layout);
     // the coefficient buffer: 4 components x 500 x 500 blocks x 128 bytes
     ASSERT_LT(cover.size(), 4 * 500 * 500 / 8 + 2000);
     const QImage thumb = DecodeJpeg(thumbnailOf(imtJPEG, cover));

@@ -141,6 +141,11 @@ TBytes CraftedProgressiveJpeg(int width, int height, int components, const std::
 
 TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout)
 {
+    return JpegFile(picture.Width, picture.Height, [&picture](int x, int y) { return Pixel(picture, x, y); }, layout);
+}
+
+TBytes JpegFile(int width, int height, const TColourAt& colourAt, const TJpegLayout& layout)
+{
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
     info.err = jpeg_std_error(&error);
@@ -149,8 +154,8 @@ TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(picture.Width);
-    info.image_height = JDIMENSION(picture.Height);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
     const bool grey = layout.Colours == TJpegColours::Grey;
     const bool inks = layout.Colours == TJpegColours::Cmyk || layout.Colours == TJpegColours::Ycck;
     info.input_components = grey ? 1 : inks ? 4 : 3;
@@ -166,30 +171,38 @@ TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout)
     info.restart_in_rows = layout.RestartRows;
     info.arith_code = layout.Arithmetic ? TRUE : FALSE;
     info.optimize_coding = layout.OptimisedHuffman ? TRUE : FALSE;
+    const int components = info.num_components;
     std::vector<jpeg_scan_info> script;
-    if (layout.Progressive && layout.Scans > 0) {
-        const int components = info.num_components;
+    if (layout.Progressive && !layout.Script.empty()) {
+        for (const TJpegScan& scan : layout.Script) {
+            if (scan.Component < 0)
+                script.push_back({components, {0, 1, 2, 3}, scan.Ss, scan.Se, scan.Ah, scan.Al});
+            else
+                script.push_back({1, {scan.Component, 0, 0, 0}, scan.Ss, scan.Se, scan.Ah, scan.Al});
+        }
+    } else if (layout.Progressive && layout.Scans > 0) {
         script.push_back({components, {0, 1, 2, 3}, 0, 0, 0, 0});
         for (int bit : {1, 0})
             for (int k = 1; k < 64; ++k)
                 for (int c = 0; c < components; ++c)
                     script.push_back({1, {c, 0, 0, 0}, k, k, 1 - bit, bit});
         script.resize(std::size_t(layout.Scans));
-        info.scan_info = script.data();
-        info.num_scans = layout.Scans;
     } else if (layout.Progressive) {
         jpeg_simple_progression(&info);
     }
+    if (!script.empty()) {
+        info.scan_info = script.data();
+        info.num_scans = int(script.size());
+    }
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(picture.Width) * std::size_t(info.input_components));
-    for (int y = 0; y < picture.Height; ++y) {
-        for (int x = 0; x < picture.Width; ++x) {
-            const std::uint32_t colour = Pixel(picture, x, y);
-            JSAMPLE* samples = row.data() + std::size_t(x) * std::size_t(info.input_components);
+    std::vector<JSAMPLE> row(std::size_t(width) * std::size_t(components));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t colour = colourAt(x, y);
+            JSAMPLE* samples = row.data() + std::size_t(x) * std::size_t(components);
             if (grey) {
                 samples[0] = JSAMPLE(Grey(colour));
             } else if (inks) {
-                // Inverted inks, as Adobe's programs store them; black takes what the others share.
                 const int most = std::max({Red(colour), Green(colour), Blue(colour), 1});
                 samples[0] = JSAMPLE(Red(colour) * 255 / most);
                 samples[1] = JSAMPLE(Green(colour) * 255 / most);
@@ -211,18 +224,38 @@ TBytes JpegFile(const TIndexedPicture& picture, const TJpegLayout& layout)
     return bytes;
 }
 
-TBytes JpegClaimingSize(TBytes jpeg, int width, int height)
+namespace {
+
+// Where the frame header's marker (any SOFn) is, or the end.
+std::size_t FrameMarkerAt(const TBytes& jpeg)
 {
     for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
         const int marker = jpeg[i + 1];
-        if (jpeg[i] == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            TBytes size;
-            AppendBigEndian16(size, unsigned(height));
-            AppendBigEndian16(size, unsigned(width));
-            std::copy(size.begin(), size.end(), jpeg.begin() + std::ptrdiff_t(i + 5));
-            break;
-        }
+        if (jpeg[i] == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return i + 1;
     }
+    return jpeg.size();
+}
+
+}  // namespace
+
+TBytes JpegClaimingSize(TBytes jpeg, int width, int height)
+{
+    const std::size_t at = FrameMarkerAt(jpeg);
+    if (at < jpeg.size()) {
+        TBytes size;
+        AppendBigEndian16(size, unsigned(height));
+        AppendBigEndian16(size, unsigned(width));
+        std::copy(size.begin(), size.end(), jpeg.begin() + std::ptrdiff_t(at + 4));
+    }
+    return jpeg;
+}
+
+TBytes JpegWithFrameMarker(TBytes jpeg, std::uint8_t marker)
+{
+    const std::size_t at = FrameMarkerAt(jpeg);
+    if (at < jpeg.size())
+        jpeg[at] = marker;
     return jpeg;
 }
 
@@ -231,4 +264,39 @@ TBytes JpegSegment(std::uint8_t marker, const TBytes& data)
     TBytes segment;
     AppendSegment(segment, marker, data);
     return segment;
+}
+
+TBytes JpegWithFirstScanBand(TBytes jpeg, int ss, int se, int ah, int al)
+{
+    for (std::size_t i = 2; i + 3 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            const std::size_t band = i + 2 + ((std::size_t(jpeg[i + 2]) << 8) | jpeg[i + 3]) - 3;
+            jpeg[band] = std::uint8_t(ss);
+            jpeg[band + 1] = std::uint8_t(se);
+            jpeg[band + 2] = std::uint8_t(ah << 4 | al);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+TBytes JpegWithAppBlocks(const TBytes& jpeg, std::size_t bytes)
+{
+    TBytes padded(jpeg.begin(), jpeg.begin() + 2);
+    for (std::size_t left = bytes, block = 0; left > 0; ++block) {
+        const std::size_t length = std::min<std::size_t>(left, 65533);
+        AppendSegment(padded, 0xE1, TBytes(length, std::uint8_t('a' + block % 26)));
+        left -= length;
+    }
+    padded.insert(padded.end(), jpeg.begin() + 2, jpeg.end());
+    return padded;
+}
+
+TBytes JpegWithZerosAfterFirstSegment(const TBytes& jpeg, std::size_t count)
+{
+    const std::size_t after = 4 + ((std::size_t(jpeg[4]) << 8) | jpeg[5]);
+    TBytes padded(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(after));
+    padded.resize(after + count, 0);
+    padded.insert(padded.end(), jpeg.begin() + std::ptrdiff_t(after), jpeg.end());
+    return padded;
 }

@@ -2,6 +2,7 @@
 // holds the file's colours whatever memory the reader was given.
 #include "platform/graphics/Graphics.h"
 
+#include "pictures/FaultPictures.h"
 #include "pictures/PngBytes.h"
 #include "support/ByteArray.h"
 #include "support/GifFile.h"
@@ -12,6 +13,7 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -72,36 +74,13 @@ struct UnwrittenCase {
     QByteArray gif;
 };
 
-// A 6 x 3 interlaced frame at 2,2 with a table of its own and a transparent
-// index, on a 10 x 8 screen: its rows in the file's order, 0, 2, 1.
-QByteArray interlacedThreeRows()
-{
-    std::vector<int> pixels;
-    for (int row : {0, 2, 1})
-        for (int x = 0; x < 6; ++x)
-            pixels.push_back((x + row) % 4);
-    return MakeGif(GifLayout{.screen = QSize(10, 8),
-                             .globalColours = GlobalColours,
-                             .background = 1,
-                             .transparent = 3,
-                             .frame = QRect(2, 2, 6, 3),
-                             .localColours = LocalColours,
-                             .pixels = pixels,
-                             .interlaced = true});
-}
-
 const std::vector<UnwrittenCase>& unwrittenCases()
 {
     static const std::vector<UnwrittenCase> cases = {
-        // 9 x 15 screen; a 9 x 7 frame at 0,8 with 8 colours of its own; LZW
-        // minimum code size 1, its data the clear code and then zero bits,
-        // which Qt reads as 29 pixels, widening its codes after the first
-        {"73 bytes: minimum code size 1",
-         QByteArray::fromHex("474946383961" "09000f00" "800000" "204060" "a0c0e0"
-                             "2c" "00000800" "09000700" "82"
-                             "ff0000" "00ff00" "0000ff" "ffff00" "00ffff" "ff00ff" "808080" "c0c0c0"
-                             "01" "10" "02" "000000000000000000000000000000" "00" "3b")},
-        {"interlaced, three rows", interlacedThreeRows()},
+        // its data the clear code and then zero bits, which Qt reads as 29
+        // pixels, widening its codes after the first
+        {"minimum code size 1", ByteArrayOf(ClearThenZeroBitsGif())},
+        {"interlaced, three rows", ByteArrayOf(InterlacedThreeRowsGif())},
     };
     return cases;
 }
@@ -402,5 +381,26 @@ TEST(ReadGraphic, APngReadsAsQtReadsItWhateverNotesItCarries)
             ASSERT_FALSE(qt.isNull());
             EXPECT_EQ(pixels(ReadGraphic(file, "png", "PNG")), pixels(qt));
         }
+    }
+}
+
+// Qt's ceiling on what its readers allocate is one for the whole process, and
+// its GIF reader decodes the first frame of data without a GIF signature to
+// tell whether it can read it. Whatever ceiling an earlier reader left, such
+// a picture reads the same.
+TEST(ReadGraphic, AGifReadsTheSameWhateverWasReadBefore)
+{
+    const QByteArray gif = ByteArrayOf(GifWithoutSignature(1000, 1000));
+    for (const int leftBefore : {1, 128, 0}) {  // MB: small, Qt's default, none
+        SCOPED_TRACE(leftBefore);
+        QImageReader::setAllocationLimit(leftBefore);
+        QImage picture;
+        try {
+            picture = ReadGraphic(gif, "gif", "GIF");
+        } catch (const EInvalidGraphic& e) {
+            FAIL() << e.what();
+        }
+        ASSERT_EQ(picture.size(), QSize(1000, 1000));
+        EXPECT_EQ(picture.pixel(999, 999), qRgb(0x33, 0x66, 0x99));
     }
 }

@@ -1,13 +1,11 @@
 // Hostile and extreme covers of the kinds cheap checks have missed before,
-// for the fuzz harnesses' seeds: each is built from its description, small
-// where its bytes can be, and a run on fixed code should take each in bounded
-// time and memory, the same way every time.
+// for the tests and the fuzz harnesses' seeds: each is built from its
+// description, small where its bytes can be, and fixed code takes each in
+// bounded time and memory, the same way every time.
 #pragma once
 
-#include "pictures/BitmapBytes.h"
-#include "pictures/GifBytes.h"
 #include "pictures/JpegBytes.h"
-#include "pictures/PngBytes.h"
+#include "pictures/PictureBytes.h"
 
 // A GIF whose first frame is smaller than its screen and has a colour table
 // of its own (13 x 7 screen, 6 x 4 frame at 3,2), with a transparent index
@@ -22,6 +20,9 @@ TBytes ClearThenZeroBitsGif();
 // A GIF whose first frame, 6 x 3 at 2,2 of a 10 x 8 screen, is interlaced and
 // has a colour table of its own and a transparent index.
 TBytes InterlacedThreeRowsGif();
+
+// A GIF of one colour of the size whose first byte is not its signature's.
+TBytes GifWithoutSignature(int width, int height);
 
 // A GIF of 65535 x 1525 screen whose one frame is 100 x 1000.
 TBytes WideScreenSmallFrameGif();
@@ -44,14 +45,24 @@ TBytes LongRunBitmap(int width, int height);
 
 // Arithmetic-coded JPEGs whose few bytes claim work or memory they cannot pay
 // for: past a scan's data the decoder reads zeros, which decode as more
-// picture. A grey picture of 99 scans claiming 5600 x 5600; a sequential YCCK
-// picture (Adobe marker) of 40 x 40 pixels of noise claiming 10000 x 10000; a
-// progressive grey one claiming 6000 x 6000 (72 MB of coefficients) behind
-// 100 KB of APP blocks.
+// picture. A flat grey picture of 99 scans claiming 5600 x 5600; a sequential
+// YCCK picture (Adobe marker) of 40 x 40 pixels of noise claiming 10000 x
+// 10000; a flat grey one of 64 x 64 pixels in libjpeg's progression claiming
+// side x side (at 6000, 72 MB of coefficients), and that one claiming 6000 x
+// 6000 behind 100 KB of APP blocks.
 TBytes ManyScanArithmeticJpeg();
 TBytes YcckArithmeticJpegClaimingMore();
+TBytes FlatProgressiveArithmeticJpegClaiming(int side);
 TBytes PaddedArithmeticJpegClaimingMore();
 
-// A flat grey picture of 10000 x 10000, sequential and arithmetic-coded as
-// libjpeg writes it: about a dozen bytes of data, cheap to decode.
+// A flat grey picture (0xAA) of 10000 x 10000, sequential and arithmetic-coded
+// as libjpeg writes it: about a dozen bytes of data, cheap to decode.
 TBytes FlatArithmeticJpeg100Megapixels();
+
+// A valid grey JPEG of side x side pixels of smooth shades in 99 progressive
+// scans (TJpegLayout::Scans): its decode takes many passes over its blocks.
+TBytes ManyScanGreyJpeg(int side);
+
+// A valid progressive JPEG of its DC coefficients alone (one scan, every
+// component), of a test card of width x height.
+TBytes DcOnlyJpeg(int width, int height, TJpegColours colours);

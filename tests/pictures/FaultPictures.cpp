@@ -1,4 +1,8 @@
-#include "fuzz/FaultCovers.h"
+#include "pictures/FaultPictures.h"
+
+#include "pictures/BitmapBytes.h"
+#include "pictures/GifBytes.h"
+#include "pictures/PngBytes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -67,6 +71,11 @@ TBytes ManyScanArithmeticJpeg()
     return JpegClaimingSize(JpegFile(OneColour(64, 64, 0xFFC87828), ArithmeticGrey(true, 99)), 5600, 5600);
 }
 
+TBytes FlatProgressiveArithmeticJpegClaiming(int side)
+{
+    return JpegClaimingSize(JpegFile(OneColour(64, 64, 0xFFC87828), ArithmeticGrey(true, 0)), side, side);
+}
+
 TBytes YcckArithmeticJpegClaimingMore()
 {
     TJpegLayout layout;
@@ -75,19 +84,33 @@ TBytes YcckArithmeticJpegClaimingMore()
     return JpegClaimingSize(JpegFile(Noise(40, 40), layout), 10000, 10000);
 }
 
-TBytes PaddedArithmeticJpegClaimingMore()
-{
-    const TBytes jpeg = JpegClaimingSize(JpegFile(OneColour(64, 64, 0xFFC87828), ArithmeticGrey(true, 0)), 6000, 6000);
-    TBytes padded(jpeg.begin(), jpeg.begin() + 2);
-    for (int i = 0; i < 2; ++i)
-        Append(padded, JpegSegment(0xE1, TBytes(50000, std::uint8_t('a' + i))));
-    padded.insert(padded.end(), jpeg.begin() + 2, jpeg.end());
-    return padded;
-}
+TBytes PaddedArithmeticJpegClaimingMore() { return JpegWithAppBlocks(FlatProgressiveArithmeticJpegClaiming(6000), 100000); }
 
 TBytes FlatArithmeticJpeg100Megapixels()
 {
-    return JpegFile(OneColour(10000, 10000, 0xFFAAAAAA), ArithmeticGrey(false, 0));
+    return JpegFile(10000, 10000, [](int, int) { return 0xFFAAAAAAu; }, ArithmeticGrey(false, 0));
+}
+
+TBytes ManyScanGreyJpeg(int side)
+{
+    TJpegLayout layout;
+    layout.Colours = TJpegColours::Grey;
+    layout.Progressive = true;
+    layout.Scans = 99;
+    const auto shade = [side](int x, int y) {
+        const std::uint32_t grey = std::uint32_t((x * 7 + y * 3) * 255 / (side * 10));
+        return 0xFF000000 | grey << 16 | grey << 8 | grey;
+    };
+    return JpegFile(side, side, shade, layout);
+}
+
+TBytes DcOnlyJpeg(int width, int height, TJpegColours colours)
+{
+    TJpegLayout layout;
+    layout.Colours = colours;
+    layout.Progressive = true;
+    layout.Script = {{-1, 0, 0, 0, 0}};
+    return JpegFile(TestCard(width, height, 64), layout);
 }
 
 TBytes SmallFrameLocalTableGif(bool transparent)
@@ -125,6 +148,15 @@ TBytes InterlacedThreeRowsGif()
     frame.Interlaced = true;
     frame.Transparent = 3;
     return GifFile(10, 8, {0xFF000080, 0xFFFFFF00}, {frame});
+}
+
+TBytes GifWithoutSignature(int width, int height)
+{
+    TGifFrame frame;
+    frame.Picture = OneColour(width, height, 0xFF336699);
+    TBytes gif = GifFile(width, height, frame.Picture.Palette, {frame});
+    gif[0] = 'X';
+    return gif;
 }
 
 TBytes WideScreenSmallFrameGif()
