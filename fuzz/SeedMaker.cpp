@@ -236,6 +236,8 @@ void WriteFaults(SeedFolder& seeds)
     seeds.Write("fault-gif-small-frame-local-table", Gif, SmallFrameLocalTableGif(false));
     seeds.Write("fault-gif-small-frame-local-table-transparent", Gif, SmallFrameLocalTableGif(true));
     seeds.Write("fault-gif-65535x1525-screen-100x1000-frame", Gif, WideScreenSmallFrameGif());
+    seeds.Write("fault-gif-65535x1525-screen-zero-row-frame-data-in-second-frame", Gif, ZeroRowFrameAndDataGif(false));
+    seeds.Write("fault-gif-65535x1525-screen-zero-row-frame-data-after-end-code", Gif, ZeroRowFrameAndDataGif(true));
     seeds.Write("fault-gif-minimum-code-size-1-clear-then-zero-bits", Gif, ClearThenZeroBitsGif());
     seeds.Write("fault-gif-interlaced-three-rows-transparent", Gif, InterlacedThreeRowsGif());
     seeds.Write("fault-png-huge-chunk-before-data", Png, PngHugeChunkBeforeData());

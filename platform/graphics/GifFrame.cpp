@@ -2,8 +2,6 @@
 
 #include "platform/graphics/ByteReader.h"
 
-#include <algorithm>
-
 namespace {
 
 // The decoder's colour for an index past a colour table: white, transparent.
@@ -25,15 +23,11 @@ QRgb Colour(ByteReader& file, qsizetype table, int count, int index)
 }
 
 // Where the data sub-blocks that start at `at` end: a length byte, then that
-// many bytes, up to an empty block. The bytes of data the file holds of them
-// are added to `held`, when given.
-qsizetype AfterSubBlocks(ByteReader& file, qsizetype at, std::int64_t* held = nullptr)
+// many bytes, up to an empty block.
+qsizetype AfterSubBlocks(ByteReader& file, qsizetype at)
 {
-    for (uchar length = file.Byte(at++); length != 0 && !file.Past(); length = file.Byte(at++)) {
-        if (held)
-            *held += std::min<std::int64_t>(length, file.Size() - at);
+    for (uchar length = file.Byte(at++); length != 0 && !file.Past(); length = file.Byte(at++))
         at += length;
-    }
     return at;
 }
 
@@ -111,23 +105,4 @@ std::optional<TGifFirstFrame> ReadGifFirstFrame(const QByteArray& data)
         }
     }
     return std::nullopt;
-}
-
-std::int64_t GifFramesDataBytes(const QByteArray& data, const TGifFirstFrame& first)
-{
-    ByteReader file(data);
-    std::int64_t held = 0;
-    qsizetype at = AfterSubBlocks(file, first.CodesAt + 1, &held);  // past the minimum code size
-    while (!file.Past()) {
-        const uchar introducer = file.Byte(at++);
-        if (introducer == 0x21) {
-            at = AfterExtension(file, at);
-        } else if (introducer == 0x2C) {
-            const qsizetype codesAt = at + 9 + 3 * qsizetype(ColourCount(file.Byte(at + 8)));
-            at = AfterSubBlocks(file, codesAt + 1, &held);
-        } else {
-            break;
-        }
-    }
-    return held;
 }

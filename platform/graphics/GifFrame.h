@@ -45,11 +45,3 @@ struct TGifFirstFrame {
 // Empty when the file ends before the frame's data begin, a block other than
 // an extension or a frame comes first, or the canvas has no pixels.
 std::optional<TGifFirstFrame> ReadGifFirstFrame(const QByteArray& data);
-
-// The bytes of LZW data the file's frames hold, the first one's and those of
-// the frames after it: their data sub-blocks, without the bytes that give
-// the blocks' lengths, as far as the file holds them. The walk ends at the
-// trailer, at a block that is neither a frame nor an extension, or at the end
-// of the data. Extensions (comments, application blocks, graphic controls)
-// hold none.
-std::int64_t GifFramesDataBytes(const QByteArray& data, const TGifFirstFrame& first);

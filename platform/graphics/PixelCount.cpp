@@ -194,6 +194,10 @@ class GifCodeReader {
 public:
     GifCodeReader(ByteReader& file, qsizetype at) : file_(file), at_(at) {}
 
+    // The bytes of data the codes read so far came from, without the bytes
+    // that give the sub-blocks' lengths.
+    std::int64_t BytesRead() const { return bytesRead_; }
+
     // The next code of `width` bits; false when the data ends first.
     bool Next(int width, int& code)
     {
@@ -209,6 +213,7 @@ public:
             buffer_ |= quint32(byte) << bits_;
             bits_ += 8;
             --blockLeft_;
+            ++bytesRead_;
         }
         code = int(buffer_ & ((1u << width) - 1));
         buffer_ >>= width;
@@ -222,6 +227,7 @@ private:
     int blockLeft_ = 0;
     quint32 buffer_ = 0;
     int bits_ = 0;
+    std::int64_t bytesRead_ = 0;
 };
 
 // The string table of Qt's LZW decoder as far as a count needs it: each
@@ -276,19 +282,28 @@ private:
     std::array<int, MaxCodes> length_;  // 0 until walked
 };
 
-// The pixels Qt's decoder writes from the LZW codes, up to `wanted`. Codes
-// start at a bit more than the minimum code size and widen by a bit, up to
-// 12, whenever the decoder appends an entry and the next entry's code no
+// What Qt's decoder makes of a frame's LZW codes: the pixels it writes, up
+// to those the frame wants, and the bytes of data it decodes, up to the code
+// that ends the frame.
+struct LzwRead {
+    std::int64_t pixels = 0;
+    std::int64_t bytes = 0;
+};
+
+// Codes start at a bit more than the minimum code size and widen by a bit, up
+// to 12, whenever the decoder appends an entry and the next entry's code no
 // longer fits them. It appends none for the first code after a clear, so with
 // a minimum code size of 1 it reads the second code at 2 bits although the
 // first entry, 4, needs 3. The first code after a clear is one pixel whatever
 // it is; a later code past the table stands for the code before it and one
-// more pixel. The end code, the end of the data or a walk the decoder fails
-// on ends the frame.
-std::int64_t LzwPixelsHeld(GifCodeReader& codes, int minimumCodeSize, std::int64_t wanted)
+// more pixel. The end code, the end of the frame's data or a walk the decoder
+// fails on ends the frame; the decoder passes over any sub-blocks after the
+// end code without decoding them. The codes after the frame's last pixel, up
+// to the end code, are data of the frame too.
+LzwRead ReadLzwCodes(GifCodeReader& codes, int minimumCodeSize, std::int64_t wanted)
 {
     if (minimumCodeSize < 1 || minimumCodeSize > 11)
-        return 0;
+        return {};
     const int clear = 1 << minimumCodeSize;
     const int end = clear + 1;
     LzwTable table(clear);
@@ -297,7 +312,7 @@ std::int64_t LzwPixelsHeld(GifCodeReader& codes, int minimumCodeSize, std::int64
     int previous = 0;
     std::int64_t held = 0;
     int code = 0;
-    while (held < wanted && codes.Next(width, code)) {
+    while (codes.Next(width, code)) {
         if (code == clear) {
             table.Clear();
             width = minimumCodeSize + 1;
@@ -314,23 +329,25 @@ std::int64_t LzwPixelsHeld(GifCodeReader& codes, int minimumCodeSize, std::int64
             const int length = table.Length(pastTable ? previous : code);
             if (length == 0)
                 break;
-            held += length + (pastTable ? 1 : 0);
+            held = std::min(held + length + (pastTable ? 1 : 0), wanted);
             if (table.Append(previous) && table.Next() >= (1 << width) && width < 12)
                 ++width;
         }
         previous = code;
     }
-    return std::min(held, wanted);
+    return {std::min(held, wanted), codes.BytesRead()};
 }
 
 // The most pixels a byte of LZW data can give: a code of 12 bits gives at
 // most 4096. A frame smaller than its screen leaves the rest of the canvas to
 // the background, which no data pays for, while the decoder allocates and
 // clears the whole canvas; so the canvas may hold no more pixels than the
-// LZW data of the file's frames could fill at this density. A comment or any
-// other extension pays for nothing. A frame that fills its canvas always
-// meets it, whatever the screen; a picture on a larger screen meets it but
-// for a screen thousands of times its data (480 bytes claiming 100 million).
+// data the decoder decodes could fill at this density: the first frame's,
+// up to its end code. Sub-blocks after the end code, later frames (only the
+// first is decoded), comments and other extensions pay for nothing. A frame
+// that fills its canvas always meets it, whatever the screen; a picture on a
+// larger screen meets it but for a screen thousands of times its data (480
+// bytes claiming 100 million).
 constexpr std::int64_t MaxGifPixelsPerCode = 4096;
 constexpr std::int64_t MaxGifCodeBits = 12;
 
@@ -384,10 +401,10 @@ std::optional<TPixelCount> GifPixelCount(const QByteArray& data)
     const int minimumCodeSize = file.Byte(frame->CodesAt);
     const std::int64_t frameNeeded = frame->Width * GifRowsNeeded(*frame);
     const std::int64_t canvasPixels = frame->CanvasWidth * frame->CanvasHeight;
-    const bool fillable = canvasPixels * MaxGifCodeBits <= GifFramesDataBytes(data, *frame) * 8 * MaxGifPixelsPerCode;
     GifCodeReader codes(file, frame->CodesAt + 1);
-    return TPixelCount{frame->CanvasWidth, frame->CanvasHeight, fillable ? frameNeeded : canvasPixels,
-                       LzwPixelsHeld(codes, minimumCodeSize, frameNeeded)};
+    const LzwRead read = ReadLzwCodes(codes, minimumCodeSize, frameNeeded);
+    const bool fillable = canvasPixels * MaxGifCodeBits <= read.bytes * 8 * MaxGifPixelsPerCode;
+    return TPixelCount{frame->CanvasWidth, frame->CanvasHeight, fillable ? frameNeeded : canvasPixels, read.pixels};
 }
 
 std::optional<TPixelCount> PngPixelCount(const QByteArray& data)

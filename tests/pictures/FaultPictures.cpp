@@ -166,6 +166,30 @@ TBytes WideScreenSmallFrameGif()
     return GifFile(65535, 1525, frame.Picture.Palette, {frame});
 }
 
+TBytes ZeroRowFrameAndDataGif(bool afterEndCode)
+{
+    constexpr std::size_t DataBytes = 36'600;
+    TBytes blocks;
+    for (std::size_t left = DataBytes; left > 0; left -= std::min<std::size_t>(left, 255)) {
+        const std::size_t length = std::min<std::size_t>(left, 255);
+        blocks.push_back(std::uint8_t(length));
+        blocks.resize(blocks.size() + length, 0x55);
+    }
+    TBytes gif = GifScreen(65535, 1525, {0xFF336699, 0xFF000000}, 1);
+    Append(gif, GifImageDescriptor(0, 0, 1, 0, {}, false));
+    // minimum code size 2: the clear code 4 and the end code 5, 3 bits each
+    Append(gif, {2, 1, 4 | 5 << 3});
+    if (!afterEndCode) {
+        gif.push_back(0);
+        Append(gif, GifImageDescriptor(0, 0, 8, 8, {}, false));
+        gif.push_back(2);
+    }
+    Append(gif, blocks);
+    gif.push_back(0);
+    gif.push_back(GifTrailer);
+    return gif;
+}
+
 TBytes PngHugeChunkBeforeData() { return PngWithTextLength(true, 0x7FFFFFF0); }
 
 TBytes PngHugeChunkAfterData() { return PngWithTextLength(false, 0x65000000); }

@@ -27,6 +27,13 @@ TBytes GifWithoutSignature(int width, int height);
 // A GIF of 65535 x 1525 screen whose one frame is 100 x 1000.
 TBytes WideScreenSmallFrameGif();
 
+// A GIF of 65535 x 1525 screen whose first frame, 1 x 0 pixels, holds a clear
+// code and the end code; after them, 36,600 bytes of data sub-blocks (enough
+// to fill the screen at LZW's densest) follow, in a second frame of 8 x 8
+// pixels or, when afterEndCode is set, among the first frame's own blocks
+// after its end code.
+TBytes ZeroRowFrameAndDataGif(bool afterEndCode);
+
 // A valid PNG whose chunk before its data claims 0x7ffffff0 bytes.
 TBytes PngHugeChunkBeforeData();
 

@@ -3,6 +3,7 @@
 // really fills.
 #include "platform/graphics/PixelCount.h"
 
+#include "pictures/FaultPictures.h"
 #include "pictures/GifBytes.h"
 #include "pictures/PngBytes.h"
 #include "support/BitmapFile.h"
@@ -20,6 +21,7 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -212,29 +214,40 @@ TEST(GifPixelCount, TheCanvasHoldsNoMoreThanTheFramesDataCouldFill)
         GifPixelCount);
 }
 
-// Comments, application blocks and other extensions hold no LZW data and pay
-// for no part of the canvas, wherever they lie; the data of a frame after the
-// first one does, as the image data of the file it is.
-TEST(GifPixelCount, OnlyTheFramesDataPayForTheCanvas)
+// Only the data the decoder decodes pay for the canvas: the first frame's, up
+// to its end code, codes after its last pixel included. Sub-blocks after the
+// end code, which the decoder passes over, and later frames, which it does
+// not decode, pay for nothing; nor do comments, application blocks and other
+// extensions, wherever they lie.
+TEST(GifPixelCount, OnlyTheFirstFramesDataUpToItsEndCodePayForTheCanvas)
 {
     const QByteArray dot = oneColourGif(QSize(10000, 10000), QRect(0, 0, 1, 1));
     const qsizetype frameAt = dot.indexOf(',');  // the image descriptor's introducer
     ASSERT_EQ(frameAt, 13 + 2 * 3);
     const auto beforeFrame = [&](const TBytes& blocks) { return QByteArray(dot).insert(frameAt, ByteArrayOf(blocks)); };
     const auto afterFrame = [&](const TBytes& blocks) { return dot.chopped(1) + ByteArrayOf(blocks) + ';'; };
+    // the dot's data end with an empty block just before the trailer
+    const auto afterEndCode = [&](const TBytes& blocks) { return dot.chopped(2) + ByteArrayOf(blocks) + '\0' + ';'; };
     // 37 KB: enough bytes to fill the canvas at LZW's densest
     const TBytes text(37'000, 'c');
-    TBytes application = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    application.resize(37'000, 1);
-    TBytes secondFrame = GifImageDescriptor(0, 0, 8, 8, {}, false);
-    Append(secondFrame, {2, 255});  // a sub-block of 255 bytes of LZW data, 146 times over
-    secondFrame.resize(secondFrame.size() + 255, 0x55);
-    for (int block = 1; block < 146; ++block) {
-        secondFrame.push_back(255);
-        secondFrame.resize(secondFrame.size() + 255, 0x55);
+    TBytes application(37'000, 1);
+    const std::string_view identifier = "NETSCAPE2.0";
+    std::copy(identifier.begin(), identifier.end(), application.begin());
+    TBytes blocks;  // a sub-block of 255 bytes of LZW data, 146 times over
+    for (int block = 0; block < 146; ++block) {
+        blocks.push_back(255);
+        blocks.resize(blocks.size() + 255, 0x55);
     }
+    TBytes secondFrame = GifImageDescriptor(0, 0, 8, 8, {}, false);
+    Append(secondFrame, {2});
+    Append(secondFrame, blocks);
     secondFrame.push_back(0);
+    // a 1 x 1 frame whose 37,000 8-bit codes go on past its pixel to the end code
+    QByteArray longCodes = ByteArrayOf(GifScreen(10000, 10000, {0xFF0A141E}, 0));
+    longCodes += ByteArrayOf(GifImageDescriptor(0, 0, 1, 1, {}, false));
+    longCodes += ByteArrayOf(GifLiteralImageData(36'600)) + ';';
     constexpr std::int64_t Canvas = 10000 * 10000;
+    constexpr std::int64_t WideCanvas = 65535 * 1525;
     expectCounts(
         {
             {"a 1 x 1 frame on a 10000 x 10000 screen", dot, TPixelCount{10000, 10000, Canvas, 1}},
@@ -246,8 +259,14 @@ TEST(GifPixelCount, OnlyTheFramesDataPayForTheCanvas)
              TPixelCount{10000, 10000, Canvas, 1}},
             {"that with a 37 KB plain text extension", afterFrame(GifExtension(0x01, text)),
              TPixelCount{10000, 10000, Canvas, 1}},
-            {"that with a second frame of 37 KB of data", afterFrame(secondFrame), TPixelCount{10000, 10000, 1, 1}},
-            {"that second frame cut short", afterFrame(secondFrame).chopped(20'000), TPixelCount{10000, 10000, Canvas, 1}},
+            {"that with a second frame of 37 KB of data", afterFrame(secondFrame), TPixelCount{10000, 10000, Canvas, 1}},
+            {"that with 37 KB of data after its end code", afterEndCode(blocks), TPixelCount{10000, 10000, Canvas, 1}},
+            {"a 1 x 1 frame whose 37 KB of codes end in its end code", longCodes, TPixelCount{10000, 10000, 1, 1}},
+            {"that cut short before its end code", longCodes.chopped(4), TPixelCount{10000, 10000, 1, 1}},
+            {"a 1 x 0 frame on a 65535 x 1525 screen, 36.6 KB of data in a second frame",
+             ByteArrayOf(ZeroRowFrameAndDataGif(false)), TPixelCount{65535, 1525, WideCanvas, 0}},
+            {"the same bytes after the first frame's end code", ByteArrayOf(ZeroRowFrameAndDataGif(true)),
+             TPixelCount{65535, 1525, WideCanvas, 0}},
         },
         GifPixelCount);
 }
