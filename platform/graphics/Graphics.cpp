@@ -35,7 +35,26 @@ std::optional<TPixelCount> PixelCount(const QByteArray& data, const char* format
 }
 
 // The most a reader may allocate, in Qt's MiB, for pictures of the pixel cap.
-int allocationLimit(std::int64_t pixelBytes) { return int(MaxGraphicPixels * pixelBytes / (1024 * 1024)) + 1; }
+int AllocationLimit(std::int64_t pixelBytes) { return int(MaxGraphicPixels * pixelBytes / (1024 * 1024)) + 1; }
+
+// Qt's ceiling on what a reader allocates (128 MB by default) would refuse
+// pictures our limit admits. It is one for the whole process, whatever
+// reader sets it: so it is set for one decode and put back as it was found
+// when the decode ends, however it ends, and no other image load in the
+// process runs under the ceiling of a cover.
+class AllocationLimitDuringDecode {
+public:
+    AllocationLimitDuringDecode() : found_(QImageReader::allocationLimit()) {}
+    ~AllocationLimitDuringDecode() { QImageReader::setAllocationLimit(found_); }
+    AllocationLimitDuringDecode(const AllocationLimitDuringDecode&) = delete;
+    AllocationLimitDuringDecode& operator=(const AllocationLimitDuringDecode&) = delete;
+
+    // Room for pictures of the pixel cap, pixelBytes bytes a pixel.
+    void Allow(std::int64_t pixelBytes) { QImageReader::setAllocationLimit(AllocationLimit(pixelBytes)); }
+
+private:
+    const int found_;
+};
 
 // The first picture Qt's reader makes of the data. The reader is gone when
 // this returns, so the picture's pixels are the caller's alone.
@@ -48,19 +67,18 @@ QImage Decode(const QByteArray& data, const char* format, const QString& invalid
     QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    // Qt's ceiling on what a reader allocates (128 MB by default) would refuse
-    // pictures our limit admits. It is one for the whole process, whatever
-    // reader sets it, and Qt's GIF reader may decode a first frame to tell
-    // whether it can read the data: so it is set before the reader looks at
-    // the data, for the 32-bit pictures such a frame makes, and then for the
-    // format the reader decodes to: 8 bytes a pixel for a 16-bit PNG, and at
-    // least the 4 of the 32-bit pictures a reader that does not tell its
-    // format beforehand (GIF's) makes.
-    QImageReader::setAllocationLimit(allocationLimit(4));
+    // Qt's GIF reader may decode a first frame to tell whether it can read
+    // the data: so the ceiling is set before the reader looks at the data,
+    // for the 32-bit pictures such a frame makes, and then for the format the
+    // reader decodes to: 8 bytes a pixel for a 16-bit PNG, and at least the
+    // 4 of the 32-bit pictures a reader that does not tell its format
+    // beforehand (GIF's) makes.
+    AllocationLimitDuringDecode limit;
+    limit.Allow(4);
     if (!reader.canRead())
         throw EInvalidGraphic(invalid);
     const int pixelBits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
-    QImageReader::setAllocationLimit(allocationLimit(std::max(4, (pixelBits + 7) / 8)));
+    limit.Allow(std::max(4, (pixelBits + 7) / 8));
 
     QImage image;
     if (!reader.read(&image) || image.isNull())

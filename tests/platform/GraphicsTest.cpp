@@ -384,12 +384,39 @@ TEST(ReadGraphic, APngReadsAsQtReadsItWhateverNotesItCarries)
     }
 }
 
+namespace {
+
+// Puts Qt's process-wide allocation ceiling back as the test found it, so a
+// test that sets it changes nothing for the tests after it.
+class AllocationLimitKept {
+public:
+    AllocationLimitKept() : found_(QImageReader::allocationLimit()) {}
+    ~AllocationLimitKept() { QImageReader::setAllocationLimit(found_); }
+    AllocationLimitKept(const AllocationLimitKept&) = delete;
+    AllocationLimitKept& operator=(const AllocationLimitKept&) = delete;
+
+private:
+    const int found_;
+};
+
+// A PNG whose pixel data Qt's reader fails on: a byte of its IDAT chunk's
+// compressed data changed, so its checksum no longer holds.
+QByteArray pngQtFailsOn()
+{
+    TBytes png = PngFile(TestCard(10, 10, 5), TPngLayout{});
+    png[std::size_t(PngChunkAt(png, "IDAT") + 10)] ^= 0x5A;
+    return ByteArrayOf(png);
+}
+
+}  // namespace
+
 // Qt's ceiling on what its readers allocate is one for the whole process, and
 // its GIF reader decodes the first frame of data without a GIF signature to
 // tell whether it can read it. Whatever ceiling an earlier reader left, such
 // a picture reads the same.
 TEST(ReadGraphic, AGifReadsTheSameWhateverWasReadBefore)
 {
+    const AllocationLimitKept kept;
     const QByteArray gif = ByteArrayOf(GifWithoutSignature(1000, 1000));
     for (const int leftBefore : {1, 128, 0}) {  // MB: small, Qt's default, none
         SCOPED_TRACE(leftBefore);
@@ -402,5 +429,38 @@ TEST(ReadGraphic, AGifReadsTheSameWhateverWasReadBefore)
         }
         ASSERT_EQ(picture.size(), QSize(1000, 1000));
         EXPECT_EQ(picture.pixel(999, 999), qRgb(0x33, 0x66, 0x99));
+    }
+}
+
+// The ceiling a cover's decode needs is its own: once the picture is read,
+// or refused by Qt's reader, the process's ceiling is what it was before.
+TEST(ReadGraphic, LeavesQtsAllocationCeilingAsItFoundIt)
+{
+    const AllocationLimitKept kept;
+    struct Cover {
+        const char* name;
+        QByteArray bytes;
+        const char* format;
+        bool read;
+    };
+    const std::vector<Cover> covers = {
+        {"a GIF", MakeGif(40, 30, Qt::red), "gif", true},
+        {"a GIF without its signature", ByteArrayOf(GifWithoutSignature(300, 200)), "gif", true},
+        {"a PNG", ByteArrayOf(PngFile(TestCard(10, 10, 5), TPngLayout{})), "png", true},
+        {"a PNG whose data Qt's reader fails on", pngQtFailsOn(), "png", false},
+    };
+    for (const Cover& cover : covers) {
+        for (const int before : {1, 128, 0, 5000}) {  // MB: small, Qt's default, none, large
+            SCOPED_TRACE(std::string(cover.name) + ", " + std::to_string(before));
+            QImageReader::setAllocationLimit(before);
+            bool read = true;
+            try {
+                ReadGraphic(cover.bytes, cover.format, "Cover");
+            } catch (const EInvalidGraphic&) {
+                read = false;
+            }
+            EXPECT_EQ(read, cover.read);
+            EXPECT_EQ(QImageReader::allocationLimit(), before);
+        }
     }
 }
