@@ -263,8 +263,8 @@ void WriteFaults(SeedFolder& seeds)
     // progressive files of their DC coefficients alone
     seeds.Write("jpeg-progressive-dc-only-rgb-64x48", Jpeg, DcOnlyJpeg(64, 48, TJpegColours::Rgb));
     seeds.Write("jpeg-progressive-dc-only-grey-1000x1000", Jpeg, DcOnlyJpeg(1000, 1000, TJpegColours::Grey));
-    // coding processes libjpeg decodes in another way: lossless, hierarchical
-    for (const std::uint8_t frame : {0xC3, 0xC5, 0xCB})
+    // coding processes libjpeg refuses: lossless, hierarchical, and the reserved JPG marker
+    for (const std::uint8_t frame : {0xC3, 0xC5, 0xC8, 0xCB})
         seeds.Write("fault-jpeg-sof-" + std::to_string(frame - 0xC0), Jpeg,
                     JpegWithFrameMarker(JpegFile(TestCard(16, 16, 16), TJpegLayout{}), frame));
     seeds.Write("fault-gif-no-signature-300x200", Gif, GifWithoutSignature(300, 200));

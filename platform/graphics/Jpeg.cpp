@@ -73,11 +73,11 @@ struct ErrorManager {
 // Bytes the decoder skipped before a marker are no data. Those that follow a
 // scan's codes were counted among its bytes and pay for nothing; those
 // between other segments were never counted. The decoder has read up to the
-// last byte it skipped.
+// last byte it skipped, the one before its next input byte.
 void takeBackStrayBytes(j_decompress_ptr cinfo, long bytes)
 {
     const auto& manager = *reinterpret_cast<const ErrorManager*>(cinfo->err);
-    if (manager.scans && manager.scans->CountedBefore(cinfo->src->next_input_byte - manager.file))
+    if (manager.scans && manager.scans->LiesInScanData(cinfo->src->next_input_byte - manager.file - 1))
         static_cast<TJpegWorkCount*>(cinfo->client_data)->TakeBack(bytes);
 }
 
@@ -157,7 +157,7 @@ void monitorProgress(j_common_ptr common)
         std::snprintf(message, sizeof message, "JPEG file has more than %d scans", MaxScans);
         refuse(common, message);
     }
-    static_cast<TJpegWorkCount*>(cinfo->client_data)->Follow(cinfo);
+    static_cast<TJpegWorkCount*>(cinfo->client_data)->InstallCountingHook(cinfo);
 }
 
 // Returns false with d.error.message set when libjpeg failed.
@@ -169,10 +169,6 @@ bool readHeader(Decoder& d, const QByteArray& data)
         return false;
     jpeg_create_decompress(&d.cinfo);
     d.scans = ReadJpegScanData(data, MaxScans + 1);
-    // Files whose blocks are decoded where the work count cannot see them are
-    // refused before libjpeg reads them, whatever it would make of them.
-    if (d.scans.FrameMarker != 0 && !JpegProcessCounted(d.scans.FrameMarker))
-        ERREXIT1(&d.cinfo, JERR_SOF_UNSUPPORTED, d.scans.FrameMarker);
     d.cinfo.mem->max_memory_to_use = CoefficientBudget + CoefficientBytesPerScanByte * d.scans.Bytes;
     d.work.emplace(d.scans.Bytes, refuse);
     d.cinfo.client_data = &*d.work;

@@ -12,8 +12,8 @@
 // must come with data enough to code them, at least a bit for each 8 x 8 block,
 // or it is refused before that buffer is allocated; and a decode whose work
 // (blocks passed over, coefficients decoded) outruns what the data can code is
-// refused on the way; so, from its header, is a lossless or hierarchical file,
-// whose work could not be counted. Only the scans' data count, never padding.
+// refused on the way. Lossless and hierarchical files, whose work could not be
+// counted, libjpeg refuses itself. Only the scans' data count, never padding.
 // Coefficients a progressive file leaves out stay out: libjpeg's smoothing,
 // which would guess them, is off. Other warnings, such as stray bytes between
 // segments, which many cameras write, are tolerated silently.

@@ -9,9 +9,6 @@ namespace {
 
 bool isRestart(unsigned char marker) { return marker >= 0xD0 && marker <= 0xD7; }
 
-// SOF0 to SOF15, which share their range with DHT, DAC and JPG
-bool isFrame(int marker) { return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC; }
-
 // The bytes of a file, walked from marker to marker.
 class ScanByteWalk {
 public:
@@ -25,12 +22,9 @@ public:
         // libjpeg reads nothing more of a file that does not open with SOI
         at_ = size_ >= 2 && bytes_[0] == 0xFF && bytes_[1] == 0xD8 ? 2 : size_;
         while (at_ < size_) {
-            const int marker = readMarker();
-            if (isFrame(marker) && found_.FrameMarker == 0)
-                found_.FrameMarker = marker;
-            if (marker == 0xDA) {
+            if (ReadMarker() == 0xDA) {
                 const std::int64_t begin = at_;
-                readScanData();
+                ReadScanData();
                 if (std::ssize(found_.Scans) < scansKept_)
                     found_.Scans.push_back({begin, at_});
             }
@@ -39,7 +33,7 @@ public:
     }
 
 private:
-    std::int64_t nextFF(std::int64_t from) const
+    std::int64_t NextFF(std::int64_t from) const
     {
         const void* ff = std::memchr(bytes_ + from, 0xFF, size_t(size_ - from));
         return ff ? static_cast<const unsigned char*>(ff) - bytes_ : size_;
@@ -48,9 +42,9 @@ private:
     // From the end of a segment or a scan's data to past the next marker and
     // its segment; returns the marker. Bytes before the marker are stray bytes
     // the decoder skips, extra 0xFF bytes are fill.
-    int readMarker()
+    int ReadMarker()
     {
-        at_ = nextFF(at_);
+        at_ = NextFF(at_);
         while (at_ < size_ && bytes_[at_] == 0xFF)
             ++at_;
         if (at_ >= size_)
@@ -72,10 +66,10 @@ private:
     // A scan's data, up to the marker that ends it. 0xFF stands in the data
     // only as 0xFF 0x00, two bytes of it; a restart marker and fill before a
     // marker are not data.
-    void readScanData()
+    void ReadScanData()
     {
         while (at_ < size_) {
-            const std::int64_t ff = nextFF(at_);
+            const std::int64_t ff = NextFF(at_);
             found_.Bytes += ff - at_;
             at_ = ff;
             if (at_ + 1 >= size_) {
@@ -105,10 +99,10 @@ private:
 
 }  // namespace
 
-bool TJpegScanData::CountedBefore(std::int64_t offset) const
+bool TJpegScanData::LiesInScanData(std::int64_t offset) const
 {
     return std::any_of(Scans.begin(), Scans.end(),
-                       [offset](const Extent& scan) { return scan.Begin < offset && offset <= scan.End; });
+                       [offset](const Extent& scan) { return scan.Begin <= offset && offset < scan.End; });
 }
 
 TJpegScanData ReadJpegScanData(const QByteArray& data, int scansKept) { return ScanByteWalk(data, scansKept).Walk(); }

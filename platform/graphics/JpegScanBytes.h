@@ -12,7 +12,6 @@
 
 struct TJpegScanData {
     std::int64_t Bytes = 0;  // of all the scans' data
-    int FrameMarker = 0;     // the first SOFn (0xC0 to 0xCF), 0 when there is none
     // Where the data of the first scans lie, as offsets [begin, end) in the
     // file: what follows each scan's header up to the marker that ends it.
     struct Extent {
@@ -20,9 +19,9 @@ struct TJpegScanData {
     };
     std::vector<Extent> Scans;
 
-    // Whether the bytes before the offset, back to the one before it, lie in
-    // the data of one of the scans kept: counted among Bytes.
-    bool CountedBefore(std::int64_t offset) const;
+    // Whether the byte at the offset lies in the data of one of the scans
+    // kept: counted among Bytes.
+    bool LiesInScanData(std::int64_t offset) const;
 };
 
 // The markers are walked as libjpeg reads them: a segment by its length, a

@@ -13,8 +13,10 @@
 #include <jpegint.h>
 
 // The count replaces jpeg_entropy_decoder::decode_mcu, and relies on every
-// block of the processes JpegProcessCounted admits passing through it: so
-// libjpeg-turbo 2.0 and 2.1 decode them. A library whose private structs or
+// block of a decode passing through it: so libjpeg-turbo 2.0 and 2.1 decode
+// the baseline, extended sequential and progressive files they read, and
+// they refuse lossless and hierarchical ones (SOF3, 5-7, 11, 13-15) and the
+// reserved JPG marker at the frame header. A library whose private structs or
 // decoding differ would have the count write over something else, or miss
 // what it decodes: check the new version's decoder before admitting it here.
 #ifndef LIBJPEG_TURBO_VERSION_NUMBER
@@ -122,39 +124,25 @@ bool mayOutrunFreeWork(j_decompress_ptr cinfo)
 
 }  // namespace
 
-bool JpegProcessCounted(int frameMarker)
-{
-    switch (frameMarker) {
-    case 0xC0:  // baseline
-    case 0xC1:  // extended sequential, Huffman
-    case 0xC2:  // progressive, Huffman
-    case 0xC9:  // extended sequential, arithmetic
-    case 0xCA:  // progressive, arithmetic
-        return true;
-    default:
-        return false;
-    }
-}
-
 TJpegWorkCount::TJpegWorkCount(std::int64_t scanBytes, Refusal refuse) : scanBytes_(scanBytes), refuse_(refuse) {}
 
-void TJpegWorkCount::Follow(j_decompress_ptr cinfo)
+void TJpegWorkCount::InstallCountingHook(j_decompress_ptr cinfo)
 {
     // libjpeg sets the entropy decoder's function afresh for each scan, so the
     // count goes in again whenever it is not in place.
-    if (cinfo->entropy && cinfo->entropy->decode_mcu != countMcu && mayOutrunFreeWork(cinfo)) {
+    if (cinfo->entropy && cinfo->entropy->decode_mcu != CountMcu && mayOutrunFreeWork(cinfo)) {
         decodeMcu_ = cinfo->entropy->decode_mcu;
-        cinfo->entropy->decode_mcu = countMcu;
+        cinfo->entropy->decode_mcu = CountMcu;
     }
 }
 
 void TJpegWorkCount::TakeBack(std::int64_t bytes) { scanBytes_ -= bytes; }
 
-std::int64_t TJpegWorkCount::paid() const { return FreeWork + WorkPerScanByte * std::max<std::int64_t>(scanBytes_, 0); }
+std::int64_t TJpegWorkCount::Paid() const { return FreeWork + WorkPerScanByte * std::max<std::int64_t>(scanBytes_, 0); }
 
 // libjpeg's decoding of an MCU, then its work counted and checked against the
 // bytes that paid for it.
-boolean TJpegWorkCount::countMcu(j_decompress_ptr cinfo, JBLOCKROW* blocks)
+boolean TJpegWorkCount::CountMcu(j_decompress_ptr cinfo, JBLOCKROW* blocks)
 {
     TJpegWorkCount& count = *static_cast<TJpegWorkCount*>(cinfo->client_data);
     const boolean decoded = count.decodeMcu_(cinfo, blocks);
@@ -163,7 +151,7 @@ boolean TJpegWorkCount::countMcu(j_decompress_ptr cinfo, JBLOCKROW* blocks)
         for (int b = 0; b < cinfo->blocks_in_MCU; ++b)
             count.work_ += blockWork(blocks[b][0], band);
     }
-    if (count.work_ > count.paid())
+    if (count.work_ > count.Paid())
         count.refuse_(reinterpret_cast<j_common_ptr>(cinfo), "JPEG file claims more decoding than its data can hold");
     return decoded;
 }

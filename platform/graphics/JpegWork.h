@@ -6,7 +6,8 @@
 // only libjpeg's private header (jpegint.h) declares. This unit alone
 // includes it, and is built only against the libjpeg-turbo versions whose
 // decoder it was written for: every block those decode passes through that
-// function, in the coding processes JpegProcessCounted admits.
+// function. They refuse lossless and hierarchical files, which are decoded
+// another way, at the frame header.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,8 @@
 
 #include <jpeglib.h>
 
-// Whether a file of the frame marker (the SOFn, 0xC0 to 0xCF) codes its
-// picture in blocks decoded one MCU at a time, which the count sees:
-// baseline, extended sequential or progressive, Huffman or arithmetic.
-// Lossless and hierarchical files are decoded another way.
-bool JpegProcessCounted(int frameMarker);
-
 // The count of one decode. The decode's client_data must point at it, and its
-// progress monitor call Follow.
+// progress monitor call InstallCountingHook.
 class TJpegWorkCount {
 public:
     // Ends the decode with the message; never returns.
@@ -32,15 +27,15 @@ public:
     // Before libjpeg decodes each row of blocks, and before it reads each scan:
     // puts the count in place of the entropy decoder's function for one MCU
     // wherever the decode may come to more work than it gets for free.
-    void Follow(j_decompress_ptr cinfo);
+    void InstallCountingHook(j_decompress_ptr cinfo);
 
     // Bytes that were counted among the scans' data but that the decoder
     // skipped as no data: they pay for nothing.
     void TakeBack(std::int64_t bytes);
 
 private:
-    static boolean countMcu(j_decompress_ptr cinfo, JBLOCKROW* blocks);
-    std::int64_t paid() const;
+    static boolean CountMcu(j_decompress_ptr cinfo, JBLOCKROW* blocks);
+    std::int64_t Paid() const;
 
     std::int64_t scanBytes_;
     Refusal refuse_;

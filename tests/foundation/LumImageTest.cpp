@@ -973,13 +973,14 @@ TEST(LumImageHostileCovers, StrayBytesBetweenJpegSegmentsTakeNoWorkFromItsScans)
     EXPECT_EQ(thumbnailOf(imtJPEG, padded), thumbnailOf(imtJPEG, ByteArrayOf(jpeg)));
 }
 
-// Files whose blocks libjpeg decodes in another way than one MCU at a time
-// (lossless and hierarchical ones) are refused from their header, whatever
-// the library makes of them: their work could not be counted.
+// The work count sees blocks decoded one MCU at a time; lossless and
+// hierarchical files would be decoded another way. The libjpeg the build
+// accepts refuses them at their frame header, and the reserved JPG marker
+// with them.
 TEST(LumImageHostileCovers, AJpegOfACodingProcessItsWorkCountDoesNotSeeIsRefused)
 {
     const TBytes jpeg = JpegFile(TestCard(16, 16, 16), TJpegLayout{});
-    for (const std::uint8_t marker : {0xC3, 0xC5, 0xC6, 0xC7, 0xCB, 0xCD, 0xCE, 0xCF}) {
+    for (const std::uint8_t marker : {0xC3, 0xC5, 0xC6, 0xC7, 0xC8, 0xCB, 0xCD, 0xCE, 0xCF}) {
         SCOPED_TRACE(int(marker));
         const QByteArray other = ByteArrayOf(JpegWithFrameMarker(jpeg, marker));
         const std::string unsupported = QStringLiteral("Unsupported JPEG process: SOF type 0x%1")

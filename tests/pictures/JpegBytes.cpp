@@ -226,12 +226,15 @@ TBytes JpegFile(int width, int height, const TColourAt& colourAt, const TJpegLay
 
 namespace {
 
-// Where the frame header's marker (any SOFn) is, or the end.
+// Where the frame header's marker is, or the end. libjpeg reads every marker
+// from 0xC0 to 0xCF as a frame header but DHT (0xC4) and DAC (0xCC), which
+// share the range: the reserved JPG (0xC8) too, refused with the processes
+// it does not decode.
 std::size_t FrameMarkerAt(const TBytes& jpeg)
 {
     for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
         const int marker = jpeg[i + 1];
-        if (jpeg[i] == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+        if (jpeg[i] == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC)
             return i + 1;
     }
     return jpeg.size();

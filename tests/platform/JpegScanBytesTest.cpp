@@ -64,10 +64,9 @@ TEST(JpegScanBytes, CountsTheDataOfTheScansAlone)
     }
 }
 
-// The first frame header's marker, and where the data of the scans lie: the
-// bytes before an offset are counted when they lie in a scan's data, up to the
-// marker that ends it.
-TEST(JpegScanBytes, KeepsTheFrameMarkerAndWhereTheScansDataLie)
+// Where the data of the scans lie: a byte is counted when it lies in a scan's
+// data, up to the marker that ends it.
+TEST(JpegScanBytes, KeepsWhereTheScansDataLie)
 {
     const QByteArray tables = segment(0xDB, 65) + segment(0xC4, 20);
     const QByteArray data = bytes({0x12, 0x34, 0x56});
@@ -77,18 +76,15 @@ TEST(JpegScanBytes, KeepsTheFrameMarkerAndWhereTheScansDataLie)
     const QByteArray file = Soi + tables + segment(0xC2, 9) + Sos + data + bytes({0, 0, 0xFF, 0xFF}) + segment(0xC4, 20)
                             + bytes({0, 0}) + Sos + data + Eoi;
     const TJpegScanData found = ReadJpegScanData(file, 100);
-    EXPECT_EQ(found.FrameMarker, 0xC2);
     EXPECT_EQ(found.Bytes, 8);
     ASSERT_EQ(found.Scans.size(), 2u);
     EXPECT_EQ(found.Scans[0].Begin, 118);
     EXPECT_EQ(found.Scans[0].End, 125);  // the last 0xFF before the marker
-    EXPECT_FALSE(found.CountedBefore(118));
-    EXPECT_TRUE(found.CountedBefore(119));
-    EXPECT_TRUE(found.CountedBefore(123));   // the stray bytes after the first scan's codes
-    EXPECT_FALSE(found.CountedBefore(151));  // those after the DHT segment, never counted
+    EXPECT_FALSE(found.LiesInScanData(117));  // the scan header's last byte
+    EXPECT_TRUE(found.LiesInScanData(118));
+    EXPECT_TRUE(found.LiesInScanData(122));   // the stray bytes after the first scan's codes
+    EXPECT_TRUE(found.LiesInScanData(124));
+    EXPECT_FALSE(found.LiesInScanData(125));  // the 0xFF of the marker that ends it
+    EXPECT_FALSE(found.LiesInScanData(150));  // those after the DHT segment, never counted
     EXPECT_EQ(ReadJpegScanData(file, 1).Scans.size(), 1u);
-
-    EXPECT_EQ(ReadJpegScanData(Soi + tables + segment(0xC3, 9) + segment(0xC0, 9) + Sos + data + Eoi, 100).FrameMarker,
-              0xC3);
-    EXPECT_EQ(ReadJpegScanData(Soi + tables + Sos + data + Eoi, 100).FrameMarker, 0);
 }
