@@ -27,37 +27,37 @@ constexpr qint32 CoreHeaderSize = 12;
 // 124 and reads every other size as the old core header, of 16-bit width and
 // height and no compression. A negative height means rows stored top-down.
 struct BitmapHeader {
-    qint32 size = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    int planes = 0;
-    int bitsPerPixel = 0;
-    qint32 compression = BI_RGB;
-    qint32 coloursUsed = 0;
-    qsizetype end = 0;  // where the decoder's read of the header ends
+    qint32 Size = 0;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    int Planes = 0;
+    int BitsPerPixel = 0;
+    qint32 Compression = BI_RGB;
+    qint32 ColoursUsed = 0;
+    qsizetype End = 0;  // where the decoder's read of the header ends
 };
 
 std::optional<BitmapHeader> ReadBitmapHeader(ByteReader& file)
 {
     BitmapHeader header;
-    header.size = qint32(file.DWord(14));
-    const bool core = header.size != 40 && header.size != 64 && header.size != 108 && header.size != 124;
+    header.Size = qint32(file.DWord(14));
+    const bool core = header.Size != 40 && header.Size != 64 && header.Size != 108 && header.Size != 124;
     if (core) {
-        header.width = qint16(file.Word(18));
-        header.height = qint16(file.Word(20));
-        header.planes = file.Word(22);
-        header.bitsPerPixel = file.Word(24);
-        header.end = FileHeaderSize + CoreHeaderSize;
+        header.Width = qint16(file.Word(18));
+        header.Height = qint16(file.Word(20));
+        header.Planes = file.Word(22);
+        header.BitsPerPixel = file.Word(24);
+        header.End = FileHeaderSize + CoreHeaderSize;
     } else {
-        header.width = qint32(file.DWord(18));
-        header.height = qint32(file.DWord(22));
-        header.planes = file.Word(26);
-        header.bitsPerPixel = file.Word(28);
-        header.compression = qint32(file.DWord(30));
-        header.coloursUsed = qint32(file.DWord(46));
-        header.end = FileHeaderSize + (header.size >= 108 ? header.size : 40);
+        header.Width = qint32(file.DWord(18));
+        header.Height = qint32(file.DWord(22));
+        header.Planes = file.Word(26);
+        header.BitsPerPixel = file.Word(28);
+        header.Compression = qint32(file.DWord(30));
+        header.ColoursUsed = qint32(file.DWord(46));
+        header.End = FileHeaderSize + (header.Size >= 108 ? header.Size : 40);
     }
-    file.Byte(header.end - 1);  // the decoder fails on a header cut short
+    file.Byte(header.End - 1);  // the decoder fails on a header cut short
     if (file.Past())
         return std::nullopt;
     return header;
@@ -66,17 +66,17 @@ std::optional<BitmapHeader> ReadBitmapHeader(ByteReader& file)
 // Whether the decoder accepts the header.
 bool Decodable(const BitmapHeader& header)
 {
-    const int bits = header.bitsPerPixel;
-    const qint32 compression = header.compression;
+    const int bits = header.BitsPerPixel;
+    const qint32 compression = header.Compression;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return false;
-    if (header.planes != 1)
+    if (header.Planes != 1)
         return false;
     if (!(compression == BI_RGB || (bits == 4 && compression == BI_RLE4) || (bits == 8 && compression == BI_RLE8) ||
           ((bits == 16 || bits == 32) && compression == BI_BITFIELDS)))
         return false;
-    if (header.width <= 0 || header.height == 0 || header.height == std::numeric_limits<qint32>::min() ||
-        header.width * std::abs(header.height) > std::int64_t(16384) * 16384)
+    if (header.Width <= 0 || header.Height == 0 || header.Height == std::numeric_limits<qint32>::min() ||
+        header.Width * std::abs(header.Height) > std::int64_t(16384) * 16384)
         return false;
     return true;
 }
@@ -89,16 +89,16 @@ bool Decodable(const BitmapHeader& header)
 // one the decoder refuses.
 std::optional<qsizetype> BitmapPixelsStart(ByteReader& file, const BitmapHeader& header)
 {
-    qsizetype at = header.end;
-    if (const std::int64_t infoEnd = FileHeaderSize + std::int64_t(header.size); infoEnd >= 0 && infoEnd <= file.Size())
+    qsizetype at = header.End;
+    if (const std::int64_t infoEnd = FileHeaderSize + std::int64_t(header.Size); infoEnd >= 0 && infoEnd <= file.Size())
         at = qsizetype(infoEnd);
-    if (header.compression == BI_BITFIELDS && header.size < 108)
+    if (header.Compression == BI_BITFIELDS && header.Size < 108)
         at += 3 * 4;
-    if (header.bitsPerPixel <= 8) {
-        const qint32 colours = header.coloursUsed != 0 ? header.coloursUsed : 1 << header.bitsPerPixel;
+    if (header.BitsPerPixel <= 8) {
+        const qint32 colours = header.ColoursUsed != 0 ? header.ColoursUsed : 1 << header.BitsPerPixel;
         if (colours < 1 || colours > 256)
             return std::nullopt;
-        at += colours * (header.size == CoreHeaderSize ? 3 : 4);
+        at += colours * (header.Size == CoreHeaderSize ? 3 : 4);
     }
     if (const qint32 offset = qint32(file.DWord(10)); offset > at && offset <= file.Size())
         at = offset;
@@ -286,8 +286,8 @@ private:
 // to those the frame wants, and the bytes of data it decodes, up to the code
 // that ends the frame.
 struct LzwRead {
-    std::int64_t pixels = 0;
-    std::int64_t bytes = 0;
+    std::int64_t Pixels = 0;
+    std::int64_t Bytes = 0;
 };
 
 // Codes start at a bit more than the minimum code size and widen by a bit, up
@@ -381,14 +381,14 @@ std::optional<TPixelCount> BitmapPixelCount(const QByteArray& data)
     const std::optional<qsizetype> start = BitmapPixelsStart(file, *header);
     if (!start)
         return std::nullopt;
-    const std::int64_t width = header->width;
-    const std::int64_t height = std::abs(header->height);
+    const std::int64_t width = header->Width;
+    const std::int64_t height = std::abs(header->Height);
     const std::int64_t pixels = width * height;
     std::int64_t held = 0;
-    if (header->compression == BI_RLE8 || header->compression == BI_RLE4)
-        held = RlePixelsHeld(file, *start, width, height, header->bitsPerPixel);
+    if (header->Compression == BI_RLE8 || header->Compression == BI_RLE4)
+        held = RlePixelsHeld(file, *start, width, height, header->BitsPerPixel);
     else
-        held = RowPixelsHeld(std::max<std::int64_t>(0, file.Size() - *start), width, height, header->bitsPerPixel);
+        held = RowPixelsHeld(std::max<std::int64_t>(0, file.Size() - *start), width, height, header->BitsPerPixel);
     return TPixelCount{width, height, pixels, held};
 }
 
@@ -403,8 +403,8 @@ std::optional<TPixelCount> GifPixelCount(const QByteArray& data)
     const std::int64_t canvasPixels = frame->CanvasWidth * frame->CanvasHeight;
     GifCodeReader codes(file, frame->CodesAt + 1);
     const LzwRead read = ReadLzwCodes(codes, minimumCodeSize, frameNeeded);
-    const bool fillable = canvasPixels * MaxGifCodeBits <= read.bytes * 8 * MaxGifPixelsPerCode;
-    return TPixelCount{frame->CanvasWidth, frame->CanvasHeight, fillable ? frameNeeded : canvasPixels, read.pixels};
+    const bool fillable = canvasPixels * MaxGifCodeBits <= read.Bytes * 8 * MaxGifPixelsPerCode;
+    return TPixelCount{frame->CanvasWidth, frame->CanvasHeight, fillable ? frameNeeded : canvasPixels, read.Pixels};
 }
 
 std::optional<TPixelCount> PngPixelCount(const QByteArray& data)
