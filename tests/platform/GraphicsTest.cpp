@@ -386,17 +386,14 @@ TEST(ReadGraphic, APngReadsAsQtReadsItWhateverNotesItCarries)
 
 namespace {
 
-// Puts Qt's process-wide allocation ceiling back as the test found it, so a
-// test that sets it changes nothing for the tests after it.
-class AllocationLimitKept {
-public:
-    AllocationLimitKept() : found_(QImageReader::allocationLimit()) {}
-    ~AllocationLimitKept() { QImageReader::setAllocationLimit(found_); }
-    AllocationLimitKept(const AllocationLimitKept&) = delete;
-    AllocationLimitKept& operator=(const AllocationLimitKept&) = delete;
+// Tests that set Qt's process-wide allocation ceiling: it is put back as the
+// test found it, so that it changes nothing for the tests after it.
+class ReadGraphicUnderACeiling : public ::testing::Test {
+protected:
+    void TearDown() override { QImageReader::setAllocationLimit(found_); }
 
 private:
-    const int found_;
+    const int found_ = QImageReader::allocationLimit();
 };
 
 // A PNG whose pixel data Qt's reader fails on: a byte of its IDAT chunk's
@@ -414,9 +411,8 @@ QByteArray pngQtFailsOn()
 // its GIF reader decodes the first frame of data without a GIF signature to
 // tell whether it can read it. Whatever ceiling an earlier reader left, such
 // a picture reads the same.
-TEST(ReadGraphic, AGifReadsTheSameWhateverWasReadBefore)
+TEST_F(ReadGraphicUnderACeiling, AGifReadsTheSameWhateverWasReadBefore)
 {
-    const AllocationLimitKept kept;
     const QByteArray gif = ByteArrayOf(GifWithoutSignature(1000, 1000));
     for (const int leftBefore : {1, 128, 0}) {  // MB: small, Qt's default, none
         SCOPED_TRACE(leftBefore);
@@ -434,9 +430,8 @@ TEST(ReadGraphic, AGifReadsTheSameWhateverWasReadBefore)
 
 // The ceiling a cover's decode needs is its own: once the picture is read,
 // or refused by Qt's reader, the process's ceiling is what it was before.
-TEST(ReadGraphic, LeavesQtsAllocationCeilingAsItFoundIt)
+TEST_F(ReadGraphicUnderACeiling, LeavesQtsAllocationCeilingAsItFoundIt)
 {
-    const AllocationLimitKept kept;
     struct Cover {
         const char* name;
         QByteArray bytes;
