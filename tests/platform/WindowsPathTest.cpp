@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,32 @@ namespace {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A path, and the file it finds ('' for none).
+struct PathCase {
+    const char* what;
+    QString path;
+    QString want;
+};
+
+// Each path looked for alone, and all of them in turn through the one run's
+// listings, as an import run looks for its covers; what is read is the file
+// found, and a path that finds nothing cannot be read.
+void expectEachFound(const QString& src, std::span<const PathCase> cases)
+{
+    FolderListings run;
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
+        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
+        if (c.want.isEmpty()) {
+            EXPECT_THROW(ReadSourceFile(c.path, src, run), EFOpenError) << c.what;
+            continue;
+        }
+        QFile found(c.want);
+        EXPECT_TRUE(found.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(ReadSourceFile(c.path, src, run), found.readAll()) << c.what;
+    }
+}
+
 }  // namespace
 
 TEST(WindowsPath, TriesAnAbsolutePathThenTailsBelowTheSourceFolder)
@@ -35,11 +62,7 @@ TEST(WindowsPath, TriesAnAbsolutePathThenTailsBelowTheSourceFolder)
     ASSERT_TRUE(writeFile(dir.filePath("abs/c.jpg"), "absolute"));
     QDir().mkpath(src + "/Data/folder.jpg");  // a folder never counts
 
-    struct Case {
-        const char* what;
-        QString path;
-        QString want;
-    } cases[] = {
+    const PathCase cases[] = {
         {"absolute POSIX path as given", dir.filePath("abs/c.jpg"), dir.filePath("abs/c.jpg")},
         {"longest tail first", "C:\\Data\\Covers\\a.jpg", src + "/Covers/a.jpg"},
         {"file name alone", "D:\\Pictures\\b.jpg", src + "/b.jpg"},
@@ -50,7 +73,7 @@ TEST(WindowsPath, TriesAnAbsolutePathThenTailsBelowTheSourceFolder)
         {"missing", "C:\\Data\\none.jpg", ""},
         {"empty", "", ""},
     };
-    for (const Case& c : cases)
+    for (const PathCase& c : cases)
         EXPECT_EQ(LocateWindowsPath(c.path, src), c.want) << c.what;
 
     EXPECT_EQ(ReadSourceFile("C:\\x\\Covers\\a.jpg", src), QByteArray("deep"));
@@ -171,11 +194,7 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
     ASSERT_TRUE(QFile::link("ok.jpg", src + "/Images/inside.jpg"));
     ASSERT_TRUE(QFile::link(".", src + "/self"));
 
-    struct Case {
-        const char* what;
-        QString path;
-        QString want;
-    } cases[] = {
+    const PathCase cases[] = {
         {"exact", "C:\\Collector\\Images\\ok.jpg", src + "/Images/ok.jpg"},
         {"file in another case", "C:\\Collector\\Images\\OK.JPG", src + "/Images/ok.jpg"},
         {"folder in another case", "C:\\Collector\\IMAGES\\ok.jpg", src + "/Images/ok.jpg"},
@@ -197,16 +216,9 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
         {"absolute POSIX path in another case", dir.filePath("ABS/c.jpg"), ""},
         {"no match", "C:\\Images\\none.jpg", ""},
     };
-    // Each path alone, and all of them in turn with the folders listed once,
-    // as an import run looks for its covers.
-    FolderListings run;
-    for (const Case& c : cases) {
-        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
-        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
-    }
+    expectEachFound(src, cases);
 
     EXPECT_EQ(ReadSourceFile("C:\\Collector\\IMAGES\\OK.JPG", src), QByteArray("ok"));
-    EXPECT_EQ(ReadSourceFile("C:\\Collector\\IMAGES\\OK.JPG", src, run), QByteArray("ok"));
 }
 
 TEST(WindowsPath, ReadingFailsWithTheSourcesPathInTheMessage)
@@ -257,22 +269,14 @@ TEST(WindowsPath, ALongPathInADeepTreeFindsItsLongestTail)
     ASSERT_TRUE(writeFile(src + "/y.png", "flat"));
 
     const auto windowsPath = [](int folders, const QString& name) { return QString("A\\").repeated(folders) + name; };
-    struct Case {
-        const char* what;
-        QString path;
-        QString want;
-    } cases[] = {
+    const PathCase cases[] = {
         {"as deep as the file", windowsPath(300, "X.PNG"), inside},
         {"deeper than the tree", windowsPath(1500, "X.PNG"), inside},
         {"deeper than the file, not the tree", windowsPath(600, "X.PNG"), inside},
         {"shallower than the file", windowsPath(200, "Y.PNG"), src + "/y.png"},
         {"no such file", windowsPath(300, "Z.PNG"), ""},
     };
-    FolderListings run;
-    for (const Case& c : cases) {
-        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
-        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
-    }
+    expectEachFound(src, cases);
 }
 
 // A link back to its own folder lets a path repeat it any number of times;
@@ -352,11 +356,7 @@ TEST(WindowsPath, TrailingDotsAndBlanksAreDroppedAsWindowsDropsThem)
     ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Covers/out.jpg"));
     ASSERT_TRUE(QFile::link(dir.filePath("secret"), src + "/Elsewhere"));
 
-    struct Case {
-        const char* what;
-        QString path;
-        QString want;
-    } cases[] = {
+    const PathCase cases[] = {
         {"a trailing dot", "C:\\Covers\\x.jpg.", x},
         {"a trailing blank", "C:\\Covers\\x.jpg ", x},
         {"dots and blanks", "C:\\Covers\\x.jpg. .. ", x},
@@ -375,14 +375,9 @@ TEST(WindowsPath, TrailingDotsAndBlanksAreDroppedAsWindowsDropsThem)
         {"a folder link out", "C:\\Elsewhere.\\private.jpg", ""},
         {"only dots", "C:\\Covers\\..", ""},
     };
-    FolderListings run;
-    for (const Case& c : cases) {
-        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
-        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
-    }
-    EXPECT_EQ(ReadSourceFile("C:\\COVERS \\X.JPG. ", src, run), QByteArray("x"));
-    EXPECT_EQ(ReadSourceFile("C:\\Covers\\y.jpg.", src, run), QByteArray("y with a dot"));
-    EXPECT_THROW(ReadSourceFile("C:\\Covers\\out.jpg.", src, run), EFOpenError);
+    expectEachFound(src, cases);
+    EXPECT_EQ(ReadSourceFile("C:\\COVERS \\X.JPG. ", src), QByteArray("x"));
+    EXPECT_EQ(ReadSourceFile("C:\\Covers\\y.jpg.", src), QByteArray("y with a dot"));
 }
 
 // File names on this system are bytes: a name that is not UTF-8 never stands
@@ -410,26 +405,15 @@ TEST(WindowsPath, ALinkNamedTheReplacementCharacterBesideNamesThatAreNotUtf8Lead
     ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Images/\uFFFD.jpg"));
     ASSERT_TRUE(QFile::link(dir.filePath("secret"), src + "/\uFFFD"));
 
-    struct Case {
-        const char* what;
-        QString path;
-        QString want;
-    } cases[] = {
+    const PathCase cases[] = {
         {"link to a file outside", "C:\\Images\\\uFFFD.jpg", ""},
         {"link to a file outside, another case", "C:\\IMAGES\\\uFFFD.JPG", ""},
         {"link to a folder outside", "C:\\\uFFFD\\X.JPG", ""},
         {"link to a folder outside, another case", "C:\\\uFFFD\\x.jpg", ""},
         {"a real file of that name", "C:\\VALID\\\uFFFD.JPG", src + "/Valid/\uFFFD.jpg"},
     };
-    FolderListings run;
-    for (const Case& c : cases) {
-        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
-        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
-        if (c.want.isEmpty()) {
-            EXPECT_THROW(ReadSourceFile(c.path, src, run), EFOpenError) << c.what;
-        }
-    }
-    EXPECT_EQ(ReadSourceFile("C:\\VALID\\\uFFFD.JPG", src, run), QByteArray("replacement"));
+    expectEachFound(src, cases);
+    EXPECT_EQ(ReadSourceFile("C:\\VALID\\\uFFFD.JPG", src), QByteArray("replacement"));
 }
 
 // A run lists a folder once. When the folder is swapped during the run for a
