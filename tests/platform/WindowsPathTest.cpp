@@ -394,6 +394,19 @@ TEST(WindowsPath, ALinkNamedTheReplacementCharacterBesideNamesThatAreNotUtf8Lead
     ASSERT_TRUE(writeFile(src + "/Valid/\uFFFD.jpg", "replacement"));
     QDir().mkpath(src + "/Images");
     const QByteArray local = QFile::encodeName(src);
+    // The temporary folder removes only the names it can decode: these go
+    // by their bytes, however the test ends.
+    struct RemovedByBytes {
+        QByteArray folder;
+        ~RemovedByBytes()
+        {
+            for (int byte = 0x80; byte <= 0xFF; ++byte) {
+                const QByteArray name(1, char(byte));
+                ::unlink((folder + "/Images/" + name + ".jpg").constData());
+                ::rmdir((folder + '/' + name).constData());
+            }
+        }
+    } removed{local};
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
         const QByteArray name(1, char(byte));
         ASSERT_EQ(::mkdir((local + '/' + name).constData(), 0700), 0);
