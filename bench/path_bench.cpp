@@ -12,16 +12,20 @@
 //     1,000 deep, and the path is 1,000 components long, so every tail walks
 //     as deep as the tree or its own length allows;
 //   - deepest: a tree as deep as the system lets a path below the source
-//     folder be, and the longest path Windows accepts.
-// Every time is given as a ratio to the short flat path's, beside the ratio
-// of the path lengths (flat) or of the tree depths (deep): a cost that grows
-// linearly stays below the second ratio, one that grows as its square goes
-// far beyond it.
+//     folder be, and the longest path Windows accepts;
+//   - self-link: the source folder holds x.png and a link "A" to itself, so
+//     that every tail of the path leads to the file; the path is 400 bytes,
+//     then 4 KB (as long as a tail the system opens).
+// Every time is given as a ratio to the short case's, beside the ratio of the
+// path lengths (flat, self-link) or of the tree depths (deep): a cost that
+// grows linearly stays near or below the second ratio, one that grows as its
+// square goes far beyond it.
 #include "platform/shell/WindowsPath.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -68,9 +72,11 @@ int main()
     const QString shallow = dir.filePath(QStringLiteral("shallow"));
     const QString deep = dir.filePath(QStringLiteral("deep"));
     const QString deepest = dir.filePath(QStringLiteral("deepest"));
+    const QString selfLinked = dir.filePath(QStringLiteral("self-linked"));
     const int deepestDepth = int(PATH_MAX - QFile::encodeName(deepest).size() - 16) / 2;
     if (!makeSource(flat, 0) || !makeSource(shallow, 250) || !makeSource(deep, 1000)
-        || !makeSource(deepest, deepestDepth)) {
+        || !makeSource(deepest, deepestDepth) || !makeSource(selfLinked, 0)
+        || !QFile::link(QStringLiteral("."), selfLinked + QStringLiteral("/A"))) {
         std::fprintf(stderr, "path_bench: cannot make the folders\n");
         return 3;
     }
@@ -95,6 +101,9 @@ int main()
          {"tree 1,000 deep, 1,000 components", windowsPath(1000), deep},
          4.0},
         {{"flat, 1 KB path", shortPath, flat}, {"deepest tree, 32,767 characters", longestPath, deepest}, 0},
+        {{"self-link, 400-byte path", windowsPath(200), selfLinked},
+         {"self-link, 4 KB path", windowsPath(2000), selfLinked},
+         10.0},
     };
     for (const Pair& pair : pairs) {
         double times[2];
@@ -102,7 +111,8 @@ int main()
             const Case& c = i == 0 ? pair.small : pair.grown;
             QString found;
             times[i] = locate(c.path, c.folder, found);
-            if (found != c.folder + QStringLiteral("/x.png")) {
+            // Through the link the path found may name the file another way.
+            if (QFileInfo(found).canonicalFilePath() != QFileInfo(c.folder + QStringLiteral("/x.png")).canonicalFilePath()) {
                 std::fprintf(stderr, "path_bench: %s: found \"%s\"\n", c.what, qPrintable(found));
                 return 1;
             }

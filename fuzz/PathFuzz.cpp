@@ -2,7 +2,8 @@
 // regular file inside the source folder (links followed), the same whether
 // the folders were looked up before or not, what is read of it is a file
 // inside the source folder, and nothing crashes. The source folder holds case
-// variants, links in and out, a link to itself, a folder chain deeper than
+// variants, a name ending in a dot beside the same name without, links in and
+// out, a link to itself and a link to that link, a folder chain deeper than
 // most paths, names of one byte that is not UTF-8 beside links named U+FFFD
 // to a file and a folder outside, and a folder the run listed that was then
 // swapped for a link to a folder outside.
@@ -62,6 +63,7 @@ struct Tree {
         src = dir.filePath("export");
         writeFile(src + "/x.png");
         writeFile(src + "/Images/ok.jpg");
+        writeFile(src + "/Images/ok.jpg.");
         writeFile(src + "/dup/DUP.jpg");
         writeFile(src + "/dup/dup.jpg");
         writeFile(src + QString("/a").repeated(40) + "/x.png");
@@ -69,7 +71,8 @@ struct Tree {
         writeFile(dir.filePath("secret/x.png"), "secret");
         writeFile(dir.filePath("secret/ok.jpg"), "secret");
         makeNamesThatAreNotUtf8(src + "/Images", src);
-        if (!QFile::link(".", src + "/self") || !QFile::link(dir.filePath("secret"), src + "/out")
+        if (!QFile::link(".", src + "/self") || !QFile::link("self", src + "/Chain")
+            || !QFile::link(dir.filePath("secret"), src + "/out")
             || !QFile::link("../x.png", src + "/Images/in.png") || !QFile::link("nowhere", src + "/dangling")
             || !QFile::link(dir.filePath("secret/x.png"), src + "/Images/\uFFFD.jpg")
             || !QFile::link(dir.filePath("secret"), src + "/\uFFFD"))

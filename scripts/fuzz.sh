@@ -80,6 +80,13 @@ elif [ "$harness" = path ]; then
   printf 'C:\\Images\\\xef\xbf\xbd.jpg' >"$seeds/replacement-file"
   printf 'C:\\\xef\xbf\xbd\\X.PNG' >"$seeds/replacement-folder"
   printf '%s' 'C:\swap\x.png' >"$seeds/swapped"
+  # A link to its own folder named all along a long path, one to that link,
+  # and names with the trailing dots and blanks Windows drops.
+  printf 'self\%.0s' $(seq 1000) >"$seeds/self-link"; printf 'X.PNG' >>"$seeds/self-link"
+  printf 'chain\%.0s' $(seq 300) >"$seeds/link-to-self-link"; printf 'x.png.' >>"$seeds/link-to-self-link"
+  printf '%s' 'C:\Images. \OK.JPG. ' >"$seeds/trailing-dots"
+  printf '%s' 'C:\Images\ok.jpg.' >"$seeds/dotted-as-written"
+  printf '%s' 'C:\... \out.\..\ \x.png..' >"$seeds/dots-alone"
 elif [ ! -e "$seeds/.made" ] || [ "$build/fuzz/seed_maker" -nt "$seeds/.made" ]; then
   rm -rf "$seeds"
   "$build/fuzz/seed_maker" "$seeds"

@@ -40,14 +40,6 @@ QByteArray join(const QByteArray& folder, const QByteArray& name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-// Whether the path is the folder or lies below it.
-bool isWithin(const QByteArray& path, const QByteArray& folder)
-{
-    if (!path.startsWith(folder))
-        return false;
-    return path.size() == folder.size() || folder.endsWith('/') || path[folder.size()] == '/';
-}
-
 // The path with every link followed, or '' when it names nothing.
 QByteArray realPath(const QByteArray& path)
 {
@@ -77,44 +69,143 @@ std::optional<QString> textName(const char* bytes)
     return name;
 }
 
-bool isSameFile(const struct stat& a, const struct stat& b)
+// A component's name as Windows reads it: without trailing dots and blanks.
+QString windowsName(const QString& name)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    qsizetype end = name.size();
+    while (end > 0 && (name[end - 1] == u'.' || name[end - 1] == u' '))
+        --end;
+    return name.first(end);
 }
 
-// The tail's components walked from the source folder, each as written when
-// it exists, else matched case-blind (the names taken into `names` when
-// given): the entry reached, or kNone. A path that exists as written counts by
-// where its last component leads (the caller checks that); a walk that had to
-// match a name case-blind must stay inside the source folder at every step,
-// and never lists a folder outside it.
-FolderListings::Entry walkTail(FolderListings& listings, FolderListings::Entry folder,
-                               QStringList::const_iterator first, QStringList::const_iterator last,
-                               QStringList* names = nullptr)
-{
-    bool asWritten = true;  // every component so far exists as written
-    bool within = true;     // every component so far is the folder or lies inside it
-    FolderListings::Entry at = folder;
-    for (auto part = first; part != last; ++part) {
-        const FolderListings::Match& match = listings.Find(at, *part, within);
-        FolderListings::Entry next = match.asWritten;
-        if (next == FolderListings::kNone) {
-            if (!within)
-                return FolderListings::kNone;
-            next = match.ignoringCase;
-            if (next == FolderListings::kNone)
-                return FolderListings::kNone;
-            asWritten = false;
-        }
-        if (names)
-            names->append(next == match.asWritten ? *part : match.name);
-        within = within && listings.IsWithin(next, folder);
-        if (!within && !asWritten)
-            return FolderListings::kNone;
-        at = next;
+// The kernel follows at most this many links while it resolves one path.
+constexpr int kLinksFollowed = 40;
+
+// Every tail of a path walked from the source folder, component by
+// component: each as written when it exists, else as Windows reads it (see
+// FolderListings::Find). A path that exists as written counts by where its
+// last component leads (the caller checks that); a walk that had to read a
+// name as Windows does must stay inside the source folder at every step, and
+// never lists a folder outside it.
+//
+// A walk's state is the entry it stands at, how far along the path, and
+// whether it is still as written and still inside: from one state a walk
+// goes on alike whichever tail it began, so each state is walked once and
+// what it leads to is kept. Tails meet only where one of them went through a
+// link (without links, how deep a folder lies tells how far a tail has come),
+// so only what follows a link is kept.
+class TailWalks {
+public:
+    // Where a state leads: the entry at the path's end (kNone for none), the
+    // bytes of the names walked from there ("/" and a name for each), and
+    // the links among them.
+    struct Outcome {
+        FolderListings::Entry reached = FolderListings::kNone;
+        qsizetype length = 0;
+        int links = 0;
+    };
+
+    TailWalks(FolderListings& listings, FolderListings::Entry root, const QStringList& parts)
+        : listings_(listings), root_(root), parts_(parts)
+    {
     }
-    return at;
-}
+
+    // Where the tail that begins with the component `first` leads.
+    Outcome Walk(qsizetype first)
+    {
+        struct Walked {
+            quint64 key;
+            qsizetype length;
+            bool throughLink;
+            bool kept;
+        };
+        std::vector<Walked> walked;
+        State state{root_, first, true, true, false};
+        Outcome outcome;
+        for (;;) {
+            const quint64 key = Key(state);
+            if (const auto known = kept_.constFind(key); known != kept_.cend()) {
+                outcome = *known;
+                break;
+            }
+            if (state.index == parts_.size()) {
+                outcome.reached = state.at;
+                break;
+            }
+            const FolderListings::Match* match = Next(state);
+            if (!match)
+                break;
+            walked.push_back({key, 1 + match->nameLength, match->throughLink, state.afterLink});
+        }
+        for (auto at = walked.crbegin(); at != walked.crend(); ++at) {
+            if (outcome.reached != FolderListings::kNone) {
+                outcome.length += at->length;
+                outcome.links += at->throughLink ? 1 : 0;
+            }
+            if (at->kept)
+                kept_.insert(at->key, outcome);
+        }
+        return outcome;
+    }
+
+    // The names the tail walked, as the folders hold them.
+    QStringList Names(qsizetype first)
+    {
+        QStringList names;
+        State state{root_, first, true, true, false};
+        while (state.index < parts_.size()) {
+            const FolderListings::Match* match = Next(state);
+            if (!match)
+                break;
+            names.append(match->name);
+        }
+        return names;
+    }
+
+private:
+    struct State {
+        FolderListings::Entry at;
+        qsizetype index;  // of the component looked for next
+        bool asWritten;   // every component so far exists as written
+        bool within;      // every component so far is the folder or lies inside it
+        bool afterLink;   // the walk went through a link
+    };
+    // A state's key: what it leads to does not depend on whether the walk
+    // went through a link.
+    static quint64 Key(const State& state)
+    {
+        return quint64(state.at) << 32 | quint64(state.index) << 2 | (state.asWritten ? 2 : 0) | (state.within ? 1 : 0);
+    }
+
+    // One step on from the state, taken into it: what its component
+    // matched (good until the listings are next asked), or null when the
+    // walk ends there with nothing.
+    const FolderListings::Match* Next(State& state)
+    {
+        const FolderListings::Match& match = listings_.Find(state.at, parts_[state.index], state.within);
+        if (match.entry == FolderListings::kNone || (!match.asWritten && !state.within))
+            return nullptr;
+        state = {match.entry, state.index + 1, state.asWritten && match.asWritten,
+                 state.within && IsInside(match.entry), state.afterLink || match.throughLink};
+        return state.within || state.asWritten ? &match : nullptr;
+    }
+
+    bool IsInside(FolderListings::Entry entry)
+    {
+        if (size_t(entry) >= inside_.size())
+            inside_.resize(entry + 1, kUnknown);
+        if (inside_[entry] == kUnknown)
+            inside_[entry] = listings_.IsWithin(entry, root_) ? kYes : kNo;
+        return inside_[entry] == kYes;
+    }
+
+    static constexpr signed char kUnknown = -1, kNo = 0, kYes = 1;
+    FolderListings& listings_;
+    const FolderListings::Entry root_;
+    const QStringList& parts_;
+    QHash<quint64, Outcome> kept_;
+    std::vector<signed char> inside_;  // whether each entry lies inside the source folder
+};
 
 // A candidate found: its path, and for a tail the file the walk reached in
 // the source folder and what it is (the absolute path taken as given has no
@@ -124,6 +215,23 @@ struct Found {
     FolderListings::Entry file = FolderListings::kNone;
     struct stat status = {};
 };
+
+// The components of a Windows path that its tails are made of: no drive or
+// share, no component that names the folder it stands in.
+QStringList tailComponents(const QString& path)
+{
+    QString slashed = path;
+    slashed.replace(u'\\', u'/');
+    QStringList parts = slashed.split(u'/', Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.first().size() == 2 && parts.first()[1] == u':')
+        parts.removeFirst();  // drive letter
+    else if (slashed.startsWith(QStringLiteral("//")) && parts.size() > 1)
+        parts.remove(0, 2);  // \\server\share
+    // ".", and what Windows reads as nothing once trailing dots and blanks
+    // are dropped.
+    parts.removeIf([](const QString& part) { return part != QStringLiteral("..") && windowsName(part).isEmpty(); });
+    return parts;
+}
 
 Found locate(const QString& path, const QString& sourceFolder, FolderListings& listings)
 {
@@ -137,17 +245,12 @@ Found locate(const QString& path, const QString& sourceFolder, FolderListings& l
     if (root == FolderListings::kNone)
         return {};
 
-    QString slashed = path;
-    slashed.replace(u'\\', u'/');
-    QStringList parts = slashed.split(u'/', Qt::SkipEmptyParts);
-    if (!parts.isEmpty() && parts.first().size() == 2 && parts.first()[1] == u':')
-        parts.removeFirst();  // drive letter
-    else if (slashed.startsWith(QStringLiteral("//")) && parts.size() > 1)
-        parts.remove(0, 2);  // \\server\share
-    parts.removeAll(QStringLiteral("."));  // names the folder it stands in
+    const QStringList parts = tailComponents(path);
     // Only the tails after the last ".." stay inside the source folder.
     const qsizetype firstTail = parts.lastIndexOf(QStringLiteral("..")) + 1;
     const QDir folder(sourceFolder);
+    // The bytes of a found path before its tail's names.
+    const qsizetype folderLength = QFile::encodeName(folder.filePath(QStringLiteral("x"))).size() - 2;
     // A tail longer than the system opens is no candidate, whatever its
     // names match: it is not walked. Its UTF-16 length is never more than
     // its encoded length.
@@ -155,47 +258,42 @@ Found locate(const QString& path, const QString& sourceFolder, FolderListings& l
     qsizetype shortEnough = parts.size();
     while (shortEnough > firstTail && tailLength + 1 + parts[shortEnough - 1].size() < PATH_MAX)
         tailLength += 1 + parts[--shortEnough].size();
+    TailWalks walks(listings, root, parts);
     for (qsizetype first = shortEnough; first < parts.size(); ++first) {
-        const FolderListings::Entry reached = walkTail(listings, root, parts.cbegin() + first, parts.cend());
+        const TailWalks::Outcome outcome = walks.Walk(first);
+        const FolderListings::Entry reached = outcome.reached;
         if (reached == FolderListings::kNone || !listings.IsFile(reached) || !listings.IsWithin(reached, root))
+            continue;
+        // The walk resolved one link at a time; the system takes the path
+        // whole, and refuses one too long or crossing too many links. Each
+        // link the path names is one the system follows (its target may
+        // hold more), so a tail with too many is refused without asking.
+        if (folderLength + outcome.length >= PATH_MAX || outcome.links > kLinksFollowed)
             continue;
         // The file as it stands now in its folder, opened through the
         // descriptors of the folders above it.
         QByteArray name;
-        const int fileFolder = listings.OpenFolderOf(reached, name);
-        Found found{{}, reached};
-        if (fileFolder < 0 || ::fstatat(fileFolder, name.constData(), &found.status, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISREG(found.status.st_mode))
+        const std::optional<struct stat> status = StatIn(listings.OpenFolderOf(reached, name), name);
+        if (!status || !S_ISREG(status->st_mode))
             continue;
-        // The names as the folders hold them, taken on a second walk: only
-        // the tail found needs them.
-        QStringList names;
-        walkTail(listings, root, parts.cbegin() + first, parts.cend(), &names);
-        // The walk resolved one link at a time; the system takes the path
-        // whole, and refuses one too long or crossing too many links. Taken
-        // whole, it must name the file found (not one a folder listed before
-        // was swapped for).
-        found.path = folder.filePath(names.join(u'/'));
+        // Taken whole, the path with the names as the folders hold them must
+        // name the file found (not one a folder listed before was swapped
+        // for).
+        Found found{folder.filePath(walks.Names(first).join(u'/')), reached, *status};
         struct stat whole;
-        if (::stat(QFile::encodeName(found.path).constData(), &whole) == 0 && isSameFile(whole, found.status))
+        if (::stat(QFile::encodeName(found.path).constData(), &whole) == 0 && IsSameFile(whole, found.status))
             return found;
     }
     return {};
 }
 
-// A descriptor of the file found for reading, or -1 with errno set.
+// A descriptor of the file found for reading, or none with errno set.
 FileDescriptor openFound(const Found& found, FolderListings& listings)
 {
     if (found.file == FolderListings::kNone)  // an absolute path, as given
         return FileDescriptor(::open(QFile::encodeName(found.path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     QByteArray name;
-    const int folder = listings.OpenFolderOf(found.file, name);
-    if (folder < 0) {
-        errno = ENOENT;
-        return {};
-    }
-    // O_NONBLOCK: whatever took the file's place, opening it never waits.
-    return FileDescriptor(::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    return OpenFileIn(listings.OpenFolderOf(found.file, name), name);
 }
 
 [[noreturn]] void raiseCannotOpen(const QString& path, const QString& reason)
@@ -205,42 +303,18 @@ FileDescriptor openFound(const Found& found, FolderListings& listings)
 
 }  // namespace
 
-FileDescriptor::~FileDescriptor()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
 FolderListings::Entry FolderListings::Folder(const QString& path)
 {
     const QByteArray real = realPath(QFile::encodeName(path));
-    if (real.isEmpty())
+    if (real.isEmpty() || !opener_.Hold(real))
         return kNone;
-    const bool held = std::any_of(roots_.cbegin(), roots_.cend(), [&](const auto& root) { return root.first == real; });
-    if (!held) {
-        FileDescriptor fd(::open(real.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!fd)
-            return kNone;
-        roots_.emplace_back(real, std::move(fd));
-    }
     return Add(real, true, false);
 }
 
 const FolderListings::Match& FolderListings::Find(Entry folder, const QString& name, bool mayList)
 {
     const auto known = entries_[folder].named.constFind(name);
-    if (known != entries_[folder].named.cend() && (known->listed || known->asWritten != kNone || !mayList))
+    if (known != entries_[folder].named.cend() && (known->listed || known->asWritten || !mayList))
         return *known;
     // Child and Reach add entries: what they return is kept before the
     // folder's names are touched again.
@@ -248,37 +322,45 @@ const FolderListings::Match& FolderListings::Find(Entry folder, const QString& n
     Match match;
     match.listed = listing != nullptr;
     const std::optional<QByteArray> local = localName(name);  // none: the name names nothing
+    Reaching reaching;
     if (local && !listing) {
-        match.asWritten = Reach(folder, *local);
+        reaching = Reach(folder, *local);
+        match.asWritten = true;
+        match.name = name;
     } else if (local) {
         if (const auto type = listing->types.constFind(name); type != listing->types.cend()) {
-            match.asWritten = Child(folder, *local, *type);
-        } else {
-            match.name = listing->folded.value(name.toCaseFolded());
+            reaching = Child(folder, *local, *type);
+            match.asWritten = true;
+            match.name = name;
+        } else if (const QString windows = windowsName(name); !windows.isEmpty()) {
+            match.name = listing->types.contains(windows) ? windows : listing->folded.value(windows.toCaseFolded());
             if (!match.name.isEmpty())
-                match.ignoringCase = Child(folder, match.name.toUtf8(), listing->types.value(match.name));
+                reaching = Child(folder, match.name.toUtf8(), listing->types.value(match.name));
         }
     }
+    match.entry = reaching.entry;
+    match.throughLink = reaching.throughLink;
+    match.nameLength = match.name.toUtf8().size();
     return *entries_[folder].named.insert(name, match);
 }
 
-FolderListings::Entry FolderListings::Reach(Entry folder, const QByteArray& name)
+FolderListings::Reaching FolderListings::Reach(Entry folder, const QByteArray& name)
 {
     if (!entries_[folder].isFolder)
-        return kNone;
+        return {};
     const QByteArray path = join(entries_[folder].realPath, name);
     struct stat status;
     if (::lstat(path.constData(), &status) != 0)
-        return kNone;
+        return {};
     if (!S_ISLNK(status.st_mode))
-        return Add(path, S_ISDIR(status.st_mode), S_ISREG(status.st_mode));
+        return {Add(path, S_ISDIR(status.st_mode), S_ISREG(status.st_mode)), false};
     const QByteArray real = realPath(path);
     if (real.isEmpty() || ::stat(path.constData(), &status) != 0)
-        return kNone;
-    return Add(real, S_ISDIR(status.st_mode), S_ISREG(status.st_mode));
+        return {};
+    return {Add(real, S_ISDIR(status.st_mode), S_ISREG(status.st_mode)), true};
 }
 
-FolderListings::Entry FolderListings::Child(Entry folder, const QByteArray& name, unsigned char type)
+FolderListings::Reaching FolderListings::Child(Entry folder, const QByteArray& name, unsigned char type)
 {
     // The folder's real path and a name that is no link make the entry's
     // real path as it stands: only a link (or an entry of a kind the listing
@@ -288,7 +370,7 @@ FolderListings::Entry FolderListings::Child(Entry folder, const QByteArray& name
     case DT_UNKNOWN:
         return Reach(folder, name);
     default:
-        return Add(join(entries_[folder].realPath, name), type == DT_DIR, type == DT_REG);
+        return {Add(join(entries_[folder].realPath, name), type == DT_DIR, type == DT_REG), false};
     }
 }
 
@@ -298,8 +380,8 @@ const FolderListings::Listing* FolderListings::List(Entry folder)
         return nullptr;
     if (!entries_[folder].listed) {
         entries_[folder].listed = true;
-        const int fd = OpenFolder(entries_[folder].realPath);
-        const int listed = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const FileDescriptor at = opener_.Open(entries_[folder].realPath);
+        const int listed = at ? ::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
         DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
         if (!dir) {
             if (listed >= 0)
@@ -332,64 +414,30 @@ const FolderListings::Listing* FolderListings::List(Entry folder)
     return entries_[folder].readable ? &entries_[folder].listing : nullptr;
 }
 
-int FolderListings::OpenFolderOf(Entry entry, QByteArray& name)
+FileDescriptor FolderListings::OpenFolderOf(Entry entry, QByteArray& name)
 {
     const QByteArray& realPath = entries_[entry].realPath;
     const qsizetype slash = realPath.lastIndexOf('/');
     if (slash < 0 || slash + 1 == realPath.size())
-        return -1;
+        return {};
     name = realPath.sliced(slash + 1);
-    return OpenFolder(slash == 0 ? QByteArrayLiteral("/") : realPath.first(slash));
-}
-
-int FolderListings::OpenFolder(const QByteArray& realPath)
-{
-    // A walk lists a folder right after its parent, so the last few kept
-    // open let each be opened from its parent, whatever its depth.
-    constexpr size_t kKeptOpen = 8;
-    const std::pair<QByteArray, FileDescriptor>* from = nullptr;
-    for (const auto* held : {&roots_, &open_}) {
-        for (const auto& folder : *held) {
-            if (isWithin(realPath, folder.first) && (!from || folder.first.size() > from->first.size()))
-                from = &folder;
-        }
-    }
-    if (!from)
-        return -1;
-    if (from->first.size() == realPath.size())
-        return from->second.get();
-    // One component at a time, none of them a link: each is the folder the
-    // real path named when it was found, or nothing.
-    FileDescriptor opened;
-    int at = from->second.get();
-    for (qsizetype start = from->first.size() + (from->first.endsWith('/') ? 0 : 1); start < realPath.size();) {
-        qsizetype end = realPath.indexOf('/', start);
-        if (end < 0)
-            end = realPath.size();
-        opened = FileDescriptor(::openat(at, realPath.sliced(start, end - start).constData(),
-                                         O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!opened)
-            return -1;
-        at = opened.get();
-        start = end + 1;
-    }
+    const QByteArray folderPath = slash == 0 ? QByteArrayLiteral("/") : realPath.first(slash);
+    FileDescriptor folder = opener_.Open(folderPath);
     // A folder whose listing answered is still that folder, not one put in
     // its place since.
-    if (const auto known = byRealPath_.constFind(realPath); known != byRealPath_.cend() && entries_[*known].readable) {
+    if (const auto known = byRealPath_.constFind(folderPath); folder && known != byRealPath_.cend()
+                                                              && entries_[*known].readable) {
         struct stat status;
-        if (::fstat(at, &status) != 0 || status.st_dev != entries_[*known].device
+        if (::fstat(folder.get(), &status) != 0 || status.st_dev != entries_[*known].device
             || status.st_ino != entries_[*known].inode)
-            return -1;
+            return {};
     }
-    if (open_.size() == kKeptOpen)
-        open_.erase(open_.begin());
-    open_.emplace_back(realPath, std::move(opened));
-    return open_.back().second.get();
+    return folder;
 }
 
 bool FolderListings::IsWithin(Entry entry, Entry folder) const
 {
-    return isWithin(entries_[entry].realPath, entries_[folder].realPath);
+    return IsWithinFolder(entries_[entry].realPath, entries_[folder].realPath);
 }
 
 FolderListings::Entry FolderListings::Add(const QByteArray& realPath, bool isFolder, bool isFile)
@@ -435,7 +483,7 @@ QByteArray ReadSourceFile(const QString& path, const QString& sourceFolder, Fold
     struct stat status;
     if (::fstat(fd.get(), &status) != 0)
         raiseCannotOpen(path, qt_error_string(errno));
-    if (!S_ISREG(status.st_mode) || (found.file != FolderListings::kNone && !isSameFile(status, found.status)))
+    if (!S_ISREG(status.st_mode) || (found.file != FolderListings::kNone && !IsSameFile(status, found.status)))
         raiseCannotOpen(path, QStringLiteral("No such file or directory"));
     if (status.st_size > kMaxSourceFileSize)
         raiseCannotOpen(path, QStringLiteral("The file is larger than 64 MiB"));

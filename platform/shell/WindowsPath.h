@@ -16,30 +16,40 @@
 // by its target).
 //
 // Windows names compare without regard to letter case, so an export made there
-// may name "IMAGES\OK.JPG" for the file Images/ok.jpg. A candidate that does
-// not exist as written is looked for component by component: each component
-// as written when it exists, else the entry of its folder that matches it
-// case-blind (see FolderListings). Every component so reached must be the
-// source folder or lie inside it before the next is looked for in it.
+// may name "IMAGES\OK.JPG" for the file Images/ok.jpg; and Windows drops
+// trailing dots and blanks from every component's name, so it opens x.jpg for
+// "x.jpg." or "x.jpg " (and a folder for "Images."). A candidate that does not
+// exist as written is looked for component by component: each component as
+// written when it exists, else the entry Windows would open for it, its name
+// without trailing dots and blanks as it stands, else the entry of its folder
+// that matches that name case-blind (see FolderListings). Every component so
+// reached must be the source folder or lie inside it before the next is
+// looked for in it. A component of dots and blanks alone, but for "..", names
+// the folder it stands in, as "." does.
 //
 // File names here are bytes. A path's name stands for the bytes of its UTF-8
 // form and for no other: a listed name that is not UTF-8 is never matched
 // (no path names it), so it never stands for another entry of its folder.
 //
-// The file a tail found is then checked and read through descriptors: its
-// folder is opened from the source folder's descriptor one component of its
-// real path at a time, never through a link, and the file is looked at and
-// opened in that folder without following a link at the last step. The
-// candidate's own path must name that very file (device and inode), so a
-// folder swapped for a link or for another folder after it was listed is
-// never read through.
+// The file a tail found is then checked and read through descriptors (see
+// FileDescriptor): its folder is opened from the source folder's descriptor
+// one component of its real path at a time, never through a link, and the
+// file is looked at and opened in that folder without following a link at
+// the last step. The candidate's own path must name that very file (device
+// and inode), so a folder swapped for a link or for another folder after it
+// was listed is never read through.
 //
 // A path longer than Windows' own limit (32,767 characters) names no file,
 // nor does a candidate this system cannot open (too long, or through too
 // many links), and a tail too long to open is not walked. Each entry of a
-// folder is looked up once (see FolderListings) and a tail is walked only as
-// far as its folders exist, so no folder's path is resolved afresh.
+// folder is looked up once (see FolderListings). Tails that reach the same
+// folder at the same component go on alike, and that is walked once: a link
+// back to a folder the path passed through (a folder's link to itself) costs
+// one step per component, not one walk per tail. Without such meetings each
+// tail walks only as deep as the source folder's own folders go.
 #pragma once
+
+#include "platform/shell/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -48,24 +58,6 @@
 #include <vector>
 
 #include <sys/types.h>
-
-// An open file descriptor, closed when dropped; -1 holds none.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor();
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 // The files and folders below a source folder that paths reached, each looked
 // up once: an export whose thousands of covers all lie in one folder under
@@ -84,16 +76,19 @@ public:
 
     // What a name reaches in a folder.
     struct Match {
-        // The entry the name names as written, links followed.
-        Entry asWritten = kNone;
-        // Whether the folder's listing answered: then, when asWritten is
-        // kNone, the entry of the folder that is the name but for letter
-        // case, the first such entry in code-unit order (the same of "ok.jpg"
-        // and "OK.JPG" on every run), and its name. Letter case is Unicode's
-        // simple case folding, one code point at a time.
+        // The entry reached, links followed, or kNone.
+        Entry entry = kNone;
+        // Whether the name as written reached it; else the name as Windows
+        // reads it did (see Find).
+        bool asWritten = false;
+        // Whether the name is a link, which the system follows on the way.
+        bool throughLink = false;
+        // Whether the folder's listing answered; else only the name as
+        // written was looked for.
         bool listed = false;
-        Entry ignoringCase = kNone;
+        // The entry's name as its folder holds it, and its length in bytes.
         QString name;
+        qsizetype nameLength = 0;
     };
 
     FolderListings() = default;
@@ -103,22 +98,27 @@ public:
     // The folder the path names, or kNone when there is none. Its descriptor
     // is kept: what lies inside it is opened from there.
     Entry Folder(const QString& path);
-    // What the name reaches in the folder. With `mayList` the folder is
-    // listed once, and its listing answers for every name; without it the
-    // folder is never listed.
+    // What the name reaches in the folder: the name as written when it
+    // exists. Else, with `mayList`, what Windows would open for it: the name
+    // without trailing dots and blanks when it exists, else the entry that is
+    // that name but for letter case, the first such entry in code-unit order
+    // (the same of "ok.jpg" and "OK.JPG" on every run). Letter case is
+    // Unicode's simple case folding, one code point at a time. With `mayList`
+    // the folder is listed once, and its listing answers for every name;
+    // without it the folder is never listed.
     const Match& Find(Entry folder, const QString& name, bool mayList);
 
     // Whether the entry is the folder or lies below it (real paths compared).
     bool IsWithin(Entry entry, Entry folder) const;
     bool IsFile(Entry entry) const { return entries_[entry].isFile; }
 
-    // A descriptor of the folder that holds the entry, opened from that of a
-    // folder given to Folder() that it lies in, one component of its real
-    // path at a time and never through a link; a folder listed before must
-    // still be the one listed (device and inode). The entry's name in it goes
-    // into `name`. -1 when there is no such folder. The descriptor is the
-    // listings' own, good until their next call.
-    int OpenFolderOf(Entry entry, QByteArray& name);
+    // A descriptor of the folder that holds the entry, the caller's own,
+    // opened from that of a folder given to Folder() that it lies in, one
+    // component of its real path at a time and never through a link; a
+    // folder listed before must still be the one listed (device and inode).
+    // The entry's name in it goes into `name`. None when there is no such
+    // folder.
+    FileDescriptor OpenFolderOf(Entry entry, QByteArray& name);
 
 private:
     struct Listing {
@@ -138,23 +138,23 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
     };
-    // What the name as written reaches in the folder, asked of the system.
-    Entry Reach(Entry folder, const QByteArray& name);
+    // An entry reached by a name, and whether the name is a link.
+    struct Reaching {
+        Entry entry = kNone;
+        bool throughLink = false;
+    };
+    // What the name reaches in the folder, asked of the system.
+    Reaching Reach(Entry folder, const QByteArray& name);
     // What an entry of the folder's listing of the given kind reaches.
-    Entry Child(Entry folder, const QByteArray& name, unsigned char type);
+    Reaching Child(Entry folder, const QByteArray& name, unsigned char type);
     // The entry with this real path, added when new.
     Entry Add(const QByteArray& realPath, bool isFolder, bool isFile);
     // The folder's listing, or null when it cannot be read.
     const Listing* List(Entry folder);
-    // A descriptor of the folder with this real path (see OpenFolderOf).
-    int OpenFolder(const QByteArray& realPath);
 
     std::vector<Reached> entries_;
     QHash<QByteArray, Entry> byRealPath_;
-    // The folders given to Folder(), held for the listings' life, and the
-    // last few folders opened below them, by real path.
-    std::vector<std::pair<QByteArray, FileDescriptor>> roots_;
-    std::vector<std::pair<QByteArray, FileDescriptor>> open_;
+    FolderOpener opener_;  // holds the folders given to Folder()
 };
 
 // The longest path (in UTF-16 code units) that Windows accepts.

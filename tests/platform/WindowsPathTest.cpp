@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,12 +17,37 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
+[[nodiscard]] bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A path, and the file it finds ('' for none).
+struct PathCase {
+    const char* what;
+    QString path;
+    QString want;
+};
+
+// Each path looked for alone, and all of them in turn through the one run's
+// listings, as an import run looks for its covers; what is read is the file
+// found, and a path that finds nothing cannot be read.
+void expectEachFound(const QString& src, std::span<const PathCase> cases)
+{
+    FolderListings run;
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
+        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
+        if (c.want.isEmpty()) {
+            EXPECT_THROW(ReadSourceFile(c.path, src, run), EFOpenError) << c.what;
+            continue;
+        }
+        QFile found(c.want);
+        EXPECT_TRUE(found.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(ReadSourceFile(c.path, src, run), found.readAll()) << c.what;
+    }
 }
 
 }  // namespace
@@ -31,16 +57,12 @@ TEST(WindowsPath, TriesAnAbsolutePathThenTailsBelowTheSourceFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString src = dir.filePath("export/books");
-    writeFile(src + "/Covers/a.jpg", "deep");
-    writeFile(src + "/b.jpg", "flat");
-    writeFile(dir.filePath("abs/c.jpg"), "absolute");
+    ASSERT_TRUE(writeFile(src + "/Covers/a.jpg", "deep"));
+    ASSERT_TRUE(writeFile(src + "/b.jpg", "flat"));
+    ASSERT_TRUE(writeFile(dir.filePath("abs/c.jpg"), "absolute"));
     QDir().mkpath(src + "/Data/folder.jpg");  // a folder never counts
 
-    struct Case {
-        const char* what;
-        QString path;
-        QString want;
-    } cases[] = {
+    const PathCase cases[] = {
         {"absolute POSIX path as given", dir.filePath("abs/c.jpg"), dir.filePath("abs/c.jpg")},
         {"longest tail first", "C:\\Data\\Covers\\a.jpg", src + "/Covers/a.jpg"},
         {"file name alone", "D:\\Pictures\\b.jpg", src + "/b.jpg"},
@@ -51,7 +73,7 @@ TEST(WindowsPath, TriesAnAbsolutePathThenTailsBelowTheSourceFolder)
         {"missing", "C:\\Data\\none.jpg", ""},
         {"empty", "", ""},
     };
-    for (const Case& c : cases)
+    for (const PathCase& c : cases)
         EXPECT_EQ(LocateWindowsPath(c.path, src), c.want) << c.what;
 
     EXPECT_EQ(ReadSourceFile("C:\\x\\Covers\\a.jpg", src), QByteArray("deep"));
@@ -66,8 +88,8 @@ TEST(WindowsPath, NothingButAnAbsolutePathLeavesTheSourceFolder)
     ASSERT_TRUE(dir.isValid());
     const QString src = dir.filePath("export/books");
     QDir().mkpath(src);
-    writeFile(dir.filePath("secret/private.jpg"), "private");
-    writeFile(src + "/x.jpg", "beside the source");
+    ASSERT_TRUE(writeFile(dir.filePath("secret/private.jpg"), "private"));
+    ASSERT_TRUE(writeFile(src + "/x.jpg", "beside the source"));
     const QString absoluteWithBackslashes = QString(dir.filePath("secret/private.jpg")).replace(u'/', u'\\');
 
     // A relative path is never looked for in the working folder.
@@ -102,22 +124,25 @@ TEST(WindowsPath, ALinkCountsOnlyWhenItLeadsToAFileInsideTheSourceFolder)
     ASSERT_TRUE(dir.isValid());
     const QString src = dir.filePath("export/books");
     const QString secret = dir.filePath("secret/private.jpg");
-    writeFile(secret, "private");
-    writeFile(dir.filePath("export/books2/q.jpg"), "beside the folder");
-    writeFile(src + "/x.jpg", "flat");
-    writeFile(src + "/b.jpg", "inside");
+    ASSERT_TRUE(writeFile(secret, "private"));
+    ASSERT_TRUE(writeFile(dir.filePath("export/books2/q.jpg"), "beside the folder"));
+    ASSERT_TRUE(writeFile(src + "/x.jpg", "flat"));
+    ASSERT_TRUE(writeFile(src + "/b.jpg", "inside"));
     QDir().mkpath(src + "/covers");
-    const auto link = [](const QString& target, const QString& name) {
-        ASSERT_TRUE(QFile::link(target, name)) << name.toStdString();
+    const struct {
+        QString target, name;
+    } links[] = {
+        {secret, src + "/covers/x.jpg"},                                // absolute, out
+        {"../../../secret/private.jpg", src + "/covers/y.jpg"},        // relative, out
+        {dir.filePath("secret"), src + "/elsewhere"},                  // a folder out
+        {dir.filePath("export/books2/q.jpg"), src + "/covers/q.jpg"},  // out, into a folder named alike
+        {"../b.jpg", src + "/covers/b.jpg"},                           // inside
+        {"b.jpg", src + "/covers/chain.jpg"},                          // inside, through another link
+        {src + "/covers/x.jpg", src + "/covers/out.jpg"},              // out, through another link
+        {dir.filePath("export"), dir.filePath("alias")},               // the source folder's own path
     };
-    link(secret, src + "/covers/x.jpg");                                // absolute, out
-    link("../../../secret/private.jpg", src + "/covers/y.jpg");        // relative, out
-    link(dir.filePath("secret"), src + "/elsewhere");                  // a folder out
-    link(dir.filePath("export/books2/q.jpg"), src + "/covers/q.jpg");  // out, into a folder named alike
-    link("../b.jpg", src + "/covers/b.jpg");                           // inside
-    link("b.jpg", src + "/covers/chain.jpg");                          // inside, through another link
-    link(src + "/covers/x.jpg", src + "/covers/out.jpg");              // out, through another link
-    link(dir.filePath("export"), dir.filePath("alias"));               // the source folder's own path
+    for (const auto& link : links)
+        ASSERT_TRUE(QFile::link(link.target, link.name)) << link.name.toStdString();
     const QString aliased = dir.filePath("alias/books");
 
     struct Case {
@@ -154,14 +179,14 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString src = dir.filePath("export/books");
-    writeFile(src + "/Images/ok.jpg", "ok");
-    writeFile(src + "/Images/Ärger.jpg", "umlaut");
-    writeFile(src + "/dup/dup.jpg", "lower");
-    writeFile(src + "/dup/DUP.jpg", "upper");
-    writeFile(src + "/dup/Dup.jpg", "mixed");
-    writeFile(src + "/X.jpg", "flat");
-    writeFile(dir.filePath("secret/private.jpg"), "private");
-    writeFile(dir.filePath("abs/c.jpg"), "absolute");
+    ASSERT_TRUE(writeFile(src + "/Images/ok.jpg", "ok"));
+    ASSERT_TRUE(writeFile(src + "/Images/Ärger.jpg", "umlaut"));
+    ASSERT_TRUE(writeFile(src + "/dup/dup.jpg", "lower"));
+    ASSERT_TRUE(writeFile(src + "/dup/DUP.jpg", "upper"));
+    ASSERT_TRUE(writeFile(src + "/dup/Dup.jpg", "mixed"));
+    ASSERT_TRUE(writeFile(src + "/X.jpg", "flat"));
+    ASSERT_TRUE(writeFile(dir.filePath("secret/private.jpg"), "private"));
+    ASSERT_TRUE(writeFile(dir.filePath("abs/c.jpg"), "absolute"));
     QDir().mkpath(src + "/Images/Folder.jpg");
     ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Images/x.jpg"));
     ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Images/y.jpg"));
@@ -169,11 +194,7 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
     ASSERT_TRUE(QFile::link("ok.jpg", src + "/Images/inside.jpg"));
     ASSERT_TRUE(QFile::link(".", src + "/self"));
 
-    struct Case {
-        const char* what;
-        QString path;
-        QString want;
-    } cases[] = {
+    const PathCase cases[] = {
         {"exact", "C:\\Collector\\Images\\ok.jpg", src + "/Images/ok.jpg"},
         {"file in another case", "C:\\Collector\\Images\\OK.JPG", src + "/Images/ok.jpg"},
         {"folder in another case", "C:\\Collector\\IMAGES\\ok.jpg", src + "/Images/ok.jpg"},
@@ -195,16 +216,9 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
         {"absolute POSIX path in another case", dir.filePath("ABS/c.jpg"), ""},
         {"no match", "C:\\Images\\none.jpg", ""},
     };
-    // Each path alone, and all of them in turn with the folders listed once,
-    // as an import run looks for its covers.
-    FolderListings run;
-    for (const Case& c : cases) {
-        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
-        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
-    }
+    expectEachFound(src, cases);
 
     EXPECT_EQ(ReadSourceFile("C:\\Collector\\IMAGES\\OK.JPG", src), QByteArray("ok"));
-    EXPECT_EQ(ReadSourceFile("C:\\Collector\\IMAGES\\OK.JPG", src, run), QByteArray("ok"));
 }
 
 TEST(WindowsPath, ReadingFailsWithTheSourcesPathInTheMessage)
@@ -231,7 +245,7 @@ TEST(WindowsPath, APathLongerThanWindowsTakesNamesNoFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    writeFile(dir.filePath("x.png"), "cover");
+    ASSERT_TRUE(writeFile(dir.filePath("x.png"), "cover"));
     const QString longest = QString("A\\").repeated((kMaxWindowsPath - 5) / 2) + "X.PNG";
     ASSERT_EQ(longest.size(), kMaxWindowsPath);
 
@@ -250,27 +264,19 @@ TEST(WindowsPath, ALongPathInADeepTreeFindsItsLongestTail)
     const QString src = dir.path();
     ASSERT_TRUE(QDir().mkpath(src + QString("/a").repeated(1000)));
     const QString inside = src + QString("/a").repeated(300) + "/x.png";
-    writeFile(inside, "deep");
-    writeFile(src + "/x.png", "flat");
-    writeFile(src + "/y.png", "flat");
+    ASSERT_TRUE(writeFile(inside, "deep"));
+    ASSERT_TRUE(writeFile(src + "/x.png", "flat"));
+    ASSERT_TRUE(writeFile(src + "/y.png", "flat"));
 
     const auto windowsPath = [](int folders, const QString& name) { return QString("A\\").repeated(folders) + name; };
-    struct Case {
-        const char* what;
-        QString path;
-        QString want;
-    } cases[] = {
+    const PathCase cases[] = {
         {"as deep as the file", windowsPath(300, "X.PNG"), inside},
         {"deeper than the tree", windowsPath(1500, "X.PNG"), inside},
         {"deeper than the file, not the tree", windowsPath(600, "X.PNG"), inside},
         {"shallower than the file", windowsPath(200, "Y.PNG"), src + "/y.png"},
         {"no such file", windowsPath(300, "Z.PNG"), ""},
     };
-    FolderListings run;
-    for (const Case& c : cases) {
-        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
-        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
-    }
+    expectEachFound(src, cases);
 }
 
 // A link back to its own folder lets a path repeat it any number of times;
@@ -281,7 +287,7 @@ TEST(WindowsPath, WhatIsFoundThroughLinksCanBeOpened)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString src = dir.path();
-    writeFile(src + "/x.png", "flat");
+    ASSERT_TRUE(writeFile(src + "/x.png", "flat"));
     ASSERT_TRUE(QFile::link(".", src + "/self"));
 
     EXPECT_EQ(LocateWindowsPath("C:\\self\\self\\X.PNG", src).toStdString(), (src + "/self/self/x.png").toStdString());
@@ -295,6 +301,85 @@ TEST(WindowsPath, WhatIsFoundThroughLinksCanBeOpened)
     }
 }
 
+// The system follows at most 40 links while it opens one path. Through a
+// link to its own folder, named any number of times, what is found is the
+// longest tail it opens: one that names the link 40 times, or 20 times when
+// each name is a link to that link (two to follow for each).
+TEST(WindowsPath, ThroughALinkToItsOwnFolderTheLongestTailTheSystemOpensIsFound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = QFileInfo(dir.path()).canonicalFilePath();  // no link of its own on the way
+    ASSERT_TRUE(writeFile(src + "/x.png", "flat"));
+    ASSERT_TRUE(QFile::link(".", src + "/A"));
+    ASSERT_TRUE(QFile::link("A", src + "/B"));
+
+    struct Case {
+        const char* what;
+        QString written;  // each component of the path
+        QString held;     // the link's name in the folder
+        int times;        // in the path found
+    } cases[] = {
+        {"a link to its folder", "A", "A", 40},
+        {"the link in another case", "a", "A", 40},
+        {"the link with a trailing dot", "A.", "A", 40},
+        {"a link to that link", "B", "B", 20},
+    };
+    FolderListings run;
+    for (const Case& c : cases) {
+        const QString path = "C:\\" + QString(c.written + "\\").repeated(2000) + "X.PNG";
+        const QString want = src + QString("/" + c.held).repeated(c.times) + "/x.png";
+        EXPECT_EQ(LocateWindowsPath(path, src).toStdString(), want.toStdString()) << c.what;
+        EXPECT_EQ(LocateWindowsPath(path, src, run).toStdString(), want.toStdString()) << c.what << ", listed once";
+        EXPECT_EQ(ReadSourceFile(path, src, run), QByteArray("flat")) << c.what;
+    }
+}
+
+// Windows drops trailing dots and blanks from the name of every component, so
+// an export made there may name "x.jpg." or "Covers \x.jpg" for Covers/x.jpg:
+// such a name finds what Windows opens, letter case aside. A name that exists
+// as written here is taken as it is. A component of dots and blanks alone
+// names the folder it stands in, and ".." still never climbs; what a dotted
+// name reaches obeys the same rules as an exact one.
+TEST(WindowsPath, TrailingDotsAndBlanksAreDroppedAsWindowsDropsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath("export");
+    const QString x = src + "/Covers/x.jpg";
+    ASSERT_TRUE(writeFile(x, "x"));
+    ASSERT_TRUE(writeFile(src + "/Covers/y.jpg", "y"));
+    ASSERT_TRUE(writeFile(src + "/Covers/y.jpg.", "y with a dot"));  // a name only this system holds
+    ASSERT_TRUE(writeFile(src + "/Dotted./z.jpg", "z"));
+    ASSERT_TRUE(writeFile(src + "/flat.jpg", "flat"));
+    ASSERT_TRUE(writeFile(dir.filePath("secret/private.jpg"), "private"));
+    ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Covers/out.jpg"));
+    ASSERT_TRUE(QFile::link(dir.filePath("secret"), src + "/Elsewhere"));
+
+    const PathCase cases[] = {
+        {"a trailing dot", "C:\\Covers\\x.jpg.", x},
+        {"a trailing blank", "C:\\Covers\\x.jpg ", x},
+        {"dots and blanks", "C:\\Covers\\x.jpg. .. ", x},
+        {"in another case", "C:\\COVERS\\X.JPG.", x},
+        {"on a folder", "C:\\Covers.\\x.jpg", x},
+        {"on a folder and the file, another case", "covers \\X.jpg . ", x},
+        {"the file's name alone", "D:\\Pictures\\flat.jpg..", src + "/flat.jpg"},
+        {"a name as written first", "C:\\Covers\\y.jpg.", src + "/Covers/y.jpg."},
+        {"a folder's name as written", "C:\\Dotted.\\z.jpg", src + "/Dotted./z.jpg"},
+        {"dots alone", "C:\\Covers\\...\\x.jpg", x},
+        {"a blank alone", "C:\\Covers\\ \\x.jpg", x},
+        {"\".\" with a blank", "C:\\. \\Covers\\x.jpg", x},
+        {"\"..\" never climbs", "C:\\Covers\\..\\..\\secret\\private.jpg.", ""},
+        {"\"..\" with a blank never climbs", "C:\\Covers\\.. \\.. \\secret\\private.jpg", ""},
+        {"a link out", "C:\\Covers\\out.jpg.", ""},
+        {"a folder link out", "C:\\Elsewhere.\\private.jpg", ""},
+        {"only dots", "C:\\Covers\\..", ""},
+    };
+    expectEachFound(src, cases);
+    EXPECT_EQ(ReadSourceFile("C:\\COVERS \\X.JPG. ", src), QByteArray("x"));
+    EXPECT_EQ(ReadSourceFile("C:\\Covers\\y.jpg.", src), QByteArray("y with a dot"));
+}
+
 // File names on this system are bytes: a name that is not UTF-8 never stands
 // for another. Beside a name of one byte that is not UTF-8 (which a lax
 // decoding reads as U+FFFD) a link named U+FFFD is still the link it is, and
@@ -304,11 +389,24 @@ TEST(WindowsPath, ALinkNamedTheReplacementCharacterBesideNamesThatAreNotUtf8Lead
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString src = dir.filePath("export");
-    writeFile(dir.filePath("secret/X.JPG"), "private");
-    writeFile(dir.filePath("secret/private.jpg"), "private");
-    writeFile(src + "/Valid/\uFFFD.jpg", "replacement");
+    ASSERT_TRUE(writeFile(dir.filePath("secret/X.JPG"), "private"));
+    ASSERT_TRUE(writeFile(dir.filePath("secret/private.jpg"), "private"));
+    ASSERT_TRUE(writeFile(src + "/Valid/\uFFFD.jpg", "replacement"));
     QDir().mkpath(src + "/Images");
     const QByteArray local = QFile::encodeName(src);
+    // The temporary folder removes only the names it can decode: these go
+    // by their bytes, however the test ends.
+    struct RemovedByBytes {
+        QByteArray folder;
+        ~RemovedByBytes()
+        {
+            for (int byte = 0x80; byte <= 0xFF; ++byte) {
+                const QByteArray name(1, char(byte));
+                ::unlink((folder + "/Images/" + name + ".jpg").constData());
+                ::rmdir((folder + '/' + name).constData());
+            }
+        }
+    } removed{local};
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
         const QByteArray name(1, char(byte));
         ASSERT_EQ(::mkdir((local + '/' + name).constData(), 0700), 0);
@@ -320,26 +418,15 @@ TEST(WindowsPath, ALinkNamedTheReplacementCharacterBesideNamesThatAreNotUtf8Lead
     ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Images/\uFFFD.jpg"));
     ASSERT_TRUE(QFile::link(dir.filePath("secret"), src + "/\uFFFD"));
 
-    struct Case {
-        const char* what;
-        QString path;
-        QString want;
-    } cases[] = {
+    const PathCase cases[] = {
         {"link to a file outside", "C:\\Images\\\uFFFD.jpg", ""},
         {"link to a file outside, another case", "C:\\IMAGES\\\uFFFD.JPG", ""},
         {"link to a folder outside", "C:\\\uFFFD\\X.JPG", ""},
         {"link to a folder outside, another case", "C:\\\uFFFD\\x.jpg", ""},
         {"a real file of that name", "C:\\VALID\\\uFFFD.JPG", src + "/Valid/\uFFFD.jpg"},
     };
-    FolderListings run;
-    for (const Case& c : cases) {
-        EXPECT_EQ(LocateWindowsPath(c.path, src).toStdString(), c.want.toStdString()) << c.what;
-        EXPECT_EQ(LocateWindowsPath(c.path, src, run).toStdString(), c.want.toStdString()) << c.what << ", listed once";
-        if (c.want.isEmpty()) {
-            EXPECT_THROW(ReadSourceFile(c.path, src, run), EFOpenError) << c.what;
-        }
-    }
-    EXPECT_EQ(ReadSourceFile("C:\\VALID\\\uFFFD.JPG", src, run), QByteArray("replacement"));
+    expectEachFound(src, cases);
+    EXPECT_EQ(ReadSourceFile("C:\\VALID\\\uFFFD.JPG", src), QByteArray("replacement"));
 }
 
 // A run lists a folder once. When the folder is swapped during the run for a
@@ -350,23 +437,19 @@ TEST(WindowsPath, AFolderSwappedDuringARunIsNotReadThrough)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString src = dir.filePath("export");
-    writeFile(src + "/Images/a.jpg", "a");
-    writeFile(src + "/Images/b.jpg", "b");
-    writeFile(dir.filePath("outside/a.jpg"), "outside a");
-    writeFile(dir.filePath("outside/b.jpg"), "outside b");
+    ASSERT_TRUE(writeFile(src + "/Images/a.jpg", "a"));
+    ASSERT_TRUE(writeFile(src + "/Images/b.jpg", "b"));
+    ASSERT_TRUE(writeFile(dir.filePath("outside/a.jpg"), "outside a"));
+    ASSERT_TRUE(writeFile(dir.filePath("outside/b.jpg"), "outside b"));
     constexpr int kOthers = 20;
     for (int i = 0; i < kOthers; ++i)
-        writeFile(src + QString("/f%1/x.jpg").arg(i), "x");
+        ASSERT_TRUE(writeFile(src + QString("/f%1/x.jpg").arg(i), "x"));
 
-    const auto toLink = [&] {
-        ASSERT_TRUE(QFile::link(dir.filePath("outside"), src + "/Images"));
-    };
-    const auto toFolder = [&] {
-        ASSERT_TRUE(QFile::rename(dir.filePath("outside"), src + "/Images"));
-    };
+    const auto toLink = [&] { return QFile::link(dir.filePath("outside"), src + "/Images"); };
+    const auto toFolder = [&] { return QFile::rename(dir.filePath("outside"), src + "/Images"); };
     struct Case {
         const char* what;
-        std::function<void()> swap;
+        std::function<bool()> swap;  // false when it could not be made
         // Folders listed between the swap and the cover, so that none of
         // those opened before is still at hand.
         int foldersBetween;
@@ -380,7 +463,7 @@ TEST(WindowsPath, AFolderSwappedDuringARunIsNotReadThrough)
         FolderListings run;
         EXPECT_EQ(ReadSourceFile("C:\\Images\\a.jpg", src, run), QByteArray("a")) << c.what;
         ASSERT_TRUE(QFile::rename(src + "/Images", dir.filePath("moved")));
-        c.swap();
+        ASSERT_TRUE(c.swap()) << c.what;
         for (int i = 0; i < c.foldersBetween; ++i)
             EXPECT_EQ(ReadSourceFile(QString("C:\\F%1\\X.JPG").arg(i), src, run), QByteArray("x")) << c.what;
         EXPECT_EQ(LocateWindowsPath("C:\\Images\\b.jpg", src, run).toStdString(), "") << c.what;
