@@ -429,6 +429,15 @@ QStringList GetFields(const QString& line, const QString& delimiter, bool ignore
     return fields;
 }
 
+QStringList GetFieldsPerDelimiter(const QString& line, const QString& delimiter, bool ignoreQuotes)
+{
+    QStringList fields = GetFields(line, delimiter, ignoreQuotes);
+    const int count = CountOccurrences(delimiter, line) + 1;
+    while (fields.size() < count)
+        fields.append(QString());
+    return fields;
+}
+
 QString MonthNameToNumber(const QString& text)
 {
     QString lower = text;

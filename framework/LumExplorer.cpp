@@ -280,13 +280,8 @@ void TParseSRC::Parse(const QString& link, const QString& currentTemplate, bool 
 
 QStringList TParseSRC::LinkParameters(const QString& text)
 {
-    // The fields of the text read at once; one "@" that ends the text
-    // parts off an empty parameter of its own, which GetFields leaves out.
-    QStringList parameters = GetFields(text, QStringLiteral("@"), true);
-    const int count = CountOccurrences(QStringLiteral("@"), text) + 1;
-    while (parameters.size() < count)
-        parameters.append(QString());
-    return parameters;
+    // One "@" that ends the text parts off an empty parameter of its own.
+    return GetFieldsPerDelimiter(text, QStringLiteral("@"), true);
 }
 
 void TParseSRC::ReadParameter(const QString& parameter, const QString& defaultTable, bool execute)

@@ -229,9 +229,9 @@ TDBField* TQueryHelper::FindFieldByName(const QString& tableName, const QString&
 
 void TQueryHelper::ParseOrderByList(TSortOrder& sortOrder, const QString& text) const
 {
-    const int count = CountOccurrences(QStringLiteral(","), text) + 1;
-    for (int k = 1; k <= count; ++k) {
-        QString item = Trim(GetField(text, k, QStringLiteral(",")));
+    // The list is read once: an item for every comma, as many as it holds.
+    for (const QString& field : GetFieldsPerDelimiter(text, QStringLiteral(","))) {
+        QString item = Trim(field);
         bool descending = false;
         if (LowerKeepingLength(RightText(item, 2)) == QLatin1String("-d")) {
             item.chop(2);

@@ -290,6 +290,41 @@ TEST_F(HelpersTest, OrderLists)
     EXPECT_TRUE(query->QueryTexts[0].isEmpty());
 }
 
+// Every item of a list, the quotes that hold commas, and the empty items that
+// the commas count, each with the order it gives.
+TEST_F(HelpersTest, OrderListItems)
+{
+    TLumXSLParser header;
+    header.SetTableName("Book");
+    query->TemplateHeader = &header;
+    struct Case {
+        QString text;
+        QString want;  // each sort field as table.field, "-d" when descending
+    };
+    const Case cases[] = {
+        {"", ""},
+        {",", ""},
+        {"Title,,Notes,", "Book.Title Book.Notes"},
+        {",Title-D", "Book.Title-d"},
+        {"\"Title\",\"Notes-d\"", "Book.Title Book.Notes-d"},
+        {"\"Title,Notes\",Year", "Book.PublishDate"},  // the quoted comma counts an item more
+        {"\"Title,Notes\",Year,Notes", "Book.PublishDate Book.Notes"},
+        {"Title\"-d,Notes", ""},  // an unclosed quote holds the rest
+        {"Person.Name-d , Title ,-d,Book.", "Person.Name-d Book.Title"},
+        {"Title,Title,Title-d", "Book.Title Book.Title Book.Title-d"},
+    };
+    for (const Case& c : cases) {
+        TSortOrder order;
+        query->ParseOrderByList(order, c.text);
+        QStringList fields;
+        for (int i = 0; i < order.Fields().Count(); ++i) {
+            const TSortField& field = order.Fields().Items(i);
+            fields << field.TableName + "." + field.FieldName + (field.Descending ? "-d" : "");
+        }
+        EXPECT_EQ(S(fields.join(' ')), S(c.want)) << S(c.text);
+    }
+}
+
 TEST_F(HelpersTest, TemplateFolder)
 {
     TExplorerSettings settings;
