@@ -231,6 +231,40 @@ TEST_F(HelpersTest, CriteriaPlaceholdersOfATitle)
     EXPECT_EQ(S(helper->ReplaceCriteriaPlaceholders("Plain\ttitle", criteria)), "Plain\ttitle");
 }
 
+// Twelve conditions, so that "|filter1|" and "|filter12|" both stand; the
+// title is read from front to back, and what a value puts in is not read again.
+TEST_F(HelpersTest, CriteriaPlaceholdersAmongOthers)
+{
+    TSearchCriteria criteria;
+    for (int n = 1; n <= 12; ++n) {
+        TSearchItem& item = criteria.Add();
+        item.SetOperator(n == 3 ? soContains : soEqual);
+        item.SetValue1(Variant(n == 3 ? QString() : n == 4 ? QStringLiteral("|filter5|") : QString("v%1").arg(n)));
+        if (n == 6)
+            item.SetValue1(Variant("a\tb\bc"));
+    }
+    const QString is = SearchOperatorName(soEqual).toLower();
+    struct Case {
+        QString title;
+        QString want;
+    };
+    const Case cases[] = {
+        {"|filter1| |filter12| |filter13| |filter0| |filter01| |filter| |filter-1|",
+         "v1 v12 |filter13| |filter0| |filter01| |filter| |filter-1|"},
+        {"|filter1|filter2| ||filter2|| |operator1||filter1|", "v1filter2| |v2| " + is + "v1"},
+        {"|operator3| |filter3| |Filter1| |FILTER1| |filter1 |filter1", " * |Filter1| |FILTER1| |filter1 |filter1"},
+        {"|filter6|\t|filter2|", "abcv2"},
+        {"|filter99999999999999999999| |filter2|", "|filter99999999999999999999| v2"},
+        // A value is put in as it is, even one that looks like a placeholder.
+        {"|filter4| |filter5|", "|filter5| v5"},
+        // Two placeholders that share a "|": the first, reading from the left, takes it.
+        {"|filter2|filter1| |filter1|operator1|", "v2filter1| v1operator1|"},
+        {"|filter12|", "v12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(helper->ReplaceCriteriaPlaceholders(c.title, criteria)), S(c.want)) << S(c.title);
+}
+
 TEST_F(HelpersTest, TablesAndFieldsByName)
 {
     EXPECT_EQ(query->FindTableByName("BOOK", false, false), book);
