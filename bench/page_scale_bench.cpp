@@ -16,10 +16,11 @@
 //   orderby       a link's "orderby=" list of 2,000 and of 20,000 items
 //   filters       a page title holding "|operatorN|" and "|filterN|" for 1,000
 //                 and for 10,000 conditions, filled from the search
-//   ampersands    a count command whose search holds a run of 10,000 and of
-//                 100,000 "&" with no ";"
+//   ampersands    a count command holding a run of 10,000 and of 100,000 "&"
+//                 with no ";"
 // and prints one line per pass ending "10x work: R", R being the time of the
-// larger work over the time of the smaller (the best of three rounds each). A
+// larger work over the time of the smaller (the best of three rounds or more
+// each). A
 // pass that reads its work once has R near 10; one that reads the rest of its
 // work again for every item grows towards 100.
 #include "BenchCatalogue.h"
@@ -44,6 +45,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 
@@ -85,8 +88,14 @@ bool run(const Pass& pass, int scale)
     const int sizes[2] = {pass.size * scale, pass.size * scale * 10};
     for (int s = 0; s < 2; ++s) {
         const std::function<double()> round = pass.make(sizes[s]);
-        for (int r = 0; r < 3; ++r) {
-            times[s] = std::min(times[s], round());
+        // Three rounds at least, and more while they add up to less than a
+        // second: a work of a few milliseconds is otherwise timed while the
+        // memory it needs is still being mapped.
+        double spent = 0;
+        for (int r = 0; r < 3 || (spent < 1 && r < 1000); ++r) {
+            const double time = round();
+            spent += time;
+            times[s] = std::min(times[s], time);
             if (!pass.check(sizes[s])) {
                 std::fprintf(stderr, "page_scale_bench: the %s pass did not give the result expected\n", pass.name);
                 return false;
@@ -106,6 +115,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Freed memory stays with the process, so that a round does not pay the
+    // system for mapping again what the round before gave back.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 
     QStringList wanted;
     int scale = 1;
@@ -267,13 +280,15 @@ int main(int argc, char** argv)
          }},
         {"ampersands", "characters", 10000,
          [&](int size) {
-             const QStringList page{"<p>##cmd:count:book,title==" + QString(size, u'&') + "##</p>"};
+             // In a parameter that sets no condition, so that the time is the
+             // command's own and not the engine's matching of a long value.
+             const QStringList page{"<p>##cmd:count:book,xslparam:note=" + QString(size, u'&') + "##</p>"};
              return [&lines, &catalogue, page] {
                  lines = page;
                  return seconds([&] { catalogue.ExpandCountCommands(lines); });
              };
          },
-         [&](int) { return lines == QStringList{"<p>0</p>"}; }},
+         [&](int) { return lines == QStringList{"<p>1</p>"}; }},
     };
 
     std::printf("page_scale_bench: the time of ten times the work over the time of the work\n");
