@@ -3,7 +3,8 @@
 //
 //   page_scale_bench [--scale K] [PASS ...]
 //
-// PASS is chart, chart-freeing, placeholders, counts or links; without one all run.
+// PASS is chart, chart-freeing, placeholders, counts, links, orderby, filters
+// or ampersands; without one all run.
 // --scale multiplies both works by K (default 1), to see the passes at 100
 // times their smaller work and beyond.
 // Each pass is timed on some work and on ten times that work, in the same run:
@@ -12,8 +13,14 @@
 //   placeholders  a page holding 1,000 and 10,000 rich-text placeholders
 //   counts        a page holding 1,000 and 10,000 count commands
 //   links         a link of 10,000 and of 100,000 parameters, read by the link parser
+//   orderby       a link's "orderby=" list of 2,000 and of 20,000 items
+//   filters       a page title holding "|operatorN|" and "|filterN|" for 1,000
+//                 and for 10,000 conditions, filled from the search
+//   ampersands    a count command holding a run of 10,000 and of 100,000 "&"
+//                 with no ";"
 // and prints one line per pass ending "10x work: R", R being the time of the
-// larger work over the time of the smaller (the best of three rounds each). A
+// larger work over the time of the smaller (the best of three rounds or more
+// each). A
 // pass that reads its work once has R near 10; one that reads the rest of its
 // work again for every item grows towards 100.
 #include "BenchCatalogue.h"
@@ -23,6 +30,7 @@
 #include "framework/StatisticsBase.h"
 #include "framework/TomeDB.h"
 #include "framework/TomeHelpers.h"
+#include "framework/TomeSearch.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -37,6 +45,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 
@@ -78,8 +88,14 @@ bool run(const Pass& pass, int scale)
     const int sizes[2] = {pass.size * scale, pass.size * scale * 10};
     for (int s = 0; s < 2; ++s) {
         const std::function<double()> round = pass.make(sizes[s]);
-        for (int r = 0; r < 3; ++r) {
-            times[s] = std::min(times[s], round());
+        // Three rounds at least, and more while they add up to less than a
+        // second: a work of a few milliseconds is otherwise timed while the
+        // memory it needs is still being mapped.
+        double spent = 0;
+        for (int r = 0; r < 3 || (spent < 1 && r < 1000); ++r) {
+            const double time = round();
+            spent += time;
+            times[s] = std::min(times[s], time);
             if (!pass.check(sizes[s])) {
                 std::fprintf(stderr, "page_scale_bench: the %s pass did not give the result expected\n", pass.name);
                 return false;
@@ -99,6 +115,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Freed memory stays with the process, so that a round does not pay the
+    // system for mapping again what the round before gave back.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 
     QStringList wanted;
     int scale = 1;
@@ -108,10 +128,11 @@ int main(int argc, char** argv)
         else
             wanted << QString::fromLocal8Bit(argv[i]);
     }
-    const QStringList passes = {"chart", "chart-freeing", "placeholders", "counts", "links"};
+    const QStringList passes = {"chart",   "chart-freeing", "placeholders", "counts",
+                                "links",   "orderby",       "filters",      "ampersands"};
     for (const QString& name : wanted + QStringList(scale < 1 ? "--scale" : "chart"))
         if (!passes.contains(name)) {
-            std::fprintf(stderr, "usage: page_scale_bench [--scale K] [chart|chart-freeing|placeholders|counts|links ...]\n");
+            std::fprintf(stderr, "usage: page_scale_bench [--scale K] [PASS ...]\n");
             return 2;
         }
     if (wanted.isEmpty())
@@ -216,9 +237,66 @@ int main(int argc, char** argv)
          }},
     };
 
+    // Lists, title placeholders and character references: each read once.
+    TSearchCriteria criteria;
+    QString title;
+    const Pass lists[] = {
+        {"orderby", "items", 2000,
+         [&](int size) {
+             static const char* const items[] = {"Book.Title", "Book.Pages-d", "Book.Notes"};
+             auto link = std::make_shared<QString>("title==war@orderby=");
+             for (int i = 0; i < size; ++i) {
+                 if (i > 0)
+                     *link += u',';
+                 *link += QLatin1String(items[i % 3]);
+             }
+             return [&parser, link] {
+                 return seconds([&] {
+                     parser.Order.Fields().Clear();
+                     parser.Parse(*link, QString(), false, false, QString(), "Book");
+                 });
+             };
+         },
+         [&](int size) {
+             return parser.Order.Fields().Count() == size && parser.Order.Fields().Items(1).Descending;
+         }},
+        {"filters", "conditions", 1000,
+         [&](int size) {
+             auto page = std::make_shared<QString>("Books where");
+             criteria.Clear();
+             for (int i = 0; i < size; ++i) {
+                 *page += QStringLiteral(" Title |operator%1| |filter%1|").arg(i + 1);
+                 TSearchItem& item = criteria.Add();
+                 item.SetFieldName("Title");
+                 item.SetOperator(soContains);
+                 item.SetValue1(Variant(QStringLiteral("war %1").arg(i + 1)));
+             }
+             return [&title, &html, &criteria, page] {
+                 return seconds([&] { title = html.ReplaceCriteriaPlaceholders(*page, criteria); });
+             };
+         },
+         [&](int size) {
+             return title.endsWith(QStringLiteral(" Title contains war %1").arg(size)) && !title.contains(u'|');
+         }},
+        {"ampersands", "characters", 10000,
+         [&](int size) {
+             // In a parameter that sets no condition, so that the time is the
+             // command's own and not the engine's matching of a long value.
+             const QStringList page{"<p>##cmd:count:book,xslparam:note=" + QString(size, u'&') + "##</p>"};
+             return [&lines, &catalogue, page] {
+                 lines = page;
+                 return seconds([&] { catalogue.ExpandCountCommands(lines); });
+             };
+         },
+         [&](int) { return lines == QStringList{"<p>1</p>"}; }},
+    };
+
     std::printf("page_scale_bench: the time of ten times the work over the time of the work\n");
     bool ok = true;
     for (const Pass& pass : all)
+        if (wanted.contains(QString::fromLatin1(pass.name)))
+            ok = run(pass, scale) && ok;
+    for (const Pass& pass : lists)
         if (wanted.contains(QString::fromLatin1(pass.name)))
             ok = run(pass, scale) && ok;
     FinalizeLumExplorerUnit();

@@ -103,11 +103,14 @@ QString htmlReferencesToText(const QString& text)
             out += text[i++];
             continue;
         }
-        const qsizetype semi = text.indexOf(u';', i + 1);
-        if (semi < 0 || semi - i > 12) {
+        // A reference ends at a ";" at most 12 characters on: only those are
+        // looked at, so a long run of "&" without one is read once.
+        const qsizetype window = QStringView(text).mid(i + 1, 12).indexOf(u';');
+        if (window < 0) {
             out += text[i++];
             continue;
         }
+        const qsizetype semi = i + 1 + window;
         const QString ref = text.mid(i + 1, semi - i - 1);
         bool decoded = false;
         if (ref.startsWith(u'#') && ref.size() > 1) {
@@ -423,6 +426,15 @@ QStringList GetFields(const QString& line, const QString& delimiter, bool ignore
         fields.append(FieldText(line, fieldStart, delimiterStart, ignoreQuotes));
         return true;
     });
+    return fields;
+}
+
+QStringList GetFieldsPerDelimiter(const QString& line, const QString& delimiter, bool ignoreQuotes)
+{
+    QStringList fields = GetFields(line, delimiter, ignoreQuotes);
+    const int count = CountOccurrences(delimiter, line) + 1;
+    while (fields.size() < count)
+        fields.append(QString());
     return fields;
 }
 

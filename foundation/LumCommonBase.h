@@ -88,6 +88,10 @@ QString GetField(const QString& line, int index, const QString& delimiter, bool 
 // element k - 1 is GetField(line, k, delimiter, ignoreQuotes), and there are
 // as many elements as GetField finds fields.
 QStringList GetFields(const QString& line, const QString& delimiter, bool ignoreQuotes = false);
+// Fields 1 to k + 1 of the line, k being the number of delimiters in it
+// (quoted ones too), as lists that name one item per delimiter read them:
+// GetFields, with an empty field for each number GetField finds nothing at.
+QStringList GetFieldsPerDelimiter(const QString& line, const QString& delimiter, bool ignoreQuotes = false);
 // "01" to "12" for a text that begins with an English, German, French,
 // Spanish or Italian month name (or English three-letter abbreviation), else
 // empty. Only A to Z are lower-cased before the comparison.

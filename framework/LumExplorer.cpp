@@ -3,8 +3,8 @@
 #include "foundation/LumCommonBase.h"
 #include "foundation/OpDAO3x.h"
 #include "foundation/TomeUtils.h"
-#include "framework/ForwardSearch.h"
 #include "framework/LumXSLParser.h"
+#include "framework/PageScan.h"
 #include "framework/TomeDB.h"
 #include "framework/TomeHelpers.h"
 #include "framework/TomeSql.h"
@@ -30,15 +30,6 @@ QString lower(const QString& text)
     QString result = text;
     for (QChar& c : result)
         c = c.toLower();
-    return result;
-}
-
-QString asciiLower(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
     return result;
 }
 
@@ -280,13 +271,8 @@ void TParseSRC::Parse(const QString& link, const QString& currentTemplate, bool 
 
 QStringList TParseSRC::LinkParameters(const QString& text)
 {
-    // The fields of the text read at once; one "@" that ends the text
-    // parts off an empty parameter of its own, which GetFields leaves out.
-    QStringList parameters = GetFields(text, QStringLiteral("@"), true);
-    const int count = CountOccurrences(QStringLiteral("@"), text) + 1;
-    while (parameters.size() < count)
-        parameters.append(QString());
-    return parameters;
+    // One "@" that ends the text parts off an empty parameter of its own.
+    return GetFieldsPerDelimiter(text, QStringLiteral("@"), true);
 }
 
 void TParseSRC::ReadParameter(const QString& parameter, const QString& defaultTable, bool execute)
@@ -623,62 +609,42 @@ void TLumExplorer::ProcessPage(QStringList& lines)
 void TLumExplorer::FilterLinks(QStringList& lines, int code)
 {
     TTomeDatabase& database = TomeDatabase();
-    static const QLatin1String linkStart("<a href=\"");
-    static const QLatin1String tagEnd("\">");
-    static const QLatin1String linkEnd("</a>");
-
-    // The page is read once, front to back: the rest of the page is the text
-    // from rest on, and the ASCII-lower-cased copy keeps the page's positions.
     const QString text = PageText(lines);
-    const QString low = asciiLower(text);
-    TForwardSearch tagEnds(low, tagEnd);
-    TForwardSearch linkEnds(low, linkEnd);
-    QString result;
-    result.reserve(text.size());
-    qsizetype rest = 0;
-    while (rest < text.size()) {
-        const qsizetype start = low.indexOf(linkStart, rest);
-        if (start < 0) {
-            result += QStringView(text).mid(rest);
-            break;
-        }
-        result += QStringView(text).mid(rest, start - rest);
-        rest = start;
-
-        const qsizetype end = tagEnds.From(rest);
-        const qsizetype close = linkEnds.From(rest);
+    TPageLinkScan scan(text);
+    const QString& low = scan.Lower();
+    const qsizetype linkEndSize = TPageLinkScan::LinkEnd.size();
+    while (scan.NextLink()) {
+        const qsizetype start = scan.Position();
+        const qsizetype end = scan.FindTagEnd();
+        const qsizetype close = scan.FindLinkEnd(start);
         // The opening text runs to the tag end. A tag that does not end
         // before the link's "</a>" is judged by the text up to that "</a>",
         // so that no text is judged for more than one link.
         qsizetype openingEnd = end >= 0 ? end : low.size();
         if (close >= 0 && close < openingEnd)
             openingEnd = close;
-        if (!database.IsLinkRestricted(low.mid(rest, openingEnd - rest), code)) {
-            if (close < 0) {
-                result += QStringView(text).mid(rest);
-                break;
-            }
-            result += QStringView(text).mid(rest, close + linkEnd.size() - rest);
-            rest = close + linkEnd.size();
+        const bool restricted = database.IsLinkRestricted(low.mid(start, openingEnd - start), code);
+        if (close < 0) {
+            scan.Keep(text.size());
             continue;
         }
-        if (close < 0) {
-            result += QStringView(text).mid(rest);
-            break;
+        if (!restricted) {
+            scan.Keep(close + linkEndSize);
+            continue;
         }
-        if (QStringView(low).mid(rest, close - rest).contains(QLatin1String("<img src")) || end < 0 || end > close) {
+        if (QStringView(low).mid(start, close - start).contains(QLatin1String("<img src")) || end < 0 || end > close) {
             // A picture link goes with its picture; a link whose opening tag
             // does not end before its "</a>" cannot be unwrapped and goes too.
-            rest = close + linkEnd.size();
+            scan.Drop(close + linkEndSize);
             continue;
         }
         // A text link is unwrapped: its text stays.
-        const qsizetype inner = end + tagEnd.size();
-        result += QStringView(text).mid(inner, close - inner);
-        rest = close + linkEnd.size();
+        scan.Drop(end + TPageLinkScan::TagEnd.size());
+        scan.Keep(close);
+        scan.Drop(close + linkEndSize);
     }
-    if (result != text)
-        SetPageText(lines, result);
+    if (scan.Result() != text)
+        SetPageText(lines, scan.Result());
 }
 
 QString TLumExplorer::PageTitle(const QStringList& lines)

@@ -48,3 +48,31 @@ QString ReplaceRichTextPlaceholders(const QString& page,
     }
     return result;
 }
+
+QString AsciiLower(const QString& text)
+{
+    QString lower = text;
+    for (QChar& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return lower;
+}
+
+TPageLinkScan::TPageLinkScan(const QString& page)
+    : page_(page), lower_(AsciiLower(page)), tagEnds_(lower_, TagEnd), linkEnds_(lower_, LinkEnd)
+{
+    result_.reserve(page.size());
+}
+
+bool TPageLinkScan::NextLink()
+{
+    const qsizetype start = position_ < page_.size() ? lower_.indexOf(LinkStart, position_) : -1;
+    Keep(start < 0 ? page_.size() : start);
+    return start >= 0;
+}
+
+void TPageLinkScan::Keep(qsizetype end)
+{
+    result_ += QStringView(page_).mid(position_, end - position_);
+    position_ = end;
+}

@@ -2,7 +2,6 @@
 
 #include "foundation/LumCommonBase.h"
 #include "foundation/TomeApp.h"
-#include "framework/ForwardSearch.h"
 #include "framework/LumExplorer.h"
 #include "framework/LumXSLParser.h"
 #include "framework/PageScan.h"
@@ -18,16 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-// A to Z only, as tag names are made.
-QString asciiLower(const QString& text)
-{
-    QString lower = text;
-    for (QChar& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return lower;
-}
 
 // The locale's lower case, one code unit at a time.
 QString localeLower(const QString& text)
@@ -117,7 +106,7 @@ void TDBField::WriteData(TWriter& writer) const
 
 QString TDBField::Caption() const { return CustomCaption.isEmpty() ? DefaultCaption : CustomCaption; }
 
-QString TDBField::TagName() const { return Tag.isEmpty() ? asciiLower(Name()) : Tag; }
+QString TDBField::TagName() const { return Tag.isEmpty() ? AsciiLower(Name()) : Tag; }
 
 QString TDBField::ListTagName() const { return ListTag.isEmpty() ? TagName() : ListTag; }
 
@@ -187,7 +176,7 @@ QString TDBTable::ValueIndexName() const { return ValueIndex.isEmpty() ? Default
 
 QString TDBTable::Caption() const { return CustomCaption.isEmpty() ? DefaultCaption : CustomCaption; }
 
-QString TDBTable::TagName() const { return Tag.isEmpty() ? asciiLower(Name()) : Tag; }
+QString TDBTable::TagName() const { return Tag.isEmpty() ? AsciiLower(Name()) : Tag; }
 
 TDBTables::TDBTables() : TLumList(TLumList::ItemClass<TDBTable>()) {}
 
@@ -261,9 +250,9 @@ QString TTomeDatabase::TableNameByKey(const Variant& key) { return TableByKey(ke
 
 QString TTomeDatabase::TableNameFromCaption(const QString& text) const
 {
-    const QString wanted = asciiLower(text);
+    const QString wanted = AsciiLower(text);
     for (int i = 0; i < Tables.Count(); ++i)
-        if (asciiLower(Tables.Items(i).TagName()) == wanted)
+        if (AsciiLower(Tables.Items(i).TagName()) == wanted)
             return Tables.Items(i).Name();
     return text;
 }
@@ -668,47 +657,28 @@ void TTomeDatabase::ExpandChartCommands(QStringList& lines)
 
 void TTomeDatabase::ValidatePageLinks(QStringList& lines)
 {
-    static const QLatin1String linkStart("<a href=\"");
-    static const QLatin1String tagEnd("\">");
-    static const QLatin1String linkEnd("</a>");
     static const QLatin1String blankTarget("\" target=\"_blank\">");
 
-    // The page is read once, front to back: the rest of the page is the text
-    // from rest on, and the ASCII-lower-cased copy keeps the page's positions.
     const QString text = PageText(lines);
-    const QString lower = asciiLower(text);
-    TForwardSearch tagEnds(lower, tagEnd);
-    TForwardSearch linkEnds(lower, linkEnd);
-    QString result;
-    result.reserve(text.size());
-    qsizetype rest = 0;
-    while (rest < text.size()) {
-        const qsizetype start = lower.indexOf(linkStart, rest);
-        if (start < 0) {
-            result += QStringView(text).mid(rest);
-            break;
-        }
-        result += QStringView(text).mid(rest, start - rest);
-        rest = start;
-
-        const qsizetype end = tagEnds.From(rest);
-        const QString tag = end >= 0 ? text.mid(rest, end + tagEnd.size() - rest) : text.mid(rest, 1);
-        auto keepTag = [&] {
-            result += tag;
-            rest += tag.size();
-        };
+    TPageLinkScan scan(text);
+    while (scan.NextLink()) {
+        const qsizetype start = scan.Position();
+        const qsizetype end = scan.FindTagEnd();
+        // The opening tag; without its end, its first character only.
+        const qsizetype tagEnd = end >= 0 ? end + TPageLinkScan::TagEnd.size() : start + 1;
+        const QString tag = text.mid(start, tagEnd - start);
         if (!localeLower(tag).contains(QLatin1String("validate="))) {
-            keepTag();
+            scan.Keep(tagEnd);
             continue;
         }
 
-        QString target = tag.mid(linkStart.size());
+        QString target = tag.mid(TPageLinkScan::LinkStart.size());
         if (localeLower(target).endsWith(blankTarget))
             target.chop(blankTarget.size());
-        else if (target.endsWith(tagEnd))
-            target.chop(tagEnd.size());
+        else if (target.endsWith(TPageLinkScan::TagEnd))
+            target.chop(TPageLinkScan::TagEnd.size());
         target = DecodeURLValue(target);
-        bool templateLink = asciiLower(target).contains(QLatin1String(".xsl"));
+        bool templateLink = AsciiLower(target).contains(QLatin1String(".xsl"));
         if (!templateLink)
             target = target.mid(target.indexOf(u':') + 1);
 
@@ -717,7 +687,7 @@ void TTomeDatabase::ValidatePageLinks(QStringList& lines)
         if (parser.ValidateFlags & 2)
             templateLink = false;
         if (!parser.Validate || (templateLink && parser.TemplateType != 2) || parser.Criteria.Count() == 0) {
-            keepTag();
+            scan.Keep(tagEnd);
             continue;
         }
 
@@ -738,23 +708,23 @@ void TTomeDatabase::ValidatePageLinks(QStringList& lines)
             count = 0;
         }
         if (count >= parser.MinCount) {
-            keepTag();
+            scan.Keep(tagEnd);
             continue;
         }
 
         // Too few records: the link goes; a template link leaves its text.
-        rest += tag.size();
-        const qsizetype close = linkEnds.From(rest);
+        scan.Drop(tagEnd);
+        const qsizetype close = scan.FindLinkEnd(tagEnd);
         if (close < 0) {
-            result += QStringView(text).mid(rest);
-            break;
+            scan.Keep(text.size());
+            continue;
         }
         if (templateLink)
-            result += QStringView(text).mid(rest, close - rest);
-        rest = close + linkEnd.size();
+            scan.Keep(close);
+        scan.Drop(close + TPageLinkScan::LinkEnd.size());
     }
-    if (result != text)
-        SetPageText(lines, result);
+    if (scan.Result() != text)
+        SetPageText(lines, scan.Result());
 }
 
 TTomeDatabase& TomeDatabase()

@@ -16,6 +16,8 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <vector>
+
 namespace {
 
 const QString StyleOpen = QStringLiteral("<style type=\"text/css\">");
@@ -150,28 +152,62 @@ QString THtmlHelper::ExpandRichTextPlaceholders(const QString& text, bool remove
     }
 }
 
+namespace {
+
+// The condition number n (from 1) of a placeholder whose number starts at
+// position at, or 0 when no "|" ends the number there or it is not one that
+// "%1" writes (no sign, no leading zero); end is then the closing "|".
+qsizetype placeholderNumber(const QString& text, qsizetype at, qsizetype& end)
+{
+    qsizetype n = 0;
+    end = at;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9' && end - at < 10)
+        n = n * 10 + (text[end++].unicode() - u'0');
+    if (end == at || text[at] == u'0' || end >= text.size() || text[end] != u'|')
+        return 0;
+    return n;
+}
+
+}  // namespace
+
 QString THtmlHelper::ReplaceCriteriaPlaceholders(const QString& text, const TSearchCriteria& criteria) const
 {
-    QString result = text;
-    if (!result.contains(QLatin1String("|operator")) && !result.contains(QLatin1String("|filter")))
-        return result;
-    int n = 1;
-    for (int i = 0; i < criteria.Count(); ++i) {
-        const TSearchItem& item = criteria.Items(i);
-        if (item.Kind() != 0)
-            continue;
-        const QString operatorMark = QStringLiteral("|operator%1|").arg(n);
-        const QString filterMark = QStringLiteral("|filter%1|").arg(n);
+    static const QLatin1String operatorMark("|operator");
+    static const QLatin1String filterMark("|filter");
+    if (!text.contains(operatorMark) && !text.contains(filterMark))
+        return text;
+    // The n-th condition of the criteria, for the placeholders numbered n.
+    std::vector<const TSearchItem*> conditions;
+    for (int i = 0; i < criteria.Count(); ++i)
+        if (criteria.Items(i).Kind() == 0)
+            conditions.push_back(&criteria.Items(i));
+    const auto placeholderText = [](const TSearchItem& item, bool filter) {
         const QString value = VariantToText(item.Value1());
-        if ((item.Operator() == 4 || item.Operator() == 1) && value.isEmpty()) {
-            result.replace(operatorMark, QString());
-            result.replace(filterMark, QStringLiteral("*"));
-        } else {
-            result.replace(operatorMark, SearchOperatorName(item.Operator()).toLower());
-            result.replace(filterMark, value);
-        }
-        ++n;
+        if ((item.Operator() == 4 || item.Operator() == 1) && value.isEmpty())
+            return filter ? QStringLiteral("*") : QString();
+        return filter ? value : SearchOperatorName(item.Operator()).toLower();
+    };
+
+    // The title is read once from front to back; the text put in for a
+    // placeholder is not read again.
+    QString result;
+    result.reserve(text.size());
+    qsizetype rest = 0;
+    for (qsizetype at = text.indexOf(u'|'); at >= 0; at = text.indexOf(u'|', at + 1)) {
+        const QStringView after = QStringView(text).mid(at);
+        const bool filter = after.startsWith(filterMark);
+        if (!filter && !after.startsWith(operatorMark))
+            continue;
+        qsizetype end = 0;
+        const qsizetype n = placeholderNumber(text, at + (filter ? filterMark : operatorMark).size(), end);
+        if (n < 1 || n > qsizetype(conditions.size()))
+            continue;
+        result += QStringView(text).mid(rest, at - rest);
+        result += placeholderText(*conditions[std::size_t(n - 1)], filter);
+        rest = end + 1;
+        at = end;
     }
+    result += QStringView(text).mid(rest);
     result.remove(QChar(u'\b'));
     result.remove(QChar(u'\t'));
     return result;
@@ -229,9 +265,9 @@ TDBField* TQueryHelper::FindFieldByName(const QString& tableName, const QString&
 
 void TQueryHelper::ParseOrderByList(TSortOrder& sortOrder, const QString& text) const
 {
-    const int count = CountOccurrences(QStringLiteral(","), text) + 1;
-    for (int k = 1; k <= count; ++k) {
-        QString item = Trim(GetField(text, k, QStringLiteral(",")));
+    // The list is read once: an item for every comma, as many as it holds.
+    for (const QString& field : GetFieldsPerDelimiter(text, QStringLiteral(","))) {
+        QString item = Trim(field);
         bool descending = false;
         if (LowerKeepingLength(RightText(item, 2)) == QLatin1String("-d")) {
             item.chop(2);

@@ -351,6 +351,29 @@ TEST(LumCommonBaseText, DecodeURLValue)
         EXPECT_EQ(DecodeURLValue(c.text), c.want) << c.text.toStdString();
 }
 
+// A reference ends at a ";" no more than 12 characters after its "&"; any
+// "&" that starts none stays, however long the run of them.
+TEST(LumCommonBaseText, HtmlReferencesToText)
+{
+    struct Case {
+        QString text;
+        QString want;
+    };
+    const Case cases[] = {
+        {"&#0000000233;", QString::fromUtf8("\xC3\xA9")},            // ";" 12 after the "&"
+        {"&#00000000233;", "&#00000000233;"},                    // 13 after it
+        {"&&&&&&&&&&&&amp;", "&&&&&&&&&&&&"},                    // the last "&" starts one
+        {QString(5000, u'&'), QString(5000, u'&')},
+        {QString(5000, u'&') + ";", QString(5000, u'&') + ";"},  // too far for all but the last 12
+        {QString(5000, u'&') + "amp;&amp", QString(5001, u'&') + "amp"},
+        {"&amp&lt;&;&#;&#x;&#0;&#xD800;", "&amp<&;&#;&#x;&#0;&#xD800;"},
+        {"Tom &amp Jerry; &copy;", QString::fromUtf8("Tom &amp Jerry; \xC2\xA9")},
+        {"&nbsp;&NBSP;", QString::fromUtf8("\xC2\xA0&NBSP;")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HtmlReferencesToText(c.text).toStdString(), c.want.toStdString());
+}
+
 // GetField avoids copying the line, and GetFields reads every field at once;
 // both must still give what the plain reading
 // of its rule gives (the line with the delimiter appended, scanned character

@@ -317,6 +317,12 @@ TEST_F(PageCommandsTest, ValidatedLinks)
         {"<a href=\"Books.xsl?Title=x' or 'a'='a@validate=yes,1\">Q</a>", "Q"},
         // A removed link without its end keeps the rest.
         {"<a href=\"Books.xsl?Title==zzz@validate=yes,1\">open", "open"},
+        // Each link on its own; an end in any case; an opening tag without its end stays.
+        {"<a href=\"search:Title==zzz@validate=yes,1\">x</a> and <a href=\"Books.xsl?Title==war@validate=yes,2\">b</a>",
+         " and <a href=\"Books.xsl?Title==war@validate=yes,2\">b</a>"},
+        {"<a href=\"search:Title==zzz@validate=yes,1\">x</A>y<a href=\"Books.xsl?Title==zzz@validate=yes,1\">z</a>",
+         "yz"},
+        {"a<a href=\"Books.xsl?Title==zzz@validate=yes,1", "a<a href=\"Books.xsl?Title==zzz@validate=yes,1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(validate(c.page), QString(c.expected)) << c.page;

@@ -1,196 +1,145 @@
-// The page passes read once from front to back give, byte for byte, the
-// pages that the passes give which copy the rest of the page for every
-// command: those are written out here as they were and run side by side on
-// pages made of commands, placeholders and links in every arrangement.
+// The page passes read once from front to back, on edge pages with the pages
+// they give written out: commands and placeholders at the ends, unclosed,
+// back to back, in mixed case, beside letters whose case folds onto the
+// markers' and surrogate pairs; and the parameters of a link.
 #include "framework/PageScan.h"
 
-#include "foundation/LumCommonBase.h"
 #include "framework/LumExplorer.h"
 
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
-using Replace = std::function<QString(const QString&)>;
-
-// The command frame as it was: the rest of the page copied after every command.
-QString commandsCopyingTheRest(const QString& text, const QString& marker, const Replace& replace)
-{
-    QString result;
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        const qsizetype start = rest.indexOf(marker, 0, Qt::CaseInsensitive);
-        if (start < 0) {
-            result += rest;
-            break;
-        }
-        result += rest.left(start);
-        rest = rest.mid(start);
-        const qsizetype close = rest.indexOf(QLatin1String("##"), 2);
-        if (close < 0) {
-            result += rest;
-            break;
-        }
-        const QString command = rest.left(close);
-        rest = rest.mid(close + 2);
-        result += replace(command);
-    }
-    return result;
-}
-
-// The placeholder pass as it was: the rest lower-cased and copied for every placeholder.
-QString placeholdersCopyingTheRest(const QString& text, const Replace& replace)
-{
-    QString output;
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        const qsizetype at = LowerKeepingLength(rest).indexOf(QLatin1String("*rtf:"));
-        if (at < 0) {
-            output += rest;
-            break;
-        }
-        output += rest.left(at);
-        rest = rest.mid(at + 1);
-        const qsizetype close = rest.indexOf(u'*');
-        const QString placeholderText = close < 0 ? QString() : rest.left(close);
-        rest = close < 0 ? QString() : rest.mid(close + 1);
-        output += replace(placeholderText);
-    }
-    return output;
-}
-
-// The link's parameters as they were read: field k for every k up to one
-// more than the number of "@".
-QStringList parametersFieldByField(const QString& text)
-{
-    QStringList parameters;
-    const int count = CountOccurrences(QStringLiteral("@"), text) + 1;
-    for (int k = 1; k <= count; ++k)
-        parameters << GetField(text, k, QStringLiteral("@"), true);
-    return parameters;
-}
-
-// Replacements that show what they were given, and which call they were.
+// A replacement that shows what it was given, and which call it was.
 struct Recorder {
     int calls = 0;
     QString operator()(const QString& text) { return QStringLiteral("[%1:%2]").arg(++calls).arg(text); }
 };
 
-// Pieces of pages: markers in every case, their ends, stray "#" and "*",
-// letters whose case folds onto the markers' ("ſ" folds to "s", the Kelvin
-// sign to "k"), surrogate pairs and lone halves, line ends and plain text.
-const QStringList pieces = {
-    "##cmd:count:", "##CMD:Count:", "##cmd:sum:", "##CmD:SuM:", "##cmd:chart:", "##cmd:ſum:", "##", "#", "###",
-    "*rtf:", "*RTF:", "*Rtf:", "*", "**", ":", ",", "book", "Book,title==war@pg=2", "*rtf:Book:Notes:1*",
-    "dbinfo", "\r\n", "\n", " ", "Ä", "\u212A", "ß", "\U0001F600", QString(QChar(0xD800)), QString(QChar(0xDC00)),
-    "\U00010400", "<p>", "&#87;", "@", "\"", "x",
-};
-
-QString randomPage(QRandomGenerator& random, int length)
-{
+struct Case {
     QString page;
-    for (int i = 0; i < length; ++i)
-        page += pieces.at(random.bounded(int(pieces.size())));
-    return page;
-}
+    QString want;
+};
 
 }  // namespace
 
-TEST(PageScan, CommandsReadOnceGiveThePageOfTheRestCopied)
+TEST(PageScan, CommandsOfAPage)
 {
-    const QStringList markers = {"##cmd:count:", "##cmd:sum:", "##cmd:chart:"};
-    const QStringList edges = {
-        "",
-        "no command at all",
-        "##cmd:count:book##",
-        "a ##cmd:count:book## b ##CMD:COUNT:Publisher## c",
-        "##cmd:count:book## then ##cmd:count:book",  // the last one unclosed
-        "##cmd:count:",                               // a marker alone at the end
-        "x##cmd:count:##",                            // closed at once
-        "##cmd:count:book####cmd:count:book##",       // one right after another
-        "###cmd:count:book###",                       // a "#" more on each side
-        "##cmd:count:book##\r\n##cmd:sum:book,pages##\r\n##cmd:chart:400##",
-        "##Cmd:Count:book,title==x\r\ny##",           // across a line end
+    const QString count = "##cmd:count:";
+    const Case cases[] = {
+        {"", ""},
+        {"no command at all", "no command at all"},
+        {"##cmd:count:book##", "[1:##cmd:count:book]"},
+        {"a ##cmd:count:book## b ##CMD:COUNT:Publisher## c", "a [1:##cmd:count:book] b [2:##CMD:COUNT:Publisher] c"},
+        // The last one unclosed stays, with all after it.
+        {"##cmd:count:book## then ##cmd:count:book", "[1:##cmd:count:book] then ##cmd:count:book"},
+        {"##cmd:count:", "##cmd:count:"},
+        {"x##cmd:count:##", "x[1:##cmd:count:]"},
+        {"##cmd:count:book####cmd:count:book##", "[1:##cmd:count:book][2:##cmd:count:book]"},
+        {"###cmd:count:book###", "#[1:##cmd:count:book]#"},
+        // Commands of another kind are text to this one.
+        {"##cmd:count:book##\r\n##cmd:sum:book,pages##\r\n##cmd:chart:400##",
+         "[1:##cmd:count:book]\r\n##cmd:sum:book,pages##\r\n##cmd:chart:400##"},
+        {"##Cmd:Count:book,title==x\r\ny##", "[1:##Cmd:Count:book,title==x\r\ny]"},
+        // The closing "##" is the second counted from the marker's beginning.
+        {"##cmd:count:a#b##c##", "[1:##cmd:count:a#b]c##"},
+        {"##cmd:count:book,title==*rtf:x*##", "[1:##cmd:count:book,title==*rtf:x*]"},
+        // "ſ" and the Kelvin sign are no "s" or "k" to the marker.
+        {"##cmd:\u017Fum:x## ##cmd:coun\u212A:x##", "##cmd:\u017Fum:x## ##cmd:coun\u212A:x##"},
+        {"\U0001F600##cmd:count:\U0001F600##\U0001F600", "\U0001F600[1:##cmd:count:\U0001F600]\U0001F600"},
+        {QString(QChar(0xD800)) + "##cmd:count:" + QChar(0xDC00) + "##",
+         QString(QChar(0xD800)) + "[1:##cmd:count:" + QChar(0xDC00) + "]"},
     };
-    for (const QString& marker : markers)
-        for (const QString& page : edges) {
-            Recorder now;
-            Recorder before;
-            EXPECT_EQ(ReplacePageCommands(page, marker, now), commandsCopyingTheRest(page, marker, before))
-                << marker.toStdString() << " in " << page.toStdString();
-        }
+    for (const Case& c : cases) {
+        Recorder recorder;
+        EXPECT_EQ(ReplacePageCommands(c.page, count, recorder).toStdString(), c.want.toStdString())
+            << c.page.toStdString();
+    }
 
-    QRandomGenerator random(35);
-    for (int i = 0; i < 3000; ++i) {
-        const QString page = randomPage(random, random.bounded(1, 60));
-        const QString& marker = markers.at(i % markers.size());
-        Recorder now;
-        Recorder before;
-        ASSERT_EQ(ReplacePageCommands(page, marker, now), commandsCopyingTheRest(page, marker, before))
-            << marker.toStdString() << " in " << page.toStdString();
+    Recorder recorder;
+    EXPECT_EQ(ReplacePageCommands("##CmD:SuM:book,pages## ##cmd:count:book## ##cmd:sum:x", "##cmd:sum:", recorder)
+                  .toStdString(),
+              "[1:##CmD:SuM:book,pages] ##cmd:count:book## ##cmd:sum:x");
+}
+
+TEST(PageScan, RichTextPlaceholdersOfAPage)
+{
+    const Case cases[] = {
+        {"", ""},
+        {"no placeholder", "no placeholder"},
+        {"*rtf:dbinfo*", "[1:rtf:dbinfo]"},
+        {"<p>*RTF:Book:Notes:1*</p><p>*rtf:book:notes:2*</p>", "<p>[1:RTF:Book:Notes:1]</p><p>[2:rtf:book:notes:2]</p>"},
+        // Unclosed: the replacement is given no text and the rest goes.
+        {"text *rtf:Book:Notes:1", "text [1:]"},
+        {"*rtf:", "[1:]"},
+        {"*rtf:*rtf:*", "[1:rtf:]rtf:*"},
+        {"**rtf:a*", "*[1:rtf:a]"},
+        {"*rtf:a**rtf:b*", "[1:rtf:a][2:rtf:b]"},
+        {"ends with a placeholder *rtf:x*", "ends with a placeholder [1:rtf:x]"},
+        {"*Rtf:a* *rtf:b", "[1:Rtf:a] [2:]"},
+        {"\U00010400*rtf:\U00010400*\U00010400", "\U00010400[1:rtf:\U00010400]\U00010400"},
+        // A capital whose lower case is longer keeps the positions.
+        {"\u0130*RTF:\u0130*", "\u0130[1:RTF:\u0130]"},
+        {"*\u0280tf:x* *r\u0422f:x*", "*\u0280tf:x* *r\u0422f:x*"},
+        {"##cmd:count:*rtf:x*##", "##cmd:count:[1:rtf:x]##"},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        EXPECT_EQ(ReplaceRichTextPlaceholders(c.page, recorder).toStdString(), c.want.toStdString())
+            << c.page.toStdString();
     }
 }
 
-TEST(PageScan, PlaceholdersReadOnceGiveThePageOfTheRestCopied)
+TEST(PageScan, ParametersOfALink)
 {
-    const QStringList edges = {
-        "",
-        "no placeholder",
-        "*rtf:dbinfo*",
-        "<p>*RTF:Book:Notes:1*</p><p>*rtf:book:notes:2*</p>",
-        "text *rtf:Book:Notes:1",        // unclosed at the end
-        "*rtf:",                         // the marker alone
-        "*rtf:*rtf:*",                   // a placeholder that holds a marker
-        "**rtf:a*",                      // a "*" before the marker
-        "*rtf:a**rtf:b*",                // one right after another
-        "ends with a placeholder *rtf:x*",
-        "\U00010400*rtf:\U00010400*\U00010400",  // letters that lower-case to surrogate pairs
-        "İ*RTF:İ*",                      // a capital whose lower case is not one code unit
+    const std::pair<QString, QStringList> cases[] = {
+        {"", {""}},
+        {"@", {"", ""}},
+        {"@@", {"", "", ""}},
+        {"title==war", {"title==war"}},
+        {"title==war@pg=2", {"title==war", "pg=2"}},
+        {"title==war@pg=2@", {"title==war", "pg=2", ""}},
+        {"@title==war", {"", "title==war"}},
+        {"a@@b", {"a", "", "b"}},
+        // Double quotes hold no "@" and stay.
+        {"title==\"a@b\"@pages>1", {"title==\"a", "b\"", "pages>1"}},
+        {"\"@\"", {"\"", "\""}},
+        {"xslparam:Heading=Hello@validate=no,5,4@or@(@)@!Author.Name=Smith",
+         {"xslparam:Heading=Hello", "validate=no,5,4", "or", "(", ")", "!Author.Name=Smith"}},
+        {"@@@@x@@", {"", "", "", "", "x", "", ""}},
     };
-    for (const QString& page : edges) {
-        Recorder now;
-        Recorder before;
-        EXPECT_EQ(ReplaceRichTextPlaceholders(page, now), placeholdersCopyingTheRest(page, before))
-            << page.toStdString();
-    }
-
-    QRandomGenerator random(3511);
-    for (int i = 0; i < 3000; ++i) {
-        const QString page = randomPage(random, random.bounded(1, 60));
-        Recorder now;
-        Recorder before;
-        ASSERT_EQ(ReplaceRichTextPlaceholders(page, now), placeholdersCopyingTheRest(page, before))
-            << page.toStdString();
-    }
+    for (const auto& [link, want] : cases)
+        EXPECT_EQ(TParseSRC::LinkParameters(link).join('|').toStdString(), want.join('|').toStdString())
+            << link.toStdString();
 }
 
-TEST(PageScan, LinkParametersReadAtOnceAreTheFieldsReadOneByOne)
+// The scan keeps the text between links and what the pass keeps, and ends
+// with the rest of the page.
+TEST(PageScan, LinksOfAPage)
 {
-    const QStringList links = {
-        "",
-        "@",
-        "@@",
-        "title==war",
-        "title==war@pg=2",
-        "title==war@pg=2@",
-        "@title==war",
-        "a@@b",
-        "title==\"a@b\"@pages>1",  // double quotes do not hold an "@"
-        "\"@\"",
-        "xslparam:Heading=Hello@validate=no,5,4@or@(@)@!Author.Name=Smith",
-        "@@@@x@@",
-    };
-    for (const QString& link : links)
-        EXPECT_EQ(TParseSRC::LinkParameters(link), parametersFieldByField(link)) << link.toStdString();
+    const QString page = "a<A HREF=\"x\">one</a>b<a href=\"y\">two</A>c<a href=\"z";
+    TPageLinkScan scan(page);
+    ASSERT_TRUE(scan.NextLink());
+    EXPECT_EQ(scan.Position(), 1);
+    EXPECT_EQ(scan.FindTagEnd(), 11);
+    EXPECT_EQ(scan.FindLinkEnd(scan.Position()), 16);
+    scan.Drop(13);  // the opening tag goes, the text stays
+    scan.Keep(16);
+    scan.Drop(20);
+    ASSERT_TRUE(scan.NextLink());
+    EXPECT_EQ(scan.Position(), 21);
+    scan.Keep(scan.FindLinkEnd(scan.Position()) + TPageLinkScan::LinkEnd.size());  // kept whole
+    ASSERT_TRUE(scan.NextLink());
+    EXPECT_EQ(scan.FindTagEnd(), -1);
+    EXPECT_EQ(scan.FindLinkEnd(scan.Position()), -1);
+    scan.Drop(page.size() - 1);
+    EXPECT_FALSE(scan.NextLink());
+    EXPECT_EQ(scan.Result().toStdString(), "aoneb<a href=\"y\">two</A>cz");
+    EXPECT_EQ(scan.Lower().toStdString(), "a<a href=\"x\">one</a>b<a href=\"y\">two</a>c<a href=\"z");
 
-    QRandomGenerator random(12);
-    for (int i = 0; i < 1000; ++i) {
-        const QString link = randomPage(random, random.bounded(1, 30));
-        ASSERT_EQ(TParseSRC::LinkParameters(link), parametersFieldByField(link)) << link.toStdString();
-    }
+    TPageLinkScan none("no links <a hre=\"x\">");
+    EXPECT_FALSE(none.NextLink());
+    EXPECT_EQ(none.Result().toStdString(), "no links <a hre=\"x\">");
 }

@@ -231,6 +231,40 @@ TEST_F(HelpersTest, CriteriaPlaceholdersOfATitle)
     EXPECT_EQ(S(helper->ReplaceCriteriaPlaceholders("Plain\ttitle", criteria)), "Plain\ttitle");
 }
 
+// Twelve conditions, so that "|filter1|" and "|filter12|" both stand; the
+// title is read from front to back, and what a value puts in is not read again.
+TEST_F(HelpersTest, CriteriaPlaceholdersAmongOthers)
+{
+    TSearchCriteria criteria;
+    for (int n = 1; n <= 12; ++n) {
+        TSearchItem& item = criteria.Add();
+        item.SetOperator(n == 3 ? soContains : soEqual);
+        item.SetValue1(Variant(n == 3 ? QString() : n == 4 ? QStringLiteral("|filter5|") : QString("v%1").arg(n)));
+        if (n == 6)
+            item.SetValue1(Variant("a\tb\bc"));
+    }
+    const QString is = SearchOperatorName(soEqual).toLower();
+    struct Case {
+        QString title;
+        QString want;
+    };
+    const Case cases[] = {
+        {"|filter1| |filter12| |filter13| |filter0| |filter01| |filter| |filter-1|",
+         "v1 v12 |filter13| |filter0| |filter01| |filter| |filter-1|"},
+        {"|filter1|filter2| ||filter2|| |operator1||filter1|", "v1filter2| |v2| " + is + "v1"},
+        {"|operator3| |filter3| |Filter1| |FILTER1| |filter1 |filter1", " * |Filter1| |FILTER1| |filter1 |filter1"},
+        {"|filter6|\t|filter2|", "abcv2"},
+        {"|filter99999999999999999999| |filter2|", "|filter99999999999999999999| v2"},
+        // A value is put in as it is, even one that looks like a placeholder.
+        {"|filter4| |filter5|", "|filter5| v5"},
+        // Two placeholders that share a "|": the first, reading from the left, takes it.
+        {"|filter2|filter1| |filter1|operator1|", "v2filter1| v1operator1|"},
+        {"|filter12|", "v12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(helper->ReplaceCriteriaPlaceholders(c.title, criteria)), S(c.want)) << S(c.title);
+}
+
 TEST_F(HelpersTest, TablesAndFieldsByName)
 {
     EXPECT_EQ(query->FindTableByName("BOOK", false, false), book);
@@ -288,6 +322,41 @@ TEST_F(HelpersTest, OrderLists)
     EXPECT_EQ(S(query->QueryTexts[0]), "kept");
     query->SetActive(false);
     EXPECT_TRUE(query->QueryTexts[0].isEmpty());
+}
+
+// Every item of a list, the quotes that hold commas, and the empty items that
+// the commas count, each with the order it gives.
+TEST_F(HelpersTest, OrderListItems)
+{
+    TLumXSLParser header;
+    header.SetTableName("Book");
+    query->TemplateHeader = &header;
+    struct Case {
+        QString text;
+        QString want;  // each sort field as table.field, "-d" when descending
+    };
+    const Case cases[] = {
+        {"", ""},
+        {",", ""},
+        {"Title,,Notes,", "Book.Title Book.Notes"},
+        {",Title-D", "Book.Title-d"},
+        {"\"Title\",\"Notes-d\"", "Book.Title Book.Notes-d"},
+        {"\"Title,Notes\",Year", "Book.PublishDate"},  // the quoted comma counts an item more
+        {"\"Title,Notes\",Year,Notes", "Book.PublishDate Book.Notes"},
+        {"Title\"-d,Notes", ""},  // an unclosed quote holds the rest
+        {"Person.Name-d , Title ,-d,Book.", "Person.Name-d Book.Title"},
+        {"Title,Title,Title-d", "Book.Title Book.Title Book.Title-d"},
+    };
+    for (const Case& c : cases) {
+        TSortOrder order;
+        query->ParseOrderByList(order, c.text);
+        QStringList fields;
+        for (int i = 0; i < order.Fields().Count(); ++i) {
+            const TSortField& field = order.Fields().Items(i);
+            fields << field.TableName + "." + field.FieldName + (field.Descending ? "-d" : "");
+        }
+        EXPECT_EQ(S(fields.join(' ')), S(c.want)) << S(c.text);
+    }
 }
 
 TEST_F(HelpersTest, TemplateFolder)
