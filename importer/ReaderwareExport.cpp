@@ -96,8 +96,9 @@ TReaderwareAuthor TurnedPerson(const QString& written)
     }
     const QString after =
         (title.isEmpty() ? QString() : ", " + title) + (noted.Notes.isEmpty() ? QString() : " " + noted.Notes);
-    return {Joined({given, surname, suffix}) + after,
-            Joined({surname, Joined({given, suffix})}, QStringLiteral(", ")) + after};
+    // Trimmed again for a name of nothing but a note (", (ed.)").
+    return {Trim(Joined({given, surname, suffix}) + after),
+            Trim(Joined({surname, Joined({given, suffix})}, QStringLiteral(", ")) + after)};
 }
 
 // A person written as the name is said ("Tim Grey", "Plato"): the name as

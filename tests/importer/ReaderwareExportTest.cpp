@@ -273,6 +273,7 @@ TEST(ReaderwareExport, AuthorsOfEitherKindOfFile)
         {"Smith, John [Jones & Co]; Brown, Bob",
          {{"John Smith [Jones & Co]", "Smith, John [Jones & Co]"}, {"Bob Brown", "Brown, Bob"}}},
         {"Smith, (ed.)", {{"Smith (ed.)", "Smith (ed.)"}}},
+        {", (ed.)", {{"(ed.)", "(ed.)"}}},
         {"(Anonymous)", {{"(Anonymous)", "(Anonymous)"}}},
         // A bracket never closed is no note.
         {"Smith, John (ed.; Brown, Bob", {{"John (ed. Smith", "Smith, John (ed."}, {"Bob Brown", "Brown, Bob"}}},
