@@ -3,16 +3,14 @@
 // authors and publication date come out well formed. Every person has a name
 // exactly when it has a sort key, both trimmed; a date is a year, a year and
 // month, or a whole date that exists.
+#include "fuzz/InputFile.h"
 #include "importer/ReaderwareExport.h"
 #include "importer/TextExport.h"
 
 #include <QDate>
-#include <QFile>
-#include <QTemporaryFile>
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -38,22 +36,9 @@ bool WellFormedDate(const QString& date)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::unique_ptr<QTemporaryFile> file = [] {
-        auto f = std::make_unique<QTemporaryFile>();
-        if (!f->open())
-            std::abort();
-        f->close();
-        return f;
-    }();
-    QFile out(file->fileName());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || out.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-        std::abort();
-    out.close();
-
     TReaderwareExport source;
     try {
-        source = ReadReaderwareExport(file->fileName());
+        source = ReadReaderwareExport(WriteInputFile(data, size));
     } catch (const ENotAnExport&) {
         return 0;
     } catch (const EUnreadLayout&) {
