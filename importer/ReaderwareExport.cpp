@@ -65,7 +65,7 @@ bool IsNameSuffix(const QString& word)
     return suffixes.contains(word);
 }
 
-// Words joined by one blank each, the empty ones left out.
+// The texts joined by the separator, the empty ones left out.
 QString Joined(const QStringList& words, const QString& separator = QStringLiteral(" "))
 {
     QStringList kept;
