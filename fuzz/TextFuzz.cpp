@@ -1,25 +1,14 @@
 // The text-file rule on any bytes: decoding the whole buffer and reading the
 // same bytes as a file line by line give the same lines, well-formed UTF-8 is
 // read as UTF-8 exactly, and neither road crashes.
+#include "fuzz/InputFile.h"
 #include "platform/rtl/AnsiCodec.h"
-
-#include <QFile>
-#include <QTemporaryFile>
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::unique_ptr<QTemporaryFile> file = [] {
-        auto f = std::make_unique<QTemporaryFile>();
-        if (!f->open())
-            std::abort();
-        f->close();
-        return f;
-    }();
-
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString text = decodeTextFileBytes(bytes);
 
@@ -27,11 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!bom && isValidUtf8(bytes) && text != QString::fromUtf8(bytes))
         std::abort();
 
-    QFile out(file->fileName());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        std::abort();
-    out.close();
-    if (readTextFileLines(file->fileName()) != textToLines(text))
+    if (readTextFileLines(WriteInputFile(data, size)) != textToLines(text))
         std::abort();
     return 0;
 }

@@ -21,10 +21,12 @@ struct TReaderwareExport {
 };
 
 // Reads the whole file (ReadTextExport). Raises EFOpenError when the file
-// cannot be read. When its header names the ISBN in another column than the
-// third, it raises EUnreadLayout for a header that names its columns as the
-// program does (the user chose the columns: "ISBN","AUTHOR","TITLE",...) and
-// ENotAnExport otherwise (a LibraryThing export names it in the seventh).
+// cannot be read. A file that holds text but whose first line is not a header
+// of at least the three columns up to the ISBN raises ENotAnExport (a tagged
+// text, an XML file). When its header names the ISBN in another column than
+// the third, it raises EUnreadLayout for a header that names its columns as
+// the program does (the user chose the columns: "ISBN","AUTHOR","TITLE",...)
+// and ENotAnExport otherwise (a LibraryThing export names it in the seventh).
 TReaderwareExport ReadReaderwareExport(const QString& path);
 
 // "\t" when any line holds a TAB, else ",".
@@ -47,7 +49,8 @@ private:
 // directly after or else before that word adds the day, in either kind of
 // file: "March 5, 2001", "2 August, 2001", "1. Januar 2004" and "Mar 8 2007"
 // are read whole, "March, 1994" as 199403, "23/05/2008" and "Spring 2001" as
-// their year. Nothing without a four-digit year ("n.d.").
+// their year. A day that its month does not have in that year is left out
+// ("31 February 1999" is 199902). Nothing without a four-digit year ("n.d.").
 std::optional<QString> ReaderwarePublishDate(const QString& field);
 
 // Registration date "yyyy-mm-dd" as "yyyymmdd", kept only when all digits.
@@ -67,7 +70,7 @@ QString ReaderwareNotes(const QString& field);
 
 struct TReaderwareAuthor {
     QString Name;     // the Person row's key
-    QString SortKey;  // '' lets the lookup make the name sort key
+    QString SortKey;  // surname first, trimmed
 };
 
 struct TReaderwareAuthors {
@@ -75,14 +78,24 @@ struct TReaderwareAuthors {
     QString AuthorSort;
 };
 
-// One person for each part of the field between ";" and between " & ", in
-// either kind of file; text inside a closed note in brackets never separates
-// ("Smith, John (ed.; trans.)"). Each person's name is the part trimmed, with
-// "Smith, John" turned into John Smith and a note after the name kept after
-// it: "Ackerman, Lucy (ed.)" is Lucy Ackerman (ed.). In a comma file every
-// person gets the name sort key and AuthorSort is the field unchanged; in a
-// TAB file each person's text, untrimmed, is its own sort key, and AuthorSort
-// is the ";"-parts joined unchanged.
+// The persons of an author field, alike in either kind of file. The field
+// splits at ";"; a part with a comma outside its notes splits again at " & ",
+// and at " and " or a bare "&" only between names written surname first
+// ("Barbazette, Leslie and Stork, Christina", not "Smith, Elder and Co.").
+// A part without such a comma is one person as written ("Furniture &
+// Cabinetmaking Magazine"). Text inside a closed note in brackets never
+// separates ("Smith, John (ed.; trans.)"). Given names after " & " share the
+// surname of a part that begins with its only surname-first name: "Gies,
+// Frances & Joseph" is Frances Gies and Joseph Gies, "Rey, Margret & H. A."
+// gives H. A. Rey, while "Canfield, Jon & Tim Grey" gives Tim Grey.
+//
+// Each person's name is turned given names first, a suffix and what follows
+// a second comma kept after the surname and a note after everything:
+// "Strunk, William Jr." is William Strunk Jr., "D'Adamo, Peter J., Dr." is
+// Peter J. D'Adamo, Dr., "Ackerman, Lucy (ed.)" is Lucy Ackerman (ed.). Its
+// sort key is surname first whichever way it was written, the note last:
+// "Ackerman, Lucy (ed.)", "Grey, Tim". In a comma file AuthorSort is the
+// field unchanged; in a TAB file the ";"-parts joined unchanged.
 TReaderwareAuthors ReaderwareAuthors(const QString& field, const QString& delimiter);
 
 // The keywords of a field: split at the file's delimiter, so only a quoted

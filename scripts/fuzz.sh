@@ -11,6 +11,11 @@
 #       ASan and UBSan: the text-file rule's whole-file and line-by-line
 #       readings of any bytes agree (build-fuzz-text/), seeded with the text
 #       exports among the test fixtures
+#   bash scripts/fuzz.sh readerware [SECONDS] [LIBFUZZER OPTION]...
+#       ASan and UBSan: a Readerware export of any bytes is refused with the
+#       import's own error or read into well-formed persons and dates
+#       (build-fuzz-readerware/), seeded with the Readerware fixtures and
+#       example
 #   bash scripts/fuzz.sh path [SECONDS] [LIBFUZZER OPTION]...
 #       ASan and UBSan: a cover path found lies inside the source folder, the
 #       same with the folders looked up before or not, and what is read of it
@@ -26,7 +31,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: bash scripts/fuzz.sh cover|perturb|text|path [SECONDS] [LIBFUZZER OPTION]..." >&2; exit 2; }
+usage() { echo "usage: bash scripts/fuzz.sh cover|perturb|text|readerware|path [SECONDS] [LIBFUZZER OPTION]..." >&2; exit 2; }
 [ $# -ge 1 ] || usage
 harness=$1
 shift
@@ -40,6 +45,7 @@ case "$harness" in
   # M_PERTURB acts on glibc's malloc only, which ASan replaces.
   perturb) build=build-fuzz-perturb; sanitizers=undefined ;;
   text) build=build-fuzz-text; sanitizers=address,undefined ;;
+  readerware) build=build-fuzz-readerware; sanitizers=address,undefined ;;
   path) build=build-fuzz-path; sanitizers=address,undefined ;;
   *) usage ;;
 esac
@@ -66,6 +72,13 @@ if [ "$harness" = text ]; then
     cp "$fixture" "$seeds/${name//\//-}"
   done < <(find tests/fixtures \( -name '*.csv' -o -name '*.tab' -o -name '*.txt' -o -name '*.tsv' \
     -o -name '*.json' -o -name '*.xml' \) -print0)
+elif [ "$harness" = readerware ]; then
+  rm -rf "$seeds"
+  mkdir -p "$seeds"
+  for export in tests/fixtures/readerware/* examples/readerware/books.csv; do
+    name=${export#*/}
+    cp "$export" "$seeds/${name//\//-}"
+  done
 elif [ "$harness" = path ]; then
   rm -rf "$seeds"
   mkdir -p "$seeds"

@@ -103,7 +103,7 @@ protected:
 // Books with long notes, far more than the disk has room for.
 QByteArray BooksWithLongNotes(int count)
 {
-    QByteArray csv = "Title,Author\r\n";
+    QByteArray csv = "Title,Author,ISBN\r\n";
     for (int i = 1; i <= count; ++i)
         csv += "Book " + QByteArray::number(i) + QByteArray(17, ',') + QByteArray(20000, char('a' + i % 26)) + "\r\n";
     return csv;
@@ -115,7 +115,7 @@ const char* kWrittenTables[] = {"Book", "BookCustom", "AuthorBookLink", "Keyword
 
 TEST_P(FullDiskForm, TheImportsErrorIsShownAndStartWorksAgainOnceThereIsRoom)
 {
-    Start(WriteSource("Title,Author\r\nEarlier book,\"Le Guin, Ursula\"\r\n", "earlier.csv"));
+    Start(WriteSource("Title,Author,ISBN\r\nEarlier book,\"Le Guin, Ursula\"\r\n", "earlier.csv"));
     ASSERT_EQ(boxes.last().text, kSuccess);
     Close();
     const std::vector<Rows> before = WholeCatalogue(disk->CataloguePath(), kWrittenTables);

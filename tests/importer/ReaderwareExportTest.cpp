@@ -97,6 +97,16 @@ TEST(ReaderwareExport, PublicationDate)
         {"c1990", "1990"},
         {"March 5", std::nullopt},
         {"12345", std::nullopt},
+        // A day its month does not have in that year is left out.
+        {"31 February 1999", "199902"},
+        {"April 31, 2001", "200104"},
+        {"February 29, 2001", "200102"},
+        {"29 February 1900", "190002"},
+        {"29 February 2000", "20000229"},
+        {"29 Feb 2004", "20040229"},
+        {"February 28, 2001", "20010228"},
+        {"April 30, 2001", "20010430"},
+        {"31 December 1999", "19991231"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReaderwarePublishDate(c.field), c.want) << c.field.toStdString();
@@ -151,12 +161,23 @@ TEST(ReaderwareExport, ValueReadsUnderEveryLocale)
         {"12,-", 12},
         {"1,234", 1234},
         {"1,234,567", 1234567},
-        {"12,50 2", 12502},
     };
     for (QChar separator : {QChar(u'.'), QChar(u',')}) {
         LocaleSeparator locale(separator);
         for (const Case& c : cases)
             EXPECT_DOUBLE_EQ(ReaderwareValue(c.field), c.want) << c.field.toStdString() << " sep " << separator.toLatin1();
+    }
+}
+
+// A known limit: a value whose digits stand in more runs than one number
+// writes ("12,50 2") has no reading that is surely right. A comma followed by
+// a digit after its decimals is no decimal comma, so every digit is kept and
+// joined, as in any value that is not a price with a decimal comma.
+TEST(ReaderwareExport, ValueWithDigitsAfterItsDecimalsJoinsThemAsAKnownLimit)
+{
+    for (QChar separator : {QChar(u'.'), QChar(u',')}) {
+        LocaleSeparator locale(separator);
+        EXPECT_DOUBLE_EQ(ReaderwareValue("12,50 2"), 12502);
     }
 }
 
@@ -167,96 +188,130 @@ TEST(ReaderwareExport, NotesTurnNewlineMarksIntoLineBreaks)
     EXPECT_EQ(ReaderwareNotes(""), "");
 }
 
-// A comma file's field: one person for each part between ";" and " & ",
-// each trimmed and turned, a note in brackets kept whole after the name.
-// Every one gets the name sort key, and the field is the AuthorSort unchanged.
-TEST(ReaderwareExport, AuthorsOfACommaFile)
-{
-    struct Case {
-        QString field;
-        QStringList names;
-    } cases[] = {
-        {"Smith, John", {"John Smith"}},
-        {"Plato", {"Plato"}},
-        {" Plato ", {"Plato"}},
-        {"", {""}},
-        {"Johnson, Kim \"Howard\"", {"Kim \"Howard\" Johnson"}},
-        {"Sartre, Jean-Paul; Beauvoir, Simone de", {"Jean-Paul Sartre", "Simone de Beauvoir"}},
-        {"Abelson, Harold; Sussman, Gerald Jay; Sussman, Julie",
-         {"Harold Abelson", "Gerald Jay Sussman", "Julie Sussman"}},
-        {" Plato ;Homer", {"Plato", "Homer"}},
-        {"Plato;", {"Plato", ""}},
-        // Persons joined with " & ".
-        {"Adkins, Roy & Adkins, Lesley", {"Roy Adkins", "Lesley Adkins"}},
-        {"Allen, Pam & Budd, Ann", {"Pam Allen", "Ann Budd"}},
-        {"Smith, John & Jones, Ann; Brown, Bob", {"John Smith", "Ann Jones", "Bob Brown"}},
-        {"Smith, John&Jones, Ann", {"John&Jones, Ann Smith"}},
-        // A role or other note after the name.
-        {"Ackerman, Lucy (ed.)", {"Lucy Ackerman (ed.)"}},
-        {"Hatto, A. T. (Translator)", {"A. T. Hatto (Translator)"}},
-        {"de Tocqueville, Alexis (translater: Richard D. Heffner)",
-         {"Alexis de Tocqueville (translater: Richard D. Heffner)"}},
-        {"Lucy Ackerman (ed.)", {"Lucy Ackerman (ed.)"}},
-        {"Smith, John (ed.) [pseud.] ", {"John Smith (ed.) [pseud.]"}},
-        {"Smith (ed., trans.)", {"Smith (ed., trans.)"}},
-        {"Smith, John (ed.; trans.)", {"John Smith (ed.; trans.)"}},
-        {"Smith, John [Jones & Co]; Brown, Bob", {"John Smith [Jones & Co]", "Bob Brown"}},
-        {"Smith, John (Jack) Jr", {"John (Jack) Jr Smith"}},
-        {"Smith, John (ed.; Brown, Bob", {"John (ed. Smith", "Bob Brown"}},  // never closed
-        {"Smith, (ed.)", {"Smith (ed.)"}},
-        {"(Anonymous)", {"(Anonymous)"}},
-        // What follows "; " is trimmed, with or without a comma.
-        {"Smith, John; Sebastien Japrisot", {"John Smith", "Sebastien Japrisot"}},
-        {"Smith, John; et al", {"John Smith", "et al"}},
-    };
-    for (const Case& c : cases) {
-        const TReaderwareAuthors a = ReaderwareAuthors(c.field, kComma);
-        QStringList names;
-        for (const TReaderwareAuthor& person : a.Persons) {
-            names.append(person.Name);
-            EXPECT_EQ(person.SortKey, "") << c.field.toStdString();
-        }
-        EXPECT_EQ(names, c.names) << c.field.toStdString();
-        EXPECT_EQ(a.AuthorSort, c.field);
-    }
-}
-
-// A TAB file's field splits as a comma file's does; each person's text,
-// untrimmed, is its sort key, and the parts between ";" joined unchanged are
-// the AuthorSort.
-TEST(ReaderwareExport, AuthorsOfATabFile)
+// Who the persons of a field are, and how each sorts: alike in a comma and a
+// TAB file. Names are turned given names first with any note after them;
+// every key is surname first and trimmed, the note last.
+TEST(ReaderwareExport, AuthorsOfEitherKindOfFile)
 {
     using Persons = QList<std::pair<QString, QString>>;  // name, sort key
     struct Case {
         QString field;
         Persons persons;
-        QString authorSort;
     } cases[] = {
+        {"Smith, John", {{"John Smith", "Smith, John"}}},
+        {"Plato", {{"Plato", "Plato"}}},
+        {" Plato ", {{"Plato", "Plato"}}},
+        {"", {{"", ""}}},
+        {"Johnson, Kim \"Howard\"", {{"Kim \"Howard\" Johnson", "Johnson, Kim \"Howard\""}}},
         {"Sartre, Jean-Paul; Beauvoir, Simone de",
-         {{"Jean-Paul Sartre", "Sartre, Jean-Paul"}, {"Simone de Beauvoir", " Beauvoir, Simone de"}},
+         {{"Jean-Paul Sartre", "Sartre, Jean-Paul"}, {"Simone de Beauvoir", "Beauvoir, Simone de"}}},
+        {"Abelson, Harold; Sussman, Gerald Jay; Sussman, Julie",
+         {{"Harold Abelson", "Abelson, Harold"},
+          {"Gerald Jay Sussman", "Sussman, Gerald Jay"},
+          {"Julie Sussman", "Sussman, Julie"}}},
+        {" Plato ;Homer", {{"Plato", "Plato"}, {"Homer", "Homer"}}},
+        {"Plato;", {{"Plato", "Plato"}, {"", ""}}},
+        // What follows "; " is trimmed, and sorts surname first whichever way it is written.
+        {"Smith, John; Sebastien Japrisot", {{"John Smith", "Smith, John"}, {"Sebastien Japrisot", "Japrisot, Sebastien"}}},
+        {"Smith, John; et al", {{"John Smith", "Smith, John"}, {"et al", "al, et"}}},  // known limit, below
+        // Persons joined with " & ", each written whole.
+        {"Adkins, Roy & Adkins, Lesley", {{"Roy Adkins", "Adkins, Roy"}, {"Lesley Adkins", "Adkins, Lesley"}}},
+        {"Allen, Pam & Budd, Ann", {{"Pam Allen", "Allen, Pam"}, {"Ann Budd", "Budd, Ann"}}},
+        {"Smith, John & Jones, Ann; Brown, Bob",
+         {{"John Smith", "Smith, John"}, {"Ann Jones", "Jones, Ann"}, {"Bob Brown", "Brown, Bob"}}},
+        {"Canfield, Jon & Tim Grey", {{"Jon Canfield", "Canfield, Jon"}, {"Tim Grey", "Grey, Tim"}}},
+        // Given names after " & " that share the surname before them.
+        {"Gies, Frances & Joseph", {{"Frances Gies", "Gies, Frances"}, {"Joseph Gies", "Gies, Joseph"}}},
+        {"Elkins, Charlotte & Aaron", {{"Charlotte Elkins", "Elkins, Charlotte"}, {"Aaron Elkins", "Elkins, Aaron"}}},
+        {"Rey, Margret & H. A.", {{"Margret Rey", "Rey, Margret"}, {"H. A. Rey", "Rey, H. A."}}},
+        {"Taylor, Irene & Alan (Editor)",
+         {{"Irene Taylor", "Taylor, Irene"}, {"Alan Taylor (Editor)", "Taylor, Alan (Editor)"}}},
+        {"Smith, John & Co.", {{"John Smith", "Smith, John"}, {"Co.", "Co."}}},
+        // With more than one surname-first name, a lone name after " & " is a
+        // person of one name (a cartoonist who signs "Rico").
+        {"Francis, S & Dugmore, H & Rico",
+         {{"S Francis", "Francis, S"}, {"H Dugmore", "Dugmore, H"}, {"Rico", "Rico"}}},
+        // No comma outside the notes: one person, not split at " & ". Known
+        // limit: such a name sorts by its last word, as the shared name rule
+        // sorts a person ("Magazine, ...", "al, et"), firm or not.
+        {"Furniture & Cabinetmaking Magazine",
+         {{"Furniture & Cabinetmaking Magazine", "Magazine, Furniture & Cabinetmaking"}}},
+        {"Editors of Analog & Isaac Asimov's Science Fiction",
+         {{"Editors of Analog & Isaac Asimov's Science Fiction", "Fiction, Editors of Analog & Isaac Asimov's Science"}}},
+        {"Smith, John; Furniture & Cabinetmaking Magazine",
+         {{"John Smith", "Smith, John"},
+          {"Furniture & Cabinetmaking Magazine", "Magazine, Furniture & Cabinetmaking"}}},
+        {"Smith (ed. & trans.)", {{"Smith (ed. & trans.)", "Smith (ed. & trans.)"}}},
+        // " and ", or "&" without blanks, joins two persons only between two surname-first names.
+        {"Barbazette, Leslie and Stork, Christina",
+         {{"Leslie Barbazette", "Barbazette, Leslie"}, {"Christina Stork", "Stork, Christina"}}},
+        {"Smith, John&Jones, Ann", {{"John Smith", "Smith, John"}, {"Ann Jones", "Jones, Ann"}}},
+        // Known limit: a firm written "Name, Name and Co." stays one person
+        // but is turned as a person's name is; nothing in the field says it
+        // is a firm.
+        {"Smith, Elder and Co.", {{"Elder and Co. Smith", "Smith, Elder and Co."}}},
+        // A suffix, and text after a second comma, stay after the name.
+        {"Strunk, William Jr.", {{"William Strunk Jr.", "Strunk, William Jr."}}},
+        {"William Strunk Jr.", {{"William Strunk Jr.", "Strunk, William Jr."}}},
+        {"D'Adamo, Peter J., Dr.", {{"Peter J. D'Adamo, Dr.", "D'Adamo, Peter J., Dr."}}},
+        {"D'Avila-Latourrette, Victor-Antoine, Brother",
+         {{"Victor-Antoine D'Avila-Latourrette, Brother", "D'Avila-Latourrette, Victor-Antoine, Brother"}}},
+        {"Smith, John (Jack) Jr", {{"John (Jack) Smith Jr", "Smith, John (Jack) Jr"}}},
+        // A role or other note after the name: kept whole, after the name and after the key.
+        {"Ackerman, Lucy (ed.)", {{"Lucy Ackerman (ed.)", "Ackerman, Lucy (ed.)"}}},
+        {"Allen, Pam (Foreword)", {{"Pam Allen (Foreword)", "Allen, Pam (Foreword)"}}},
+        {"Hatto, A. T. (Translator)", {{"A. T. Hatto (Translator)", "Hatto, A. T. (Translator)"}}},
+        {"de Tocqueville, Alexis (translater: Richard D. Heffner)",
+         {{"Alexis de Tocqueville (translater: Richard D. Heffner)",
+           "de Tocqueville, Alexis (translater: Richard D. Heffner)"}}},
+        {"Doyle, Roddy (et al)", {{"Roddy Doyle (et al)", "Doyle, Roddy (et al)"}}},
+        {"Pargeter, Edith (aka Ellis Peters)", {{"Edith Pargeter (aka Ellis Peters)", "Pargeter, Edith (aka Ellis Peters)"}}},
+        {"Lucy Ackerman (ed.)", {{"Lucy Ackerman (ed.)", "Ackerman, Lucy (ed.)"}}},
+        {"Smith, John (ed.) [pseud.] ", {{"John Smith (ed.) [pseud.]", "Smith, John (ed.) [pseud.]"}}},
+        {"Smith (ed., trans.)", {{"Smith (ed., trans.)", "Smith (ed., trans.)"}}},
+        {"Smith, John (ed.; trans.)", {{"John Smith (ed.; trans.)", "Smith, John (ed.; trans.)"}}},
+        {"Smith, John [Jones & Co]; Brown, Bob",
+         {{"John Smith [Jones & Co]", "Smith, John [Jones & Co]"}, {"Bob Brown", "Brown, Bob"}}},
+        {"Smith, (ed.)", {{"Smith (ed.)", "Smith (ed.)"}}},
+        {", (ed.)", {{"(ed.)", "(ed.)"}}},
+        {"(Anonymous)", {{"(Anonymous)", "(Anonymous)"}}},
+        // A bracket never closed is no note.
+        {"Smith, John (ed.; Brown, Bob", {{"John (ed. Smith", "Smith, John (ed."}, {"Bob Brown", "Brown, Bob"}}},
+    };
+    for (const QString& delimiter : {kComma, kTab}) {
+        for (const Case& c : cases) {
+            QStringList got;
+            for (const TReaderwareAuthor& person : ReaderwareAuthors(c.field, delimiter).Persons)
+                got.append(person.Name + " | " + person.SortKey);
+            QStringList want;
+            for (const auto& [name, key] : c.persons)
+                want.append(name + " | " + key);
+            EXPECT_EQ(got.join("; ").toStdString(), want.join("; ").toStdString())
+                << c.field.toStdString() << (delimiter == kTab ? " (TAB)" : " (comma)");
+        }
+    }
+}
+
+// AuthorSort: a comma file's field unchanged; a TAB file's parts between ";"
+// joined unchanged.
+TEST(ReaderwareExport, AuthorSortOfEachKindOfFile)
+{
+    struct Case {
+        QString field;
+        QString comma;
+        QString tab;
+    } cases[] = {
+        {"Sartre, Jean-Paul; Beauvoir, Simone de", "Sartre, Jean-Paul; Beauvoir, Simone de",
          "Sartre, Jean-Paul Beauvoir, Simone de"},
-        {"", {{"", ""}}, ""},
-        {"Plato;", {{"Plato", "Plato"}, {"", ""}}, "Plato"},
-        {"Smith, John; Sebastien Japrisot",
-         {{"John Smith", "Smith, John"}, {"Sebastien Japrisot", " Sebastien Japrisot"}},
-         "Smith, John Sebastien Japrisot"},
-        {"Smith, John; et al", {{"John Smith", "Smith, John"}, {"et al", " et al"}}, "Smith, John et al"},
-        {"Adkins, Roy & Adkins, Lesley",
-         {{"Roy Adkins", "Adkins, Roy"}, {"Lesley Adkins", "Adkins, Lesley"}},
-         "Adkins, Roy & Adkins, Lesley"},
-        {"Hatto, A. T. (Translator)", {{"A. T. Hatto (Translator)", "Hatto, A. T. (Translator)"}},
-         "Hatto, A. T. (Translator)"},
-        {"Smith, John (ed.; trans.); Brown, Bob",
-         {{"John Smith (ed.; trans.)", "Smith, John (ed.; trans.)"}, {"Bob Brown", " Brown, Bob"}},
+        {"", "", ""},
+        {"Plato;", "Plato;", "Plato"},
+        {"Adkins, Roy & Adkins, Lesley", "Adkins, Roy & Adkins, Lesley", "Adkins, Roy & Adkins, Lesley"},
+        {"Smith, John (ed.; trans.); Brown, Bob", "Smith, John (ed.; trans.); Brown, Bob",
          "Smith, John (ed.; trans.) Brown, Bob"},
     };
     for (const Case& c : cases) {
-        const TReaderwareAuthors a = ReaderwareAuthors(c.field, kTab);
-        Persons persons;
-        for (const TReaderwareAuthor& person : a.Persons)
-            persons.append({person.Name, person.SortKey});
-        EXPECT_EQ(persons, c.persons) << c.field.toStdString();
-        EXPECT_EQ(a.AuthorSort, c.authorSort) << c.field.toStdString();
+        EXPECT_EQ(ReaderwareAuthors(c.field, kComma).AuthorSort, c.comma) << c.field.toStdString();
+        EXPECT_EQ(ReaderwareAuthors(c.field, kTab).AuthorSort, c.tab) << c.field.toStdString();
     }
 }
 
@@ -267,10 +322,12 @@ TEST(ReaderwareExport, KeywordsSplitAtTheFilesDelimiter)
     EXPECT_EQ(ReaderwareKeywords("", kComma), QStringList{""});
 }
 
-// A header naming the ISBN in another column than the third: a Readerware
-// export whose columns the user chose when it names them as the program does
-// (one word of capitals each), another program's export otherwise.
-TEST(ReaderwareExport, AHeaderWithTheIsbnElsewhereIsRefused)
+// A first line of fewer columns than there are up to the ISBN is no header:
+// the file is of another kind. A header naming the ISBN in another column
+// than the third: a Readerware export whose columns the user chose when it
+// names them as the program does (one word of capitals each), another
+// program's export otherwise. Any other header reads, whatever its names.
+TEST(ReaderwareExport, AFirstLineThatIsNoHeaderOfThisLayoutIsRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -296,6 +353,24 @@ TEST(ReaderwareExport, AHeaderWithTheIsbnElsewhereIsRefused)
         {"Title,Author,Publisher,ISBN\r\n", Case::OtherKind},
         {"TITLE,,AUTHOR,ISBN13\r\n", Case::OtherKind},
         {"'TITLE',\"'AUTHOR (first, last)'\",\"'AUTHOR (last, first)'\",'DATE','LCC','DDC','ISBNs'\r\n", Case::OtherKind},
+        // Headers of three columns or more, whatever they are named.
+        {"F1,F2,F3,F4\r\n", Case::Read},
+        {"F1\tF2\tF3\r\nx\r\n", Case::Read},
+        {"Title,Author,ISBN,Publisher\r\nDune,\"Herbert, Frank\",0441172717,Ace\r\n", Case::Read},
+        {",,,\r\n", Case::Read},  // a final delimiter ends the third column
+        // Nothing to judge: no book either.
+        {"", Case::Read},
+        {"\r\n\r\n", Case::Read},
+        // A first line that is no header of this layout.
+        {"Title,Author\r\nDune,Herbert\r\n", Case::OtherKind},
+        {"\"Title, Author and ISBN\"\r\na,b,c\r\n", Case::OtherKind},
+        {"BOOK HB-0001\r\nTNAM Frankenstein\r\nANAM Mary Shelley\r\n", Case::OtherKind},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<bookList>\r\n\t<bookinfo>a, b, c</bookinfo>\r\n", Case::OtherKind},
+        {"\r\nTitle,Author,ISBN\r\n", Case::OtherKind},
+        // One TAB anywhere makes the whole file a TAB file, its header too:
+        // a comma header then is one column, and the file is refused rather
+        // than read one whole line per title.
+        {"Title,Author,ISBN,Publisher\r\nx,y\tz\r\n", Case::OtherKind},
     };
     for (const Case& c : cases) {
         WriteFile(path, c.header);
@@ -320,10 +395,10 @@ TEST(ReaderwareExport, ReadsTheFileByTheTextFileRule)
     const QString path = dir.filePath("rw.csv");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Title,Author\r\nCaf\xE9,x\rDune\tHerbert\n");
+    f.write("Title\tAuthor\tISBN\r\nCaf\xE9,x\rDune\tHerbert\n");
     f.close();
     const TReaderwareExport source = ReadReaderwareExport(path);
-    EXPECT_EQ(source.Lines, (QStringList{"Title,Author", QString::fromUtf8("Caf\xC3\xA9,x"), "Dune\tHerbert"}));
+    EXPECT_EQ(source.Lines, (QStringList{"Title\tAuthor\tISBN", QString::fromUtf8("Caf\xC3\xA9,x"), "Dune\tHerbert"}));
     EXPECT_EQ(source.Delimiter, kTab);
     EXPECT_THROW(ReadReaderwareExport(dir.filePath("none.csv")), EFOpenError);
 }

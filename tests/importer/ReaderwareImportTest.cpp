@@ -100,13 +100,13 @@ TEST(ReaderwareImport, CommaFileThroughTheDriver)
                                       "WHERE BookID = 3"),
               (Rows{{"-1", "-1", "-1", "-1"}}));
 
-    // Authors: one person per part of a comma field at ";", the name turned, the sort key made
-    // by the name rule.
+    // Authors: one person per part of a comma field at ";", the name turned, the sort key
+    // surname first as written.
     EXPECT_EQ(Query(catalogue.path(),
                     "SELECT l.BookID, p.Name, p.SortBy, l.RoleID FROM AuthorBookLink l "
                     "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID"),
               (Rows{{"1", "J. R. R. Tolkien", "Tolkien, J. R. R.", "NULL"},
-                    {"2", "Ursula K. Le Guin", "Guin, Ursula K. Le", "NULL"},
+                    {"2", "Ursula K. Le Guin", "Le Guin, Ursula K.", "NULL"},
                     {"3", "Frank Herbert", "Herbert, Frank", "NULL"},
                     {"3", "Kevin J. Anderson", "Anderson, Kevin J.", "NULL"}}));
 
@@ -157,13 +157,13 @@ TEST(ReaderwareImport, TabFileThroughTheDriver)
                     {"Les Mandarins", "1954", "Beauvoir, Simone de", "NULL", "580"}}));
     EXPECT_EQ(Bytes(catalogue.path(), "SELECT Notes FROM Book WHERE BookID = 1"),
               QByteArray("Pi\xE8" "ce en un acte."));
-    // Several persons, each part its own sort key (with the blank after the ";"); the second
+    // Several persons, each sorted surname first without the blank after the ";"; the second
     // book finds the person the first one added.
     EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, p.Name, p.SortBy FROM AuthorBookLink l "
                                       "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID"),
               (Rows{{"1", "Jean-Paul Sartre", "Sartre, Jean-Paul"},
-                    {"1", "Simone de Beauvoir", " Beauvoir, Simone de"},
-                    {"2", "Simone de Beauvoir", " Beauvoir, Simone de"}}));
+                    {"1", "Simone de Beauvoir", "Beauvoir, Simone de"},
+                    {"2", "Simone de Beauvoir", "Beauvoir, Simone de"}}));
     EXPECT_EQ(Query(catalogue.path(), "SELECT Publisher FROM Publisher"), (Rows{{"Gallimard"}}));
     // A TAB file's keyword field is one keyword; an empty one links −1.
     EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, l.KeywordID, k.Keyword FROM KeywordBookLink l "
@@ -236,29 +236,23 @@ void ExpectEuropeanValuesRows(const QString& catalogue, bool tabFile)
                     {"13", "NULL", "12.5", "NULL"},
                     {"14", "NULL", "12", "NULL"},
                     {"15", "NULL", "0", "NULL"}}));
-    // A comma file's persons get the name sort key (which takes a note for
-    // the last name); a TAB file's the text each was written with, the first
-    // time the person is met.
-    const auto sortKey = [tabFile](const QString& tabKey, const QString& nameKey) {
-        return tabFile ? tabKey : nameKey;
-    };
+    // Persons and their sort keys are alike in either kind of file: surname
+    // first, a note after it.
     EXPECT_EQ(Query(catalogue, "SELECT l.BookID, p.PersonID, p.Name, p.SortBy FROM AuthorBookLink l "
                                "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID"),
               (Rows{{"1", "1", "Roy Adkins", "Adkins, Roy"},
                     {"1", "2", "Lesley Adkins", "Adkins, Lesley"},
                     {"2", "3", "Pam Allen", "Allen, Pam"},
                     {"2", "4", "Ann Budd", "Budd, Ann"},
-                    {"3", "5", "Lucy Ackerman (ed.)", sortKey("Ackerman, Lucy (ed.)", "(ed.), Lucy Ackerman")},
-                    {"4", "6", "A. T. Hatto (Translator)",
-                     sortKey("Hatto, A. T. (Translator)", "(Translator), A. T. Hatto")},
+                    {"3", "5", "Lucy Ackerman (ed.)", "Ackerman, Lucy (ed.)"},
+                    {"4", "6", "A. T. Hatto (Translator)", "Hatto, A. T. (Translator)"},
                     {"5", "7", "Alexis de Tocqueville (translater: Richard D. Heffner)",
-                     sortKey("de Tocqueville, Alexis (translater: Richard D. Heffner)",
-                             "Heffner), Alexis de Tocqueville (translater: Richard D.")},
+                     "de Tocqueville, Alexis (translater: Richard D. Heffner)"},
                     {"6", "8", "John Smith", "Smith, John"},
-                    {"6", "9", "Sebastien Japrisot", sortKey(" Sebastien Japrisot", "Japrisot, Sebastien")},
+                    {"6", "9", "Sebastien Japrisot", "Japrisot, Sebastien"},
                     {"7", "8", "John Smith", "Smith, John"},
-                    {"7", "10", "et al", sortKey(" et al", "al, et")},
-                    {"8", "9", "Sebastien Japrisot", sortKey(" Sebastien Japrisot", "Japrisot, Sebastien")},
+                    {"7", "10", "et al", "al, et"},
+                    {"8", "9", "Sebastien Japrisot", "Japrisot, Sebastien"},
                     {"9", "4", "Ann Budd", "Budd, Ann"},
                     {"10", "4", "Ann Budd", "Budd, Ann"}}));
     EXPECT_EQ(Query(catalogue, "SELECT COUNT(*) FROM AuthorBookLink WHERE PersonID = -1"), (Rows{{"5"}}));
@@ -285,6 +279,100 @@ TEST_F(ReaderwareForm, EuropeanValuesThroughTheFormGiveTheDriversRows)
     ExpectSuccess("Readerware v2 (15)");
     Close();
     ExpectEuropeanValuesRows(catalogue.path(), false);
+    Open();
+}
+
+namespace {
+
+// Author values and dates as a real export holds them, byte for byte, in a
+// comma and a TAB file (Windows-1252, CR LF): persons with a role note,
+// given names sharing a surname after " & ", firms written without a comma,
+// persons joined with " and ", suffixes and titles, one person written both
+// ways, and days that their month does not have.
+const QString kPersonsComma = kFixtures + "/persons.csv";
+const QString kPersonsTab = kFixtures + "/persons.tab";
+
+// What either file leaves in an empty catalogue.
+void ExpectPersonsRows(const QString& catalogue)
+{
+    EXPECT_EQ(Query(catalogue, "SELECT BookID, PublishDate FROM Book WHERE PublishDate IS NOT NULL ORDER BY BookID"),
+              (Rows{{"1", "199902"},
+                    {"2", "200104"},
+                    {"3", "20000229"},
+                    {"4", "200102"},
+                    {"5", "20040229"},
+                    {"6", "190002"},
+                    {"7", "20010430"}}));
+    EXPECT_EQ(Query(catalogue, "SELECT l.BookID, p.PersonID, p.Name, p.SortBy FROM AuthorBookLink l "
+                               "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID"),
+              (Rows{{"1", "1", "Lucy Ackerman (ed.)", "Ackerman, Lucy (ed.)"},
+                    {"2", "2", "Pam Allen (Foreword)", "Allen, Pam (Foreword)"},
+                    {"3", "3", "Alexis de Tocqueville (translater: Richard D. Heffner)",
+                     "de Tocqueville, Alexis (translater: Richard D. Heffner)"},
+                    {"4", "4", "Roddy Doyle (et al)", "Doyle, Roddy (et al)"},
+                    {"5", "5", "Edith Pargeter (aka Ellis Peters)", "Pargeter, Edith (aka Ellis Peters)"},
+                    {"6", "6", "Frances Gies", "Gies, Frances"},
+                    {"6", "7", "Joseph Gies", "Gies, Joseph"},
+                    {"7", "8", "Charlotte Elkins", "Elkins, Charlotte"},
+                    {"7", "9", "Aaron Elkins", "Elkins, Aaron"},
+                    {"8", "10", "Les Scher", "Scher, Les"},
+                    {"8", "11", "Carol Scher", "Scher, Carol"},
+                    {"9", "12", "Marjorie Snow", "Snow, Marjorie"},
+                    {"9", "13", "William Snow", "Snow, William"},
+                    {"10", "14", "Jamie Seaton", "Seaton, Jamie"},
+                    {"10", "15", "Jessie Seaton", "Seaton, Jessie"},
+                    {"11", "16", "Margret Rey", "Rey, Margret"},
+                    {"11", "17", "H. A. Rey", "Rey, H. A."},
+                    {"12", "18", "Irene Taylor", "Taylor, Irene"},
+                    {"12", "19", "Alan Taylor (Editor)", "Taylor, Alan (Editor)"},
+                    {"13", "20", "Furniture & Cabinetmaking Magazine", "Magazine, Furniture & Cabinetmaking"},
+                    {"14", "21", "Editors of Analog & Isaac Asimov's Science Fiction",
+                     "Fiction, Editors of Analog & Isaac Asimov's Science"},
+                    {"15", "22", "Leslie Barbazette", "Barbazette, Leslie"},
+                    {"15", "23", "Christina Stork", "Stork, Christina"},
+                    {"16", "24", "Elder and Co. Smith", "Smith, Elder and Co."},
+                    {"17", "25", "William Strunk Jr.", "Strunk, William Jr."},
+                    {"18", "26", "Peter J. D'Adamo, Dr.", "D'Adamo, Peter J., Dr."},
+                    {"19", "27", "Victor-Antoine D'Avila-Latourrette, Brother",
+                     "D'Avila-Latourrette, Victor-Antoine, Brother"},
+                    {"20", "28", "Jon Canfield", "Canfield, Jon"},
+                    {"20", "29", "Tim Grey", "Grey, Tim"},
+                    {"21", "29", "Tim Grey", "Grey, Tim"},
+                    {"22", "29", "Tim Grey", "Grey, Tim"},
+                    {"23", "30", "Harold Abelson", "Abelson, Harold"},
+                    {"23", "31", "Gerald Jay Sussman", "Sussman, Gerald Jay"},
+                    {"24", "32", "S Francis", "Francis, S"},
+                    {"24", "33", "H Dugmore", "Dugmore, H"},
+                    {"24", "34", "Rico", "Rico"}}));
+    // No person sorts by a note or a blank.
+    for (const QStringList& row : Query(catalogue, "SELECT SortBy FROM Person")) {
+        const QChar first = row[0].isEmpty() ? QChar() : row[0][0];
+        EXPECT_TRUE(first.isLetter()) << row[0].toStdString();
+    }
+    EXPECT_EQ(Query(catalogue, "SELECT Title FROM Book WHERE BookID = 8"), (Rows{{QString::fromUtf8("Caf\xC3\xA9 Recipes")}}));
+}
+
+}  // namespace
+
+TEST(ReaderwareImport, PersonsAndDaysOfACommaAndATabFileThroughTheDriver)
+{
+    for (const QString& source : {kPersonsComma, kPersonsTab}) {
+        SCOPED_TRACE(source.toStdString());
+        TempCatalogue catalogue;
+        const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.lines, QStringList{"Readerware v2 (24) | " + QString(kSuccess).replace("\r", "\\r")});
+        ExpectPersonsRows(catalogue.path());
+    }
+}
+
+TEST_F(ReaderwareForm, PersonsThroughTheFormGiveTheDriversRows)
+{
+    Start(kPersonsTab);
+    ASSERT_EQ(boxes.count(), 1u);
+    ExpectSuccess("Readerware v2 (24)");
+    Close();
+    ExpectPersonsRows(catalogue.path());
     Open();
 }
 
@@ -348,7 +436,7 @@ TEST(ReaderwareImport, DriverUsageAndOpenErrors)
 
 TEST_F(ReaderwareForm, EmptyAndHeaderOnlyFilesEndWithSuccessAndNoBook)
 {
-    for (const QByteArray& bytes : {QByteArray(), kHeader, QByteArray("Title\tAuthor")}) {
+    for (const QByteArray& bytes : {QByteArray(), kHeader, QByteArray("Title\tAuthor\tISBN")}) {
         boxes.clear();
         Start(Source(bytes));
         ASSERT_EQ(boxes.count(), 1u);
@@ -357,7 +445,8 @@ TEST_F(ReaderwareForm, EmptyAndHeaderOnlyFilesEndWithSuccessAndNoBook)
     }
 }
 
-// Exports of LibraryThing, a picture, and a text with a NUL character in it.
+// Exports of LibraryThing, HomeBase and Book Collector, a picture, and a text
+// with a NUL character in it.
 TEST_F(ReaderwareForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
 {
     Start(Source(kHeader + CommaLine({{1, "Earlier book"}, {2, "Old, Author"}, {4, "Old Press"}, {35, "old"}})
@@ -366,7 +455,9 @@ TEST_F(ReaderwareForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
     const QString libraryThing = QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything");
     QByteArray nul = kHeader + CommaLine({{1, "Title"}}) + "\r\n";
     nul.insert(nul.size() - 4, '\0');
+    const QString examples = QStringLiteral(VOLARIX_SOURCE_DIR "/examples");
     ExpectOtherKindsFail({libraryThing + "/books.csv", libraryThing + "/unquoted-records.csv",
+                          examples + "/homebase/books.txt", examples + "/bookcollector/books.xml",
                           Source(Jpeg(40, 30), "cover.jpg"), Source(nul, "nul.csv")},
                          "Readerware", "Readerware v2", kAllTables);
 }
