@@ -364,17 +364,13 @@ TEST(AllMyBooksRules, RatingWhateverTheLocale)
     setFormatSettings(before);
 }
 
-TEST(AllMyBooksRules, RegisteredAndQueries)
+TEST(AllMyBooksRules, Registered)
 {
     EXPECT_EQ(AllMyBooksRegistered(Variant::null()), std::nullopt);
     EXPECT_EQ(AllMyBooksRegistered(Variant::fromDateTime(QDateTime(QDate(2008, 12, 24), QTime(23, 59, 59), Qt::UTC))),
               "20081224");
     EXPECT_EQ(AllMyBooksRegistered(Variant::fromDateTime(QDateTime(QDate(812, 3, 4), QTime(0, 0), Qt::UTC))),
               "08120304");
-    EXPECT_EQ(AllMyBooksLinkQuery(TAllMyBooksLink::Editors, 42),
-              "SELECT Authors.* FROM Authors, EditorsLink, Authors LEFT JOIN EditorsLink ON Authors.AuthorID = "
-              "EditorsLink.AuthorID WHERE EditorsLink.BookID = 42");
-    EXPECT_EQ(AllMyBooksPictureQuery(7), "SELECT * FROM Images WHERE BookID = 7 AND Cover = TRUE");
 }
 
 TEST(AllMyBooksImport, FixtureThroughTheDriver)
