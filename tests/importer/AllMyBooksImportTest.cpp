@@ -481,9 +481,10 @@ TEST_F(AllMyBooksForm, ASourceThatCannotBeOpenedIsAnErrorAndWritesNothing)
         boxes.clear();
         Start(c.path);
         ASSERT_EQ(boxes.count(), 1u) << c.path.toStdString();
-        EXPECT_EQ(boxes.last().text, "An error occurred\r\rDAODBEngine.OpenDatabase failed") << c.path.toStdString();
+        EXPECT_TRUE(IsEngineError(boxes.last().text, "DAODBEngine.OpenDatabase failed", c.message));
         const QString description = main->DBEngine->GetErrors()->GetItem(Variant(0))->GetDescription();
         EXPECT_TRUE(description.startsWith(c.message)) << description.toStdString();
+        EXPECT_TRUE(boxes.last().text.endsWith(u'\r' + description)) << description.toStdString();
         EXPECT_EQ(boxes.last().caption, "All My Books");
         EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
         EXPECT_TRUE(form->isVisible());
@@ -505,35 +506,45 @@ TEST_F(AllMyBooksForm, DamagedSourcesAndTooLongValuesRollEverythingBack)
     const struct {
         QString sql;
         QString caption;
-        QString message;  // the whole message after "An error occurred\r\r"; empty: any
+        QString message;  // the failed call, or the whole message of another error; empty: any
+        QString reason;   // a part of the engine's reason on the line after the failed call
     } cases[] = {
-        {"DROP TABLE Location;", "All My Books", "DAODatabase.OpenRecordset failed"},
-        {"DROP TABLE Bindings;", "All My Books", "DAODatabase.OpenRecordset failed"},
-        {"DROP TABLE Books;", "All My Books", "DAODatabase.OpenRecordset failed"},
-        {"DROP TABLE TranslatorsLink;", "All My Books (1)", "DAODatabase.OpenRecordset failed"},
-        {"DROP TABLE Subjects;", "All My Books (1)", "DAODatabase.OpenRecordset failed"},
-        {"ALTER TABLE Books DROP COLUMN dewey;", "All My Books (1)", "DAORecordset.GetCollect failed"},
-        // A Null name in each of the four link queries: an author and a
-        // translator of book 2, an editor of books 1 and 3, a subject of book 2.
-        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 3;", "All My Books (2)", nullName},
-        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 2;", "All My Books (1)", nullName},
-        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 4;", "All My Books (2)", nullName},
-        {"UPDATE Subjects SET Name = NULL WHERE SubjID = 3;", "All My Books (2)", nullName},
+        {"DROP TABLE Location;", "All My Books", "DAODatabase.OpenRecordset failed", "'Location'"},
+        {"DROP TABLE Bindings;", "All My Books", "DAODatabase.OpenRecordset failed", "'Bindings'"},
+        {"DROP TABLE Books;", "All My Books", "DAODatabase.OpenRecordset failed", "'Books'"},
+        {"DROP TABLE TranslatorsLink;", "All My Books (1)", "DAODatabase.OpenRecordset failed", "'TranslatorsLink'"},
+        {"DROP TABLE Subjects;", "All My Books (1)", "DAODatabase.OpenRecordset failed", "'Subjects'"},
+        {"ALTER TABLE Books DROP COLUMN dewey;", "All My Books (1)", "DAORecordset.GetCollect failed", "dewey"},
+        {"ALTER TABLE AuthorsLink DROP COLUMN AuthorID;", "All My Books (1)", "DAORecordset.GetCollect failed",
+         "AuthorID"},
+        // A Null name in each of the four links: an author and a translator
+        // of book 2, an editor of books 1 and 3, a subject of book 2.
+        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 3;", "All My Books (2)", nullName, ""},
+        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 2;", "All My Books (1)", nullName, ""},
+        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 4;", "All My Books (2)", nullName, ""},
+        {"UPDATE Subjects SET Name = NULL WHERE SubjID = 3;", "All My Books (2)", nullName, ""},
         // Uncut columns: Title 253, OriginalTitle 150, LCCN and Dewey 25, the web link 255.
-        {"UPDATE Books SET title = '" + QString(254, u't') + "' WHERE BookID = 3;", "All My Books (3)", ""},
-        {"UPDATE Books SET originaltitle = '" + QString(151, u'o') + "' WHERE BookID = 3;", "All My Books (3)", ""},
-        {"UPDATE Books SET loc = '" + QString(26, u'l') + "' WHERE BookID = 3;", "All My Books (3)", ""},
-        {"UPDATE Books SET dewey = '" + QString(26, u'd') + "' WHERE BookID = 3;", "All My Books (3)", ""},
-        {"UPDATE Books SET url = '" + QString(256, u'u') + "' WHERE BookID = 3;", "All My Books (3)", ""},
+        {"UPDATE Books SET title = '" + QString(254, u't') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'Title'"},
+        {"UPDATE Books SET originaltitle = '" + QString(151, u'o') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'OriginalTitle'"},
+        {"UPDATE Books SET loc = '" + QString(26, u'l') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'LCCN'"},
+        {"UPDATE Books SET dewey = '" + QString(26, u'd') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'Dewey'"},
+        {"UPDATE Books SET url = '" + QString(256, u'u') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'URL'"},
         // AuthorSort (100) takes the first author's sort key as it is.
-        {"UPDATE Authors SET Name = '" + QString(101, u'a') + "' WHERE AuthorID = 3;", "All My Books (2)", ""},
+        {"UPDATE Authors SET Name = '" + QString(101, u'a') + "' WHERE AuthorID = 3;", "All My Books (2)", "", ""},
     };
     for (const auto& c : cases) {
         boxes.clear();
         Start(Source(c.sql));
         ASSERT_EQ(boxes.count(), 1u) << c.sql.toStdString();
         EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\r")) << c.sql.toStdString();
-        if (!c.message.isEmpty()) {
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(IsEngineError(boxes.last().text, c.message, c.reason)) << c.sql.toStdString();
+        } else if (!c.message.isEmpty()) {
             EXPECT_EQ(boxes.last().text, "An error occurred\r\r" + c.message) << c.sql.toStdString();
         }
         EXPECT_EQ(boxes.last().caption, c.caption) << c.sql.toStdString();
