@@ -48,6 +48,11 @@ const char* kAllTables[] = {"Book",     "BookCustom", "AuthorBookLink", "BookIma
                             "Genre",    "Series",     "Location",       "Binding",        "PersonalRating",
                             "Publisher", "Language"};
 
+// The same without the role tables, whose rows carry a new GUID each time.
+const char* kTablesWithoutGuids[] = {"Book",     "BookCustom",     "AuthorBookLink", "BookImage", "GenreLink",
+                                     "WebLinks", "CreditBookLink", "Person",         "Genre",     "Series",
+                                     "Location", "Binding",        "PersonalRating", "Publisher", "Language"};
+
 // The file's bytes; a file that cannot be read stops the test at once rather
 // than comparing as empty.
 QByteArray FileBytes(const QString& path)
@@ -424,6 +429,65 @@ TEST_F(AllMyBooksForm, AnAccessFileGivesTheSameRows)
     ExpectFixtureRows(catalogue.path(), pictures);
     Open();
     EXPECT_EQ(FileBytes(source), AccessHeader());
+}
+
+// The links of a book come in the link table's order, each naming the rows
+// it holds the key of, whether or not the source has indexes on BookID and
+// whichever road (a catalogue-like file, or an Access file copied into memory)
+// the tables come by. A link whose book or key is Null, names no row or
+// equals no whole number adds nothing; a book's second cover is not used.
+TEST_F(AllMyBooksForm, LinksFollowTheLinkTablesOrderWithOrWithoutIndexes)
+{
+    const FixturePictures pictures;
+    const QString odd = "INSERT INTO AuthorsLink VALUES (3, 3), (NULL, 1), (3, NULL), (3, 42), (3.5, 2), (99, 1); "
+                        "DELETE FROM SubjectsLink WHERE BookID = 1; INSERT INTO SubjectsLink VALUES (1, 2), (1, 1);";
+    const QString indexes = "CREATE INDEX AuthorsByBook ON AuthorsLink (BookID); "
+                            "CREATE INDEX EditorsByBook ON EditorsLink (BookID); "
+                            "CREATE INDEX TranslatorsByBook ON TranslatorsLink (BookID); "
+                            "CREATE INDEX SubjectsByBook ON SubjectsLink (BookID); "
+                            "CREATE INDEX ImagesByBook ON Images (BookID);";
+    std::optional<std::vector<Rows>> first;
+    for (const bool indexed : {false, true}) {
+        for (const bool access : {false, true}) {
+            SCOPED_TRACE(std::string(indexed ? "indexed" : "no index") + (access ? ", Access file" : ""));
+            // Each run on a catalogue of its own, so that the whole catalogues compare.
+            TempCatalogue fresh;
+            Close();
+            main->DBEngine = CreateDefaultDAOEngine();
+            OpenTarget(*main->DBEngine, fresh.path());
+            boxes.clear();
+            const QString tables = Source(odd + (indexed ? indexes : QString()), pictures.all(), "tables.amb");
+            QString source = tables;
+            if (access) {
+                source = dir.filePath("access.amb");
+                WriteFile(source, AccessHeader());
+                jet::setAccessOpener([tables](const QString&) { return std::make_unique<SqliteTableSource>(tables); });
+            }
+            Start(source);
+            jet::setAccessOpener(nullptr);
+            ASSERT_EQ(boxes.count(), 1u);
+            ASSERT_EQ(boxes.last().text, kSuccess);
+            EXPECT_EQ(Rows_("SELECT b.BookID, p.Name FROM AuthorBookLink b INNER JOIN Person p ON p.PersonID = "
+                            "b.PersonID WHERE b.RoleID IS NULL AND b.BookID = 3 ORDER BY b.AuthorBookLinkID"),
+                      (Rows{{"3", "J. R. R. Tolkien"}, {"3", "Hermann Hesse"}}));
+            EXPECT_EQ(Rows_("SELECT AuthorSort FROM Book WHERE BookID = 3"), (Rows{{"Tolkien, J. R. R."}}));
+            EXPECT_EQ(Rows_("SELECT g.Genre FROM GenreLink l INNER JOIN Genre g ON g.GenreID = l.GenreID "
+                            "WHERE l.BookID = 1 ORDER BY l.GenreLinkID"),
+                      (Rows{{"The Arts"}, {"Fantasy"}}));
+            EXPECT_EQ(Rows_("SELECT g.Genre FROM Book b INNER JOIN Genre g ON g.GenreID = b.PrimaryGenreID "
+                            "WHERE b.BookID = 1"),
+                      (Rows{{"The Arts"}}));
+            Close();
+            const std::vector<Rows> all = WholeCatalogue(fresh.path(), kTablesWithoutGuids);
+            EXPECT_EQ(Bytes(fresh.path(), "SELECT Image FROM BookImage WHERE BookID = 2"), pictures.steppenwolf);
+            Open();
+            if (first) {
+                EXPECT_EQ(all, *first);
+            } else {
+                first = all;
+            }
+        }
+    }
 }
 
 TEST_F(AllMyBooksForm, TheSourceIsHeldExclusivelyUntilTheLastBookAndClosedBeforeTheCommit)
