@@ -1,5 +1,7 @@
 #include "foundation/OpDAO3x.h"
 
+#include <QStringList>
+
 #include <array>
 
 EDAOError::EDAOError(const QString& operation, std::int32_t errorCode)
@@ -254,6 +256,16 @@ std::unique_ptr<DAOError> DAOErrors::GetItem(const Variant& index)
 {
     auto item = daoCall("DAOErrors.GetItem", [&] { return as<jet::Errors>(Intf)->Item(index); });
     return std::make_unique<DAOError>(item, this);
+}
+
+QString EngineErrorDescriptions(DAODBEngine& engine, const QString& separator)
+{
+    DAOErrors* errors = engine.GetErrors();
+    const int count = errors->GetCount();
+    QStringList descriptions;
+    for (int i = 0; i < count; ++i)
+        descriptions.append(errors->GetItem(Variant(i))->GetDescription());
+    return descriptions.join(separator);
 }
 
 std::unique_ptr<DAOField> DAOFields::GetItem(const Variant& index)

@@ -260,6 +260,10 @@ void CaptureFpuEnvironment(std::fenv_t& slot);
 // Empties a bookmark holder.
 void FreeBookmark(QByteArray& holder);
 
+// The descriptions of the engine's Errors collection, the engine's own reasons
+// for its last failure, joined by separator; empty when it lists none.
+QString EngineErrorDescriptions(DAODBEngine& engine, const QString& separator);
+
 // Unit start-up and shut-down (run from the ordered start-up list). Start-up raises
 // std::runtime_error "OpDAO3x: OLE (COM) initialization failed" when the engine's
 // platform cannot be initialised.

@@ -195,16 +195,7 @@ QString TTomeApp::DAOErrorDetails(const std::exception& error, bool noRepairHint
         DAODBEngine* engine = TomeDatabaseServices->Engine();
         if (!engine)
             return result;
-        DAOErrors* errors = engine->GetErrors();
-        const int count = errors->GetCount();
-        QString descriptions;
-        for (int i = 0; i < count; ++i) {
-            const std::unique_ptr<DAOError> item(errors->GetItem(Variant(i)));
-            if (i > 0)
-                descriptions += QStringLiteral("\r\n");
-            descriptions += item->GetDescription();
-        }
-        result = u'"' + descriptions + u'"';
+        result = u'"' + EngineErrorDescriptions(*engine, QStringLiteral("\r\n")) + u'"';
         if (result.contains(QLatin1String("ambiguous outer joins")))
             result += QStringLiteral("\r\n\r\nYou cannot combine these fields in the same search/filter criteria "
                                      "with this search operator.");

@@ -7,30 +7,71 @@
 
 #include <QBuffer>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 const Variant kOpenTable = Variant(1);
-const Variant kOpenSnapshot = Variant(4);
 
-// Jet reads "FROM A, B, A LEFT JOIN B ON ..." as the join alone: the rows of
-// A that B links to the book.
-const char* LinkQueryText(TAllMyBooksLink link)
+// The tables of one link: the link table (BookID and the key) and the table
+// whose rows it names (the key and Name).
+struct TLinkTables {
+    const char* Link;
+    const char* Named;
+    const char* Key;
+};
+
+TLinkTables LinkTablesOf(TAllMyBooksLink link)
 {
     switch (link) {
     case TAllMyBooksLink::Authors:
-        return "SELECT Authors.* FROM Authors, AuthorsLink, Authors LEFT JOIN AuthorsLink ON "
-               "Authors.AuthorID = AuthorsLink.AuthorID WHERE AuthorsLink.BookID = ";
+        return {"AuthorsLink", "Authors", "AuthorID"};
     case TAllMyBooksLink::Editors:
-        return "SELECT Authors.* FROM Authors, EditorsLink, Authors LEFT JOIN EditorsLink ON "
-               "Authors.AuthorID = EditorsLink.AuthorID WHERE EditorsLink.BookID = ";
+        return {"EditorsLink", "Authors", "AuthorID"};
     case TAllMyBooksLink::Translators:
-        return "SELECT Authors.* FROM Authors, TranslatorsLink, Authors LEFT JOIN TranslatorsLink ON "
-               "Authors.AuthorID = TranslatorsLink.AuthorID WHERE TranslatorsLink.BookID = ";
+        return {"TranslatorsLink", "Authors", "AuthorID"};
     case TAllMyBooksLink::Subjects:
-        return "SELECT Subjects.* FROM Subjects, SubjectsLink, Subjects LEFT JOIN SubjectsLink ON "
-               "Subjects.SubjID = SubjectsLink.SubjID WHERE SubjectsLink.BookID = ";
+        break;
     }
-    return "";
+    return {"SubjectsLink", "Subjects", "SubjID"};
+}
+
+// The whole number a key column holds, as "=" compares it; nullopt for Null
+// and for a value that equals no whole number (it matches no key).
+std::optional<std::int64_t> KeyOf(const Variant& value)
+{
+    if (value.isNullOrEmpty())
+        return std::nullopt;
+    try {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9.0e15)
+            return std::int64_t(number);
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// Whether a Boolean column holds True; Null and a value that is no Boolean
+// do not.
+bool IsTrue(const Variant& value)
+{
+    if (value.isNullOrEmpty())
+        return false;
+    try {
+        return value.toBool();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Calls visit on every row of the table, in the file's order.
+template <typename Visit>
+void ForEachRow(DAODatabase& database, const char* table, Visit visit)
+{
+    const std::unique_ptr<DAORecordset> rows = database.OpenRecordset(QLatin1String(table), kOpenTable, MissingParam);
+    for (; !rows->GetEOF(); rows->MoveNext())
+        visit(*rows);
 }
 
 std::unique_ptr<DAORecordset> OpenKeyed(DAODatabase& database, const QString& table)
@@ -55,6 +96,7 @@ TAllMyBooksDatabase::~TAllMyBooksDatabase()
     books_.reset();
     bindings_.reset();
     location_.reset();
+    images_.reset();
     database_.reset();
 }
 
@@ -67,36 +109,65 @@ std::optional<QString> TAllMyBooksDatabase::KeyedName(TAllMyBooksKeyed table, co
     return VariantToText(names.GetCollect(table == TAllMyBooksKeyed::Location ? "Name" : "BindName"));
 }
 
+const TAllMyBooksDatabase::TLinkedValues& TAllMyBooksDatabase::Linked(TAllMyBooksLink link) const
+{
+    if (const auto found = linked_.find(link); found != linked_.end())
+        return found->second;
+    const TLinkTables tables = LinkTablesOf(link);
+    // The links in the file's order, then the names of the rows they name:
+    // one pass over each table, whatever indexes the file has.
+    std::vector<std::pair<std::int64_t, std::int64_t>> links;  // book, key
+    QHash<std::int64_t, QList<Variant>> names;                 // by key, of linked rows only
+    ForEachRow(*database_, tables.Link, [&](DAORecordset& row) {
+        const auto book = KeyOf(row.GetCollect("BookID"));
+        const auto key = KeyOf(row.GetCollect(tables.Key));
+        if (book && key) {
+            links.emplace_back(*book, *key);
+            names.insert(*key, {});
+        }
+    });
+    if (!links.empty()) {
+        ForEachRow(*database_, tables.Named, [&](DAORecordset& row) {
+            const auto key = KeyOf(row.GetCollect(tables.Key));
+            if (const auto found = key ? names.find(*key) : names.end(); found != names.end())
+                found->append(row.GetCollect("Name"));
+        });
+    }
+    TLinkedValues byBook;
+    for (const auto& [book, key] : links)
+        byBook[book] += names.value(key);
+    return linked_.emplace(link, std::move(byBook)).first->second;
+}
+
 QStringList TAllMyBooksDatabase::LinkedNames(TAllMyBooksLink link, int bookId) const
 {
     QStringList names;
-    const std::unique_ptr<DAORecordset> rows =
-        database_->OpenRecordset(AllMyBooksLinkQuery(link, bookId), kOpenSnapshot, MissingParam);
-    for (; !rows->GetEOF(); rows->MoveNext())
-        names.append(rows->GetCollect("Name").toString());
+    for (const Variant& name : Linked(link).value(bookId))
+        names.append(name.toString());
     return names;
 }
 
 std::optional<QByteArray> TAllMyBooksDatabase::CoverPicture(int bookId) const
 {
-    const std::unique_ptr<DAORecordset> pictures =
-        database_->OpenRecordset(AllMyBooksPictureQuery(bookId), kOpenSnapshot, MissingParam);
-    if (pictures->GetRecordCount() <= 0)
+    if (!images_) {
+        std::unique_ptr<DAORecordset> images = database_->OpenRecordset(QStringLiteral("Images"), kOpenTable, MissingParam);
+        QHash<std::int64_t, std::int32_t> positions;
+        std::int32_t position = 0;
+        for (; !images->GetEOF(); images->MoveNext(), ++position) {
+            const auto book = KeyOf(images->GetCollect("BookID"));
+            if (book && IsTrue(images->GetCollect("Cover")) && !positions.contains(*book))
+                positions.insert(*book, position);
+        }
+        coverPositions_ = std::move(positions);
+        images_ = std::move(images);
+    }
+    const auto found = coverPositions_.constFind(bookId);
+    if (found == coverPositions_.constEnd())
         return std::nullopt;
+    images_->SetAbsolutePosition(*found);
     QBuffer stream;
-    TfrmMain::LoadBlobToStream(stream, *pictures, QStringLiteral("image"));
+    TfrmMain::LoadBlobToStream(stream, *images_, QStringLiteral("image"));
     return stream.data();
-}
-
-QString AllMyBooksLinkQuery(TAllMyBooksLink link, int bookId)
-{
-    return QLatin1String(LinkQueryText(link)) + QString::number(bookId);
-}
-
-QString AllMyBooksPictureQuery(int bookId)
-{
-    return QStringLiteral("SELECT * FROM Images WHERE BookID = ") + QString::number(bookId)
-        + QStringLiteral(" AND Cover = TRUE");
 }
 
 QString AllMyBooksIsbn(const QString& text)

@@ -20,9 +20,13 @@
 #include "platform/rtl/Variant.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -53,27 +57,39 @@ public:
     // (as read from Books); nullopt when no row has it (a Null key included).
     std::optional<QString> KeyedName(TAllMyBooksKeyed table, const Variant& key) const;
 
-    // The Name of every row the book's link query yields, in the query's
-    // order. A Null Name raises the runtime's conversion error: a linked
-    // person or subject without a name is damage, not an empty value.
+    // The Name of every row the book's link query yields: for each row of
+    // the link table that holds the book, in the file's order, the named
+    // rows (Authors or Subjects) it links to. A Null Name raises the
+    // runtime's conversion error: a linked person or subject without a name
+    // is damage, not an empty value.
+    //
+    // Each link table and its named table are read once, on first use, and
+    // kept by book: a source whose link tables have no index on BookID costs
+    // no more than one that has one.
     QStringList LinkedNames(TAllMyBooksLink link, int bookId) const;
 
-    // The bytes of the book's first cover picture; nullopt when it has none.
-    // Raises when the query cannot run (no Images table or no Cover column);
-    // an image value that cannot be read gives the bytes read so far.
+    // The bytes of the book's first cover picture (the first Images row of
+    // the book whose Cover is True); nullopt when it has none. Raises when
+    // Images cannot be read (no such table or no BookID or Cover column); an
+    // image value that cannot be read gives the bytes read so far. Where each
+    // book's cover lies is found in one pass over Images, on first use.
     std::optional<QByteArray> CoverPicture(int bookId) const;
 
 private:
+    // The linked rows' Name values of one link table, by the book's ID.
+    using TLinkedValues = QHash<std::int64_t, QList<Variant>>;
+    const TLinkedValues& Linked(TAllMyBooksLink link) const;
+
     std::unique_ptr<DAODatabase> database_;
     std::unique_ptr<DAORecordset> books_;
     std::unique_ptr<DAORecordset> bindings_;
     std::unique_ptr<DAORecordset> location_;
+    // Filled on first use.
+    mutable std::map<TAllMyBooksLink, TLinkedValues> linked_;
+    mutable std::unique_ptr<DAORecordset> images_;
+    mutable QHash<std::int64_t, std::int32_t> coverPositions_;  // by the book's ID
 };
 
-// The SQL of a link query for one book.
-QString AllMyBooksLinkQuery(TAllMyBooksLink link, int bookId);
-// The SQL of the picture query for one book.
-QString AllMyBooksPictureQuery(int bookId);
 
 // ISBN: when the text holds a ",", the longer of the two trimmed parts around
 // the first one (the first on a tie); then the first 25 characters.

@@ -205,16 +205,14 @@ void AddPicture(TImportRun& run, const QString& path)
     run.AddPicture(path, code, 1, TImportRun::PictureErrors::Ignore);
 }
 
-// One keyword per field of the comma-separated text (GetField: a quoted
-// field may hold a comma). An empty field adds nothing; a present one is
-// looked up trimmed, so "a, b" links the same keyword "b" as "b,a" does (one
-// of blanks only links -1).
+// One keyword per field of the comma-separated text (GetField's rule: a
+// quoted field may hold a comma). An empty field adds nothing; a present one
+// is looked up trimmed, so "a, b" links the same keyword "b" as "b,a" does
+// (one of blanks only links -1). The text is read once, however many
+// keywords it holds.
 void AddKeywords(TImportRun& run, const QString& keywords)
 {
-    const QString delimiter = QStringLiteral(",");
-    const int count = CountOccurrences(delimiter, keywords) + 1;
-    for (int i = 1; i <= count; ++i) {
-        const QString keyword = GetField(keywords, i, delimiter);
+    for (const QString& keyword : GetFields(keywords, QStringLiteral(","))) {
         if (keyword.isEmpty())
             continue;
         run.AddKeywordLink(Trim(keyword));

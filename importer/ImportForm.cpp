@@ -84,6 +84,24 @@ void RollBackFailedRun()
     }
 }
 
+// The engine's own reasons for the failed engine call, each on a line of its
+// own after the wrapper's message, which names only the call. They are read
+// from the engine that opened the catalogue (the one the database sources are
+// opened with too), before the rollback, whose failure would list reasons of
+// its own.
+QString EngineReasons(const std::exception& error)
+{
+    auto* engine = TargetDatabase ? dynamic_cast<DAODBEngine*>(TargetDatabase->Owner) : nullptr;
+    if (!dynamic_cast<const EDAOError*>(&error) || !engine)
+        return {};
+    try {
+        const QString reasons = EngineErrorDescriptions(*engine, QStringLiteral("\r"));
+        return reasons.isEmpty() ? QString() : u'\r' + reasons;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 TImportForm::TImportForm(const TImportFormShape& shape, QWidget* owner)
@@ -156,9 +174,10 @@ void TImportForm::btnStartClick(QObject*)
         ApplicationMessageBox(kSuccessMessage, windowTitle(), MB_OK | MB_ICONINFORMATION);
         Close();
     } catch (const std::exception& error) {
+        const QString message = kErrorMessage + ExceptionMessage(error) + EngineReasons(error);
         if (!committed)
             RollBackFailedRun();
-        ApplicationMessageBox(kErrorMessage + ExceptionMessage(error), windowTitle(), MB_OK | MB_ICONERROR);
+        ApplicationMessageBox(message, windowTitle(), MB_OK | MB_ICONERROR);
     }
 }
 

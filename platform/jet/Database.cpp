@@ -162,10 +162,13 @@ void DbCore::raiseSqlite(int rc, const QString& context)
                                        .arg(what, context));
         raise(errConversion, QStringLiteral("%1 (%2).").arg(msg, context));
     }
+    // SQLite's own words say why ("database is locked", "attempt to write a
+    // readonly database"), which the user needs to put it right.
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        raise(errFileInUse, QStringLiteral("Could not use '%1'; file already in use (%2).").arg(path, context));
+        raise(errFileInUse, QStringLiteral("Could not use '%1'; file already in use (%2): %3.").arg(path, context, msg));
     if (primary == SQLITE_READONLY)
-        raise(errReadOnly, QStringLiteral("Cannot update. Database or object is read-only: '%1' (%2).").arg(path, context));
+        raise(errReadOnly,
+              QStringLiteral("Cannot update. Database or object is read-only: '%1' (%2): %3.").arg(path, context, msg));
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         raise(errCorrupt, QStringLiteral("Cannot open database '%1'. It may not be a database that your application "
                                          "recognizes, or the file may be corrupt (%2: %3).")

@@ -48,6 +48,11 @@ const char* kAllTables[] = {"Book",     "BookCustom", "AuthorBookLink", "BookIma
                             "Genre",    "Series",     "Location",       "Binding",        "PersonalRating",
                             "Publisher", "Language"};
 
+// The same without the role tables, whose rows carry a new GUID each time.
+const char* kTablesWithoutGuids[] = {"Book",     "BookCustom",     "AuthorBookLink", "BookImage", "GenreLink",
+                                     "WebLinks", "CreditBookLink", "Person",         "Genre",     "Series",
+                                     "Location", "Binding",        "PersonalRating", "Publisher", "Language"};
+
 // The file's bytes; a file that cannot be read stops the test at once rather
 // than comparing as empty.
 QByteArray FileBytes(const QString& path)
@@ -364,17 +369,13 @@ TEST(AllMyBooksRules, RatingWhateverTheLocale)
     setFormatSettings(before);
 }
 
-TEST(AllMyBooksRules, RegisteredAndQueries)
+TEST(AllMyBooksRules, Registered)
 {
     EXPECT_EQ(AllMyBooksRegistered(Variant::null()), std::nullopt);
     EXPECT_EQ(AllMyBooksRegistered(Variant::fromDateTime(QDateTime(QDate(2008, 12, 24), QTime(23, 59, 59), Qt::UTC))),
               "20081224");
     EXPECT_EQ(AllMyBooksRegistered(Variant::fromDateTime(QDateTime(QDate(812, 3, 4), QTime(0, 0), Qt::UTC))),
               "08120304");
-    EXPECT_EQ(AllMyBooksLinkQuery(TAllMyBooksLink::Editors, 42),
-              "SELECT Authors.* FROM Authors, EditorsLink, Authors LEFT JOIN EditorsLink ON Authors.AuthorID = "
-              "EditorsLink.AuthorID WHERE EditorsLink.BookID = 42");
-    EXPECT_EQ(AllMyBooksPictureQuery(7), "SELECT * FROM Images WHERE BookID = 7 AND Cover = TRUE");
 }
 
 TEST(AllMyBooksImport, FixtureThroughTheDriver)
@@ -428,6 +429,65 @@ TEST_F(AllMyBooksForm, AnAccessFileGivesTheSameRows)
     ExpectFixtureRows(catalogue.path(), pictures);
     Open();
     EXPECT_EQ(FileBytes(source), AccessHeader());
+}
+
+// The links of a book come in the link table's order, each naming the rows
+// it holds the key of, whether or not the source has indexes on BookID and
+// whichever road (a catalogue-like file, or an Access file copied into memory)
+// the tables come by. A link whose book or key is Null, names no row or
+// equals no whole number adds nothing; a book's second cover is not used.
+TEST_F(AllMyBooksForm, LinksFollowTheLinkTablesOrderWithOrWithoutIndexes)
+{
+    const FixturePictures pictures;
+    const QString odd = "INSERT INTO AuthorsLink VALUES (3, 3), (NULL, 1), (3, NULL), (3, 42), (3.5, 2), (99, 1); "
+                        "DELETE FROM SubjectsLink WHERE BookID = 1; INSERT INTO SubjectsLink VALUES (1, 2), (1, 1);";
+    const QString indexes = "CREATE INDEX AuthorsByBook ON AuthorsLink (BookID); "
+                            "CREATE INDEX EditorsByBook ON EditorsLink (BookID); "
+                            "CREATE INDEX TranslatorsByBook ON TranslatorsLink (BookID); "
+                            "CREATE INDEX SubjectsByBook ON SubjectsLink (BookID); "
+                            "CREATE INDEX ImagesByBook ON Images (BookID);";
+    std::optional<std::vector<Rows>> first;
+    for (const bool indexed : {false, true}) {
+        for (const bool access : {false, true}) {
+            SCOPED_TRACE(std::string(indexed ? "indexed" : "no index") + (access ? ", Access file" : ""));
+            // Each run on a catalogue of its own, so that the whole catalogues compare.
+            TempCatalogue fresh;
+            Close();
+            main->DBEngine = CreateDefaultDAOEngine();
+            OpenTarget(*main->DBEngine, fresh.path());
+            boxes.clear();
+            const QString tables = Source(odd + (indexed ? indexes : QString()), pictures.all(), "tables.amb");
+            QString source = tables;
+            if (access) {
+                source = dir.filePath("access.amb");
+                WriteFile(source, AccessHeader());
+                jet::setAccessOpener([tables](const QString&) { return std::make_unique<SqliteTableSource>(tables); });
+            }
+            Start(source);
+            jet::setAccessOpener(nullptr);
+            ASSERT_EQ(boxes.count(), 1u);
+            ASSERT_EQ(boxes.last().text, kSuccess);
+            EXPECT_EQ(Rows_("SELECT b.BookID, p.Name FROM AuthorBookLink b INNER JOIN Person p ON p.PersonID = "
+                            "b.PersonID WHERE b.RoleID IS NULL AND b.BookID = 3 ORDER BY b.AuthorBookLinkID"),
+                      (Rows{{"3", "J. R. R. Tolkien"}, {"3", "Hermann Hesse"}}));
+            EXPECT_EQ(Rows_("SELECT AuthorSort FROM Book WHERE BookID = 3"), (Rows{{"Tolkien, J. R. R."}}));
+            EXPECT_EQ(Rows_("SELECT g.Genre FROM GenreLink l INNER JOIN Genre g ON g.GenreID = l.GenreID "
+                            "WHERE l.BookID = 1 ORDER BY l.GenreLinkID"),
+                      (Rows{{"The Arts"}, {"Fantasy"}}));
+            EXPECT_EQ(Rows_("SELECT g.Genre FROM Book b INNER JOIN Genre g ON g.GenreID = b.PrimaryGenreID "
+                            "WHERE b.BookID = 1"),
+                      (Rows{{"The Arts"}}));
+            Close();
+            const std::vector<Rows> all = WholeCatalogue(fresh.path(), kTablesWithoutGuids);
+            EXPECT_EQ(Bytes(fresh.path(), "SELECT Image FROM BookImage WHERE BookID = 2"), pictures.steppenwolf);
+            Open();
+            if (first) {
+                EXPECT_EQ(all, *first);
+            } else {
+                first = all;
+            }
+        }
+    }
 }
 
 TEST_F(AllMyBooksForm, TheSourceIsHeldExclusivelyUntilTheLastBookAndClosedBeforeTheCommit)
@@ -485,9 +545,10 @@ TEST_F(AllMyBooksForm, ASourceThatCannotBeOpenedIsAnErrorAndWritesNothing)
         boxes.clear();
         Start(c.path);
         ASSERT_EQ(boxes.count(), 1u) << c.path.toStdString();
-        EXPECT_EQ(boxes.last().text, "An error occurred\r\rDAODBEngine.OpenDatabase failed") << c.path.toStdString();
+        EXPECT_TRUE(IsEngineError(boxes.last().text, "DAODBEngine.OpenDatabase failed", c.message));
         const QString description = main->DBEngine->GetErrors()->GetItem(Variant(0))->GetDescription();
         EXPECT_TRUE(description.startsWith(c.message)) << description.toStdString();
+        EXPECT_TRUE(boxes.last().text.endsWith(u'\r' + description)) << description.toStdString();
         EXPECT_EQ(boxes.last().caption, "All My Books");
         EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
         EXPECT_TRUE(form->isVisible());
@@ -509,35 +570,45 @@ TEST_F(AllMyBooksForm, DamagedSourcesAndTooLongValuesRollEverythingBack)
     const struct {
         QString sql;
         QString caption;
-        QString message;  // the whole message after "An error occurred\r\r"; empty: any
+        QString message;  // the failed call, or the whole message of another error; empty: any
+        QString reason;   // a part of the engine's reason on the line after the failed call
     } cases[] = {
-        {"DROP TABLE Location;", "All My Books", "DAODatabase.OpenRecordset failed"},
-        {"DROP TABLE Bindings;", "All My Books", "DAODatabase.OpenRecordset failed"},
-        {"DROP TABLE Books;", "All My Books", "DAODatabase.OpenRecordset failed"},
-        {"DROP TABLE TranslatorsLink;", "All My Books (1)", "DAODatabase.OpenRecordset failed"},
-        {"DROP TABLE Subjects;", "All My Books (1)", "DAODatabase.OpenRecordset failed"},
-        {"ALTER TABLE Books DROP COLUMN dewey;", "All My Books (1)", "DAORecordset.GetCollect failed"},
-        // A Null name in each of the four link queries: an author and a
-        // translator of book 2, an editor of books 1 and 3, a subject of book 2.
-        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 3;", "All My Books (2)", nullName},
-        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 2;", "All My Books (1)", nullName},
-        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 4;", "All My Books (2)", nullName},
-        {"UPDATE Subjects SET Name = NULL WHERE SubjID = 3;", "All My Books (2)", nullName},
+        {"DROP TABLE Location;", "All My Books", "DAODatabase.OpenRecordset failed", "'Location'"},
+        {"DROP TABLE Bindings;", "All My Books", "DAODatabase.OpenRecordset failed", "'Bindings'"},
+        {"DROP TABLE Books;", "All My Books", "DAODatabase.OpenRecordset failed", "'Books'"},
+        {"DROP TABLE TranslatorsLink;", "All My Books (1)", "DAODatabase.OpenRecordset failed", "'TranslatorsLink'"},
+        {"DROP TABLE Subjects;", "All My Books (1)", "DAODatabase.OpenRecordset failed", "'Subjects'"},
+        {"ALTER TABLE Books DROP COLUMN dewey;", "All My Books (1)", "DAORecordset.GetCollect failed", "dewey"},
+        {"ALTER TABLE AuthorsLink DROP COLUMN AuthorID;", "All My Books (1)", "DAORecordset.GetCollect failed",
+         "AuthorID"},
+        // A Null name in each of the four links: an author and a translator
+        // of book 2, an editor of books 1 and 3, a subject of book 2.
+        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 3;", "All My Books (2)", nullName, ""},
+        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 2;", "All My Books (1)", nullName, ""},
+        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 4;", "All My Books (2)", nullName, ""},
+        {"UPDATE Subjects SET Name = NULL WHERE SubjID = 3;", "All My Books (2)", nullName, ""},
         // Uncut columns: Title 253, OriginalTitle 150, LCCN and Dewey 25, the web link 255.
-        {"UPDATE Books SET title = '" + QString(254, u't') + "' WHERE BookID = 3;", "All My Books (3)", ""},
-        {"UPDATE Books SET originaltitle = '" + QString(151, u'o') + "' WHERE BookID = 3;", "All My Books (3)", ""},
-        {"UPDATE Books SET loc = '" + QString(26, u'l') + "' WHERE BookID = 3;", "All My Books (3)", ""},
-        {"UPDATE Books SET dewey = '" + QString(26, u'd') + "' WHERE BookID = 3;", "All My Books (3)", ""},
-        {"UPDATE Books SET url = '" + QString(256, u'u') + "' WHERE BookID = 3;", "All My Books (3)", ""},
+        {"UPDATE Books SET title = '" + QString(254, u't') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'Title'"},
+        {"UPDATE Books SET originaltitle = '" + QString(151, u'o') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'OriginalTitle'"},
+        {"UPDATE Books SET loc = '" + QString(26, u'l') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'LCCN'"},
+        {"UPDATE Books SET dewey = '" + QString(26, u'd') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'Dewey'"},
+        {"UPDATE Books SET url = '" + QString(256, u'u') + "' WHERE BookID = 3;", "All My Books (3)",
+         "DAORecordset.SetCollect failed", "'URL'"},
         // AuthorSort (100) takes the first author's sort key as it is.
-        {"UPDATE Authors SET Name = '" + QString(101, u'a') + "' WHERE AuthorID = 3;", "All My Books (2)", ""},
+        {"UPDATE Authors SET Name = '" + QString(101, u'a') + "' WHERE AuthorID = 3;", "All My Books (2)", "", ""},
     };
     for (const auto& c : cases) {
         boxes.clear();
         Start(Source(c.sql));
         ASSERT_EQ(boxes.count(), 1u) << c.sql.toStdString();
         EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\r")) << c.sql.toStdString();
-        if (!c.message.isEmpty()) {
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(IsEngineError(boxes.last().text, c.message, c.reason)) << c.sql.toStdString();
+        } else if (!c.message.isEmpty()) {
             EXPECT_EQ(boxes.last().text, "An error occurred\r\r" + c.message) << c.sql.toStdString();
         }
         EXPECT_EQ(boxes.last().caption, c.caption) << c.sql.toStdString();

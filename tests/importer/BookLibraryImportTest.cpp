@@ -34,6 +34,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -532,30 +533,35 @@ TEST_F(BookLibraryForm, SourcesThatCannotBeReadAreAnErrorAndWriteNothing)
     const QString lacking = Source(Row({{"Title", "'First'"}}) + "ALTER TABLE Book DROP COLUMN ReadWhen;\n",
                                    "lacking.bkd");
 
+    // The failed call, then the engine's reason (a part of it).
     struct Case {
         QString Path;
         QString Message;
+        QString Reason;
         QString Caption;
     };
     const Case cases[] = {
-        {"", "DAODBEngine.OpenDatabase failed", "Book Library v1"},
-        {dir.filePath("none.bkd"), "DAODBEngine.OpenDatabase failed", "Book Library v1"},
-        {dir.filePath("folder.bkd"), "DAODBEngine.OpenDatabase failed", "Book Library v1"},
-        {dir.filePath("notes.bkd"), "DAODBEngine.OpenDatabase failed", "Book Library v1"},
-        {dir.filePath("empty.bkd"), "DAODBEngine.OpenDatabase failed", "Book Library v1"},
-        {held, "DAODBEngine.OpenDatabase failed", "Book Library v1"},
+        {"", "DAODBEngine.OpenDatabase failed", "No file name was given.", "Book Library v1"},
+        {dir.filePath("none.bkd"), "DAODBEngine.OpenDatabase failed", "Could not find file", "Book Library v1"},
+        {dir.filePath("folder.bkd"), "DAODBEngine.OpenDatabase failed", "it is a folder", "Book Library v1"},
+        {dir.filePath("notes.bkd"), "DAODBEngine.OpenDatabase failed", "Unrecognized database format",
+         "Book Library v1"},
+        {dir.filePath("empty.bkd"), "DAODBEngine.OpenDatabase failed", "the file is empty", "Book Library v1"},
+        {held, "DAODBEngine.OpenDatabase failed", "file already in use", "Book Library v1"},
         // The catalogue itself is held by the import.
-        {catalogue.path(), "DAODBEngine.OpenDatabase failed", "Book Library v1"},
-        {noBook, "DAODatabase.OpenRecordset failed", "Book Library v1"},
-        {access, "DAODatabase.OpenRecordset failed", "Book Library v1"},
-        {lacking, "DAORecordset.GetCollect failed", "Book Library v1 (1)"},
+        {catalogue.path(), "DAODBEngine.OpenDatabase failed", "file already in use", "Book Library v1"},
+        {noBook, "DAODatabase.OpenRecordset failed", "cannot find the input table or query 'Book'",
+         "Book Library v1"},
+        {access, "DAODatabase.OpenRecordset failed", "cannot find the input table or query 'Book'",
+         "Book Library v1"},
+        {lacking, "DAORecordset.GetCollect failed", "ReadWhen", "Book Library v1 (1)"},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.Path.toStdString());
         boxes.clear();
         Start(t.Path);
         ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.last().text, kError + t.Message);
+        EXPECT_TRUE(IsEngineError(boxes.last().text, t.Message, t.Reason));
         EXPECT_EQ(boxes.last().caption, t.Caption);
         EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
         EXPECT_TRUE(form->isVisible());
@@ -580,17 +586,18 @@ TEST_F(BookLibraryForm, AValueTooLongForItsColumnRollsEverythingBack)
     const std::vector<Rows> before = WholeCatalogue(catalogue.path(), kAllTables);
     Open();
 
-    const std::pair<const char*, QString> cases[] = {
-        {"AuthorSort", Quoted(QString(101, u'a'))},
-        {"PublishDate", "'September 21, 1937'"},
-        {"Year", "123456789"},
-        {"DatePurchased", "'2009-03-07'"},
-        {"OriginalDate", "'about 1980'"},
-        {"URL", Quoted("http://example.org/" + QString(240, u'u'))},
-        {"ReadWhen", "'2010-01-01'"},
-        {"Picture", Quoted(dir.filePath("Covers/rose.png") + QString(300, u'/'))},
+    // The source column, its value and the field the engine names as too small for it.
+    const std::tuple<const char*, QString, const char*> cases[] = {
+        {"AuthorSort", Quoted(QString(101, u'a')), "AuthorSort"},
+        {"PublishDate", "'September 21, 1937'", "CopyrightDate"},
+        {"Year", "123456789", "PublishDate"},
+        {"DatePurchased", "'2009-03-07'", "DateAcquired"},
+        {"OriginalDate", "'about 1980'", "OriginalCopyright"},
+        {"URL", Quoted("http://example.org/" + QString(240, u'u')), "URL"},
+        {"ReadWhen", "'2010-01-01'", "LastRead"},
+        {"Picture", Quoted(dir.filePath("Covers/rose.png") + QString(300, u'/')), "ImageFilename"},
     };
-    for (const auto& [column, value] : cases) {
+    for (const auto& [column, value, field] : cases) {
         SCOPED_TRACE(column);
         boxes.clear();
         const QString source =
@@ -602,7 +609,8 @@ TEST_F(BookLibraryForm, AValueTooLongForItsColumnRollsEverythingBack)
                    + Row({{"Title", "'Never reached'"}}));
         Start(source);
         ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.last().text, kError + "DAORecordset.SetCollect failed");
+        EXPECT_TRUE(IsEngineError(boxes.last().text, "DAORecordset.SetCollect failed",
+                                  QStringLiteral("the field '%1'").arg(QLatin1String(field))));
         EXPECT_EQ(boxes.last().caption, "Book Library v1 (3)");
         EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
         EXPECT_TRUE(form->isVisible());

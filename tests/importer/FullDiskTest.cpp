@@ -126,7 +126,12 @@ TEST_P(FullDiskForm, TheImportsErrorIsShownAndStartWorksAgainOnceThereIsRoom)
     Start(WriteSource(BooksWithLongNotes(100), "source.csv"));
     ASSERT_EQ(boxes.count(), 1u);
     const QString shown = boxes.last().text;
-    EXPECT_TRUE(shown.startsWith("An error occurred\r\rDAO") && shown.endsWith(" failed")) << shown.toStdString();
+    // The failed call, and on the next line the engine's reason.
+    const QStringList lines = shown.split(u'\r');
+    ASSERT_EQ(lines.size(), 4) << shown.toStdString();
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"An error occurred", ""})) << shown.toStdString();
+    EXPECT_TRUE(lines[2].startsWith("DAO") && lines[2].endsWith(" failed")) << shown.toStdString();
+    EXPECT_TRUE(lines[3].contains("database or disk is full")) << shown.toStdString();
     EXPECT_FALSE(shown.contains("Rollback")) << shown.toStdString();
     EXPECT_TRUE(boxes.last().caption.startsWith("Readerware v2 ("));
     EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);

@@ -204,6 +204,17 @@ QString NotAnExportError(const QString& path, const QString& program)
     return QStringLiteral("An error occurred\r\rThe file \"%1\" is not a %2 export.").arg(path, program);
 }
 
+::testing::AssertionResult IsEngineError(const QString& text, const QString& message, const QString& reasonPart)
+{
+    const QString head = QStringLiteral("An error occurred\r\r") + message + u'\r';
+    if (text.startsWith(head) && !reasonPart.isEmpty() && text.mid(head.size()).contains(reasonPart)
+        && !text.mid(head.size()).contains(u'\r'))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the box says \"" << Shown(text).toStdString() << "\", not \""
+                                         << Shown(head).toStdString() << "\" and a reason with \""
+                                         << reasonPart.toStdString() << "\"";
+}
+
 void ExpectDriverRefusesWith(const QString& catalogue, const QString& source, const QString& file,
                              const QString& error, const QString& caption, std::span<const char* const> tables)
 {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <span>
 #include <vector>
 
@@ -69,6 +71,11 @@ QString Shown(QString text);
 
 // The error a run shows for a file that is not a <program> export.
 QString NotAnExportError(const QString& path, const QString& program);
+
+// Whether the text of a run's error box is "An error occurred", a blank line,
+// the failed call's message and, on the line after it, the engine's own
+// reason, which holds reasonPart.
+::testing::AssertionResult IsEngineError(const QString& text, const QString& message, const QString& reasonPart);
 
 // The driver's import of source (its KIND) from a file it refuses: it exits
 // 1 after the error message, shown under the form's own caption, and every
