@@ -411,6 +411,5 @@ TEST_F(MainForm, LayoutPutsEveryControlWhereItBelongsAndClipsNothing)
         EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
     }
 
-    const QString shot = QDir::tempPath() + QStringLiteral("/volarix_main_form.png");
-    EXPECT_TRUE(form->grab().save(shot));
+    EXPECT_TRUE(form->grab().save(settings.filePath(QStringLiteral("main_form.png"))));
 }
