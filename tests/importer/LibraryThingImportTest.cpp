@@ -1,6 +1,7 @@
 // The LibraryThing import from end to end: the fixture through the headless
 // driver with every written row checked (with and without skipping known
 // ISBNs), and the form's run over bad input, failures part-way and its layout.
+#include "support/SetupFailure.h"
 #include "foundation/LumCheckBox.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/OpDAO3x.h"
@@ -49,11 +50,11 @@ QByteArray Record(std::initializer_list<std::pair<int, QString>> fields)
 void MakeNarrowDeweyCatalogue(const QString& path)
 {
     QFile schemaFile(QStringLiteral(VOLARIX_SOURCE_DIR "/resources/catalogue.sql"));
-    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly));
+    Require(schemaFile.open(QIODevice::ReadOnly), "cannot read the catalogue's schema");
     QByteArray schema = schemaFile.readAll();
-    ASSERT_TRUE(schema.contains("Dewey TEXT(25)"));
+    Require(schema.contains("Dewey TEXT(25)"), "the schema's Dewey column has changed");
     schema.replace("Dewey TEXT(25)", "Dewey TEXT(10)");
-    ASSERT_NO_THROW(MakeDatabaseFromSql(path, schema));
+    MakeDatabaseFromSql(path, schema);
 }
 
 // The driver's line for a run that ended well under the caption.
@@ -67,8 +68,8 @@ QString ShownSuccess(const QString& caption)
 void ImportHeldBook(const QString& catalogue)
 {
     const DriverResult held = RunDriver({"--catalogue", catalogue, "--source", "librarything", kFixtures + "/held.csv"});
-    ASSERT_EQ(held.exitCode, 0);
-    ASSERT_EQ(held.boxes, QStringList{ShownSuccess("LibraryThing.com (1)")});
+    Require(held.exitCode == 0 && held.boxes == QStringList{ShownSuccess("LibraryThing.com (1)")},
+            "the held book did not import: " + held.output.toStdString());
 }
 
 const QString kBookColumns =

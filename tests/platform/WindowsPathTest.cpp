@@ -1,3 +1,4 @@
+#include "support/SetupFailure.h"
 #include "platform/shell/WindowsPath.h"
 
 #include "platform/rtl/AnsiCodec.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,9 +23,47 @@ void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    Require(f.open(QIODevice::WriteOnly), "cannot write " + path.toStdString());
     f.write(bytes);
 }
+
+// Entries a test makes under names that are not UTF-8, removed by their bytes
+// when the test ends: the temporary folder's own removal decodes the names it
+// lists and cannot remove these, nor the folders that hold them.
+class ByteNamedEntries {
+public:
+    ByteNamedEntries() = default;
+    ByteNamedEntries(const ByteNamedEntries&) = delete;
+    ByteNamedEntries& operator=(const ByteNamedEntries&) = delete;
+    ~ByteNamedEntries()
+    {
+        for (auto path = paths_.rbegin(); path != paths_.rend(); ++path)
+            ::remove(path->constData());
+    }
+
+    // Makes the folder; false when it cannot be made.
+    bool makeFolder(const QByteArray& path)
+    {
+        if (::mkdir(path.constData(), 0700) != 0)
+            return false;
+        paths_.push_back(path);
+        return true;
+    }
+
+    // Makes the empty file; false when it cannot be made.
+    bool makeFile(const QByteArray& path)
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        paths_.push_back(path);
+        return true;
+    }
+
+private:
+    std::vector<QByteArray> paths_;
+};
 
 }  // namespace
 
@@ -108,7 +149,7 @@ TEST(WindowsPath, ALinkCountsOnlyWhenItLeadsToAFileInsideTheSourceFolder)
     writeFile(src + "/b.jpg", "inside");
     QDir().mkpath(src + "/covers");
     const auto link = [](const QString& target, const QString& name) {
-        ASSERT_TRUE(QFile::link(target, name)) << name.toStdString();
+        Require(QFile::link(target, name), "cannot link " + name.toStdString());
     };
     link(secret, src + "/covers/x.jpg");                                // absolute, out
     link("../../../secret/private.jpg", src + "/covers/y.jpg");        // relative, out
@@ -309,12 +350,11 @@ TEST(WindowsPath, ALinkNamedTheReplacementCharacterBesideNamesThatAreNotUtf8Lead
     writeFile(src + "/Valid/\uFFFD.jpg", "replacement");
     QDir().mkpath(src + "/Images");
     const QByteArray local = QFile::encodeName(src);
+    ByteNamedEntries byteNamed;
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
         const QByteArray name(1, char(byte));
-        ASSERT_EQ(::mkdir((local + '/' + name).constData(), 0700), 0);
-        const int fd = ::open((local + "/Images/" + name + ".jpg").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
+        ASSERT_TRUE(byteNamed.makeFolder(local + '/' + name));
+        ASSERT_TRUE(byteNamed.makeFile(local + "/Images/" + name + ".jpg"));
     }
     // Made last, so that a listing in creation order does not end with them.
     ASSERT_TRUE(QFile::link(dir.filePath("secret/private.jpg"), src + "/Images/\uFFFD.jpg"));
@@ -359,10 +399,10 @@ TEST(WindowsPath, AFolderSwappedDuringARunIsNotReadThrough)
         writeFile(src + QString("/f%1/x.jpg").arg(i), "x");
 
     const auto toLink = [&] {
-        ASSERT_TRUE(QFile::link(dir.filePath("outside"), src + "/Images"));
+        Require(QFile::link(dir.filePath("outside"), src + "/Images"), "cannot link Images");
     };
     const auto toFolder = [&] {
-        ASSERT_TRUE(QFile::rename(dir.filePath("outside"), src + "/Images"));
+        Require(QFile::rename(dir.filePath("outside"), src + "/Images"), "cannot rename to Images");
     };
     struct Case {
         const char* what;

@@ -1,3 +1,4 @@
+#include "support/SetupFailure.h"
 #include "support/ImportTestSupport.h"
 
 #include "platform/graphics/Jpeg.h"
@@ -100,7 +101,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    Require(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write " + path.toStdString());
     f.write(bytes);
 }
 
