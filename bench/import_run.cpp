@@ -6,8 +6,9 @@
 // its path edit, its source list and its Import button), fills the import
 // form's source edit, sets the form's check boxes named by --set (a VALUE of
 // 0 clears, anything else checks), presses Start, and prints every message
-// box as "caption | text" with line breaks shown as "\r". Exits 0 after the
-// success message, 1 after an error message, 2 on a usage error.
+// box on stdout as "caption | text", the text broken into lines where the box
+// breaks it. Exits 0 after the success message, 1 after an error message, 2
+// on a usage error (said on stderr, where Qt's own warnings go too).
 #include "importer/F_Main.h"
 #include "importer/ImportForm.h"
 #include "importer/ProgramUnits.h"
@@ -55,9 +56,17 @@ int Usage(const char* why)
     return 2;
 }
 
-QString Shown(QString text)
+// A box as "caption | text", with the line breaks the box shows; each later
+// line of the text is indented under its first, so that every line at the
+// margin opens a box. Empty lines stay empty.
+QString Printed(const MessageBoxRequest& box)
 {
-    return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    const QString head = box.caption + QStringLiteral(" | ");
+    QStringList lines = box.displayText().split(u'\n');
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+            lines[i].prepend(QString(head.size(), u' '));
+    return head + lines.join(u'\n');
 }
 
 }  // namespace
@@ -104,7 +113,7 @@ int main(int argc, char** argv)
 
     bool succeeded = false;
     setMessageBoxResponder([&](const MessageBoxRequest& box) {
-        std::printf("%s | %s\n", qPrintable(Shown(box.caption)), qPrintable(Shown(box.text)));
+        std::printf("%s\n", qPrintable(Printed(box)));
         std::fflush(stdout);
         if (box.text == kSuccessMessage)
             succeeded = true;

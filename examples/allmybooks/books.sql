@@ -4,6 +4,11 @@
 -- from the checkout's top folder (the paths below are relative to it):
 --
 --   sqlite3 examples/allmybooks/books.amb < examples/allmybooks/books.sql
+--
+-- It stops at the first error: run again on the same file, it stops at the
+-- first table that is already there and adds nothing (rm the file first to
+-- make it again).
+.bail on
 .read tests/fixtures/allmybooks/schema.sql
 
 INSERT INTO Bindings (BindID, BindName) VALUES (1, 'Hardcover'), (2, 'Paperback');

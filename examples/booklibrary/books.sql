@@ -4,6 +4,11 @@
 -- Run from the checkout's top folder (the schema's path is relative to it):
 --
 --   sqlite3 examples/booklibrary/books.bkd < examples/booklibrary/books.sql
+--
+-- It stops at the first error: run again on the same file, it stops at the
+-- first table that is already there and adds nothing (rm the file first to
+-- make it again).
+.bail on
 .read tests/fixtures/booklibrary/schema.sql
 
 INSERT INTO Book (Title, TitleSort, Type, ISBN, Category, Publisher, Country, Language, Pages, Binding, Year,

@@ -41,13 +41,6 @@ QMessageBox::Icon iconFor(unsigned icon)
     }
 }
 
-QString displayText(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
-
 // What closing a real box without a button answers: Cancel where it has one,
 // else No where it has one (a question closed unanswered is never a Yes,
 // whichever button is the default), else its default answer.
@@ -64,10 +57,10 @@ int showRealBox(const MessageBoxRequest& request)
     const std::vector<int> answers = messageBoxAnswers(request.flags);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // No widgets to show a box with: say it on stderr and take the default.
-        std::fprintf(stderr, "%s | %s\n", qPrintable(request.caption), qPrintable(displayText(request.text)));
+        std::fprintf(stderr, "%s | %s\n", qPrintable(request.caption), qPrintable(request.displayText()));
         return request.defaultAnswer();
     }
-    QMessageBox box(iconFor(request.icon()), request.caption, displayText(request.text), QMessageBox::NoButton,
+    QMessageBox box(iconFor(request.icon()), request.caption, request.displayText(), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     for (int answer : answers)
@@ -94,6 +87,14 @@ std::vector<int> messageBoxAnswers(unsigned flags)
     case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
     default: return {IDOK};
     }
+}
+
+QString MessageBoxRequest::displayText() const
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    return shown;
 }
 
 int MessageBoxRequest::defaultAnswer() const

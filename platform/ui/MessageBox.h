@@ -4,8 +4,8 @@
 //
 // Tests (and the headless import driver) install a responder that sees every
 // box and answers it; with no responder a real QMessageBox is shown, modal to
-// the active window. Texts keep the system's CR line breaks; only the real box
-// turns them into line breaks for display.
+// the active window. Texts keep the system's CR line breaks; only what shows
+// them (displayText) turns them into line breaks.
 #pragma once
 
 #include <QString>
@@ -55,6 +55,8 @@ struct MessageBoxRequest {
     unsigned icon() const { return flags & MB_ICONMASK; }
     // The answer the box's default button gives (MB_DEFBUTTONn of its buttons).
     int defaultAnswer() const;
+    // The text as the box shows it: each CR LF, CR or LF one line break ("\n").
+    QString displayText() const;
 };
 
 // The ID* numbers of the buttons a flags value shows, in their order.

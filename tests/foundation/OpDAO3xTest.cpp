@@ -2,6 +2,7 @@
 // the version probe, CommitTrans by version, the Seek list form, the SetCollect
 // kind conversion, the floating-point environment switch, quiet destruction and
 // the start-up failure.
+#include "support/SetupFailure.h"
 #include "foundation/OpDAO3x.h"
 
 #include <QFile>
@@ -34,9 +35,10 @@ CREATE TABLE Kinds (
 void makeCatalogue(const QString& path)
 {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr), SQLITE_OK);
+    const bool opened = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+    const bool made = opened && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
+    Require(made, "cannot make the catalogue " + path.toStdString());
 }
 
 template <class F>

@@ -1,3 +1,4 @@
+#include "support/SetupFailure.h"
 #include "framework/CatalogueDatabase.h"
 #include "framework/LumList.h"
 #include "framework/LumXSLParser.h"
@@ -16,7 +17,7 @@ protected:
     {
         const QString path = dir.filePath("Template.xsl");
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write " + path.toStdString());
         file.write("\xEF\xBB\xBF");
         file.write(lines.join("\r\n").toUtf8());
         file.close();

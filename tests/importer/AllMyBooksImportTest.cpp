@@ -390,7 +390,7 @@ TEST(AllMyBooksImport, FixtureThroughTheDriver)
 
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "allmybooks", source});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{"All My Books (4) | " + QString(kSuccess).replace("\r", "\\r")});
+    EXPECT_EQ(run.boxes, QStringList{"All My Books (4) | " + Shown(kSuccess)});
     ExpectFixtureRows(catalogue.path(), pictures);
     // The source is only read.
     EXPECT_EQ(FileBytes(source), sourceBytes);
@@ -405,9 +405,9 @@ TEST(AllMyBooksImport, DriverReportsASourceThatIsNoDatabase)
     WriteFile(source, "just some text");
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "allmybooks", source});
     EXPECT_EQ(run.exitCode, 1);
-    ASSERT_EQ(run.lines.size(), 1);
-    EXPECT_TRUE(run.lines[0].startsWith("All My Books | An error occurred\\r\\rDAODBEngine.OpenDatabase failed"))
-        << run.lines[0].toStdString();
+    ASSERT_EQ(run.boxes.size(), 1);
+    EXPECT_TRUE(run.boxes[0].startsWith("All My Books | An error occurred\n\nDAODBEngine.OpenDatabase failed"))
+        << run.boxes[0].toStdString();
     EXPECT_EQ(Query(catalogue.path(), "SELECT COUNT(*) FROM Book"), (Rows{{"0"}}));
 }
 

@@ -134,7 +134,7 @@ TEST(BookCollectorImport, FixtureThroughTheDriver)
 
     const DriverResult run = RunDriver({"--catalogue", db, "--source", "bookcollector", source.path});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{"Book Collector v8 (3) | " + QString(kSuccess).replace("\r", "\\r")});
+    EXPECT_EQ(run.boxes, QStringList{"Book Collector v8 (3) | " + Shown(kSuccess)});
 
     // The book's own columns.
     EXPECT_EQ(Query(db, "SELECT BookID, Title, TitleSort, Subtitle, ReferenceNo, ISBN, Pages, OriginalTitle, "

@@ -118,7 +118,7 @@ TEST(BookLibraryImport, FixtureThroughTheDriverWithCategoriesAsGenres)
     const DriverResult run = RunDriver({"--catalogue", c, "--source", "booklibrary", source.path()});
     EXPECT_EQ(run.exitCode, 0);
     // No picture problem is shown: only the closing message.
-    EXPECT_EQ(run.lines, QStringList{"Book Library v1 (5) | " + Shown(kSuccess)});
+    EXPECT_EQ(run.boxes, QStringList{"Book Library v1 (5) | " + Shown(kSuccess)});
 
     EXPECT_EQ(Query(c, "SELECT BookID, Title, TitleSort, Subtitle, ISBN, LCCN, Pages, CopyrightDate, PublishDate, "
                        "OriginalTitle, OriginalCopyright, ReferenceNo, DateAcquired, Price, Value, AuthorSort, "
@@ -257,7 +257,7 @@ TEST(BookLibraryImport, FixtureThroughTheDriverWithCategoriesKept)
     const DriverResult run =
         RunDriver({"--catalogue", c, "--source", "booklibrary", source.path(), "--set", "chkUseGenre=0"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{"Book Library v1 (5) | " + Shown(kSuccess)});
+    EXPECT_EQ(run.boxes, QStringList{"Book Library v1 (5) | " + Shown(kSuccess)});
 
     EXPECT_EQ(Query(c, "SELECT COUNT(*) FROM GenreLink"), (Rows{{"0"}}));
     EXPECT_EQ(Query(c, "SELECT COUNT(*) FROM Genre"), (Rows{{"0"}}));

@@ -37,28 +37,38 @@ const TExample kExamples[] = {
     {"allmybooks", "books.amb", "books.sql", 3, 3},
 };
 
-// Every file below from, at the same place below to.
-void CopyFolder(const QString& from, const QString& to)
+// Every file below from, at the same place below to; fails at the first file
+// that cannot be copied.
+testing::AssertionResult CopyFolder(const QString& from, const QString& to)
 {
     QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
         const QString copy = to + "/" + QDir(from).relativeFilePath(file);
         QDir().mkpath(QFileInfo(copy).path());
-        ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
+        if (!QFile::copy(file, copy))
+            return testing::AssertionFailure() << "cannot copy to " << copy.toStdString();
     }
+    return testing::AssertionSuccess();
 }
 
-// Runs "sqlite3 database < sql" from the checkout's top folder, as the README does.
-void MakeDatabase(const QString& database, const QString& sql)
+// A run of "sqlite3 database < sql" from the checkout's top folder, as the
+// README has it: its exit code (-1 when it did not run) and what it wrote on
+// stderr.
+struct TSqliteRun {
+    int ExitCode;
+    QByteArray Errors;
+};
+
+TSqliteRun RunSqlite(const QString& database, const QString& sql)
 {
     QProcess sqlite;
     sqlite.setWorkingDirectory(kSourceDir);
     sqlite.setStandardInputFile(sql);
     sqlite.start(QStringLiteral("sqlite3"), {database});
-    ASSERT_TRUE(sqlite.waitForFinished(-1)) << "sqlite3 did not run";
-    EXPECT_EQ(sqlite.exitCode(), 0);
-    EXPECT_EQ(sqlite.readAllStandardError(), QByteArray());
+    if (!sqlite.waitForFinished(-1) || sqlite.exitStatus() != QProcess::NormalExit)
+        return {-1, sqlite.errorString().toUtf8()};
+    return {sqlite.exitCode(), sqlite.readAllStandardError()};
 }
 
 int Count(const QString& catalogue, const QString& sql)
@@ -71,19 +81,22 @@ TEST(Examples, EachImportsWithOnlyTheSuccessMessage)
     for (const TExample& e : kExamples) {
         SCOPED_TRACE(e.Kind);
         QTemporaryDir folder;
-        CopyFolder(kSourceDir + "/examples/" + e.Kind, folder.path());
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(CopyFolder(kSourceDir + "/examples/" + e.Kind, folder.path()));
         const QString source = folder.path() + "/" + e.Export;
         if (e.Sql) {
             QFile::remove(source);  // one made in the checkout by hand is not the SQL's
-            MakeDatabase(source, kSourceDir + "/examples/" + e.Kind + "/" + e.Sql);
+            const TSqliteRun made = RunSqlite(source, kSourceDir + "/examples/" + e.Kind + "/" + e.Sql);
+            ASSERT_EQ(made.ExitCode, 0) << made.Errors.toStdString();
+            EXPECT_EQ(made.Errors, QByteArray());
         }
         TempCatalogue catalogue;
 
         const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", e.Kind, source});
 
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.lines.size(), 1) << run.lines.join("\n").toStdString();
-        EXPECT_TRUE(run.lines.value(0).endsWith(" | " + Shown(kSuccess))) << run.lines.value(0).toStdString();
+        EXPECT_EQ(run.boxes.size(), 1) << run.boxes.join("\n").toStdString();
+        EXPECT_TRUE(run.boxes.value(0).endsWith(" | " + Shown(kSuccess))) << run.boxes.value(0).toStdString();
         EXPECT_EQ(Count(catalogue.path(), "SELECT COUNT(*) FROM Book"), 3);
         EXPECT_EQ(Count(catalogue.path(), "SELECT COUNT(*) FROM Book WHERE Title IS NULL OR Title = ''"), 0);
         EXPECT_EQ(Count(catalogue.path(), "SELECT COUNT(*) FROM Book b WHERE NOT EXISTS (SELECT * FROM "
@@ -95,6 +108,60 @@ TEST(Examples, EachImportsWithOnlyTheSuccessMessage)
         EXPECT_EQ(Count(catalogue.path(), "SELECT COUNT(*) FROM BookImage"), e.Pictures);
         EXPECT_EQ(Count(catalogue.path(), "SELECT COUNT(*) FROM BookImage WHERE ImageThumbnail IS NOT NULL"),
                   e.Thumbnails);
+    }
+}
+
+// A database example is made once: its command run again on the file fails
+// at the first table already there and leaves the file as it was, so that the
+// import still brings each book once.
+TEST(Examples, MakingADatabaseExampleAgainFailsAndAddsNothing)
+{
+    for (const TExample& e : kExamples) {
+        if (!e.Sql)
+            continue;
+        SCOPED_TRACE(e.Kind);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString source = folder.filePath(e.Export);
+        const QString sql = kSourceDir + "/examples/" + e.Kind + "/" + e.Sql;
+        ASSERT_EQ(RunSqlite(source, sql).ExitCode, 0);
+        const QByteArray made = ReadFile(source);
+
+        const TSqliteRun again = RunSqlite(source, sql);
+
+        EXPECT_NE(again.ExitCode, 0);
+        EXPECT_TRUE(again.Errors.contains("already exists")) << again.Errors.toStdString();
+        EXPECT_EQ(ReadFile(source), made);
+    }
+}
+
+// The driver prints a box as the window shows it: "caption | text", each
+// later line of the text indented under its first and its empty lines empty.
+TEST(Examples, TheDriverPrintsEachMessageWithItsLineBreaks)
+{
+    const QString readerware = kSourceDir + "/examples/readerware/books.csv";
+    struct Case {
+        const char* Kind;
+        int ExitCode;
+        QString Printed;
+    } cases[] = {
+        {"readerware", 0,
+         "Readerware v2 (3) | Data import completed successfully.\n"
+         "\n"
+         "                    You can now open the database in Volarix.\n"},
+        {"homebase", 1,
+         "HomeBase v2.3 | An error occurred\n"
+         "\n"
+         "                The file \"" + readerware + "\" is not a HomeBase export.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TempCatalogue catalogue;
+
+        const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", c.Kind, readerware});
+
+        EXPECT_EQ(run.exitCode, c.ExitCode);
+        EXPECT_EQ(run.output.toStdString(), c.Printed.toStdString());
     }
 }
 

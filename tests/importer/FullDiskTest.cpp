@@ -3,6 +3,7 @@
 // after it with nothing left to undo. The user must see the import's error, the form must stay open,
 // the catalogue with its journal must be as before the run, and Start must
 // work again once there is room.
+#include "support/SetupFailure.h"
 #include "foundation/LumCommonBase.h"
 #include "importer/F_Readerware2.h"
 #include "platform/jet/Jet.h"
@@ -66,7 +67,8 @@ public:
     void Free(DAODatabase& db)
     {
         if (kind_ == TDiskKind::Tmpfs)
-            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", MS_REMOUNT, "size=64m"), 0);
+            Require(::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", MS_REMOUNT, "size=64m") == 0,
+                    "cannot make room on the tmpfs");
         else
             engineOf(db).setPageLimitForTesting(*pageLimit_);
     }

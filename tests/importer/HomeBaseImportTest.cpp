@@ -148,7 +148,7 @@ TEST(HomeBaseImport, FixtureThroughTheDriver)
     TempCatalogue catalogue;
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "homebase", kFixture});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{"HomeBase v2.3 (3) | " + QString(kSuccess).replace("\r", "\\r")});
+    EXPECT_EQ(run.boxes, QStringList{"HomeBase v2.3 (3) | " + Shown(kSuccess)});
     ExpectFixtureRows(catalogue.path());
 }
 
@@ -182,7 +182,7 @@ TEST(HomeBaseImport, APipeAfterTheTagThroughTheDriver)
     TempCatalogue catalogue;
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "homebase", kPipeFixture});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{"HomeBase v2.3 (1) | " + QString(kSuccess).replace("\r", "\\r")});
+    EXPECT_EQ(run.boxes, QStringList{"HomeBase v2.3 (1) | " + Shown(kSuccess)});
     EXPECT_EQ(Query(catalogue.path(), kBookRows), (Rows{{"R-1", "A Title", "Title, A", "1999"}}));
 }
 
@@ -204,7 +204,7 @@ TEST(HomeBaseImport, AuthorsWithNotesInBracketsThroughTheDriver)
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "homebase",
                                         QStringLiteral(VOLARIX_FIXTURES_DIR "/homebase/roles-in-brackets.txt")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{"HomeBase v2.3 (3) | " + QString(kSuccess).replace("\r", "\\r")});
+    EXPECT_EQ(run.boxes, QStringList{"HomeBase v2.3 (3) | " + Shown(kSuccess)});
     // One person per author, the note kept in the name; a name with a comma
     // is its own sort key.
     const QStringList names = {"Carroll, Lewis (C.L. Dodgson)", "Gardner, Martin [Preface, Introduction & Notes]",

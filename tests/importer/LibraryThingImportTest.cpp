@@ -1,6 +1,7 @@
 // The LibraryThing import from end to end: the fixture through the headless
 // driver with every written row checked (with and without skipping known
 // ISBNs), and the form's run over bad input, failures part-way and its layout.
+#include "support/SetupFailure.h"
 #include "foundation/LumCheckBox.h"
 #include "foundation/LumCommonBase.h"
 #include "foundation/OpDAO3x.h"
@@ -49,11 +50,11 @@ QByteArray Record(std::initializer_list<std::pair<int, QString>> fields)
 void MakeNarrowDeweyCatalogue(const QString& path)
 {
     QFile schemaFile(QStringLiteral(VOLARIX_SOURCE_DIR "/resources/catalogue.sql"));
-    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly));
+    Require(schemaFile.open(QIODevice::ReadOnly), "cannot read the catalogue's schema");
     QByteArray schema = schemaFile.readAll();
-    ASSERT_TRUE(schema.contains("Dewey TEXT(25)"));
+    Require(schema.contains("Dewey TEXT(25)"), "the schema's Dewey column has changed");
     schema.replace("Dewey TEXT(25)", "Dewey TEXT(10)");
-    ASSERT_NO_THROW(MakeDatabaseFromSql(path, schema));
+    MakeDatabaseFromSql(path, schema);
 }
 
 // The driver's line for a run that ended well under the caption.
@@ -67,8 +68,8 @@ QString ShownSuccess(const QString& caption)
 void ImportHeldBook(const QString& catalogue)
 {
     const DriverResult held = RunDriver({"--catalogue", catalogue, "--source", "librarything", kFixtures + "/held.csv"});
-    ASSERT_EQ(held.exitCode, 0);
-    ASSERT_EQ(held.lines, QStringList{ShownSuccess("LibraryThing.com (1)")});
+    Require(held.exitCode == 0 && held.boxes == QStringList{ShownSuccess("LibraryThing.com (1)")},
+            "the held book did not import: " + held.output.toStdString());
 }
 
 const QString kBookColumns =
@@ -142,7 +143,7 @@ TEST(LibraryThingImport, RecordsStartingWithoutAQuoteAreBooksOfTheirOwn)
     TempCatalogue catalogue;
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "librarything", kUnquotedRecords});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (4)")});
+    EXPECT_EQ(run.boxes, QStringList{ShownSuccess("LibraryThing.com (4)")});
     ExpectUnquotedRecordsRows(catalogue.path());
 }
 
@@ -174,7 +175,7 @@ TEST(LibraryThingImport, FixtureThroughTheDriverSkipsKnownIsbnsAndCountsOnlyTheB
     EXPECT_EQ(run.exitCode, 0);
     // Six records: the Dune the catalogue holds and the second Hobbit (its ISBN
     // came in earlier in the same run) are skipped and not counted.
-    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (4)")});
+    EXPECT_EQ(run.boxes, QStringList{ShownSuccess("LibraryThing.com (4)")});
 
     const QStringList notebook = {"5", "", "Notebook, untitled", "Notebook, untitled", "", "2001", "", "", "1",
                                   "20101201", "NULL", "NULL", "NULL"};
@@ -218,7 +219,7 @@ TEST(LibraryThingImport, FixtureThroughTheDriverWithExcludeClearedAddsEveryRecor
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "librarything",
                                         kFixtures + "/books.csv", "--set", "chkExclude=0"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (6)")});
+    EXPECT_EQ(run.boxes, QStringList{ShownSuccess("LibraryThing.com (6)")});
 
     const QStringList deluxe = {"5", "0441172717", "Dune", "Dune", "Deluxe Edition", "2019", "", "813.54", "2",
                                 "20200102", "Herbert, Frank", "NULL", "NULL"};
@@ -251,7 +252,7 @@ TEST(LibraryThingImport, DoubledQuotesInAFieldAreStoredAsOne)
     const DriverResult run =
         RunDriver({"--catalogue", catalogue.path(), "--source", "librarything", kFixtures + "/doubled-quotes.csv"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (2)")});
+    EXPECT_EQ(run.boxes, QStringList{ShownSuccess("LibraryThing.com (2)")});
     EXPECT_EQ(Query(catalogue.path(), "SELECT Title, TitleSort, Subtitle, AuthorSort, Notes_PlainText FROM Book "
                                       "ORDER BY BookID"),
               (Rows{{"The Chronicles of Amber", "Chronicles of Amber, The",
@@ -279,7 +280,7 @@ TEST(LibraryThingImport, ABookIsLinkedOnceToAKeyword)
     const DriverResult run =
         RunDriver({"--catalogue", catalogue.path(), "--source", "librarything", kFixtures + "/twin-subjects.csv"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{ShownSuccess("LibraryThing.com (2)")});
+    EXPECT_EQ(run.boxes, QStringList{ShownSuccess("LibraryThing.com (2)")});
     const QString twin = "Autobiographical fiction, American > History and c";
     EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, l.KeywordID, k.Keyword FROM KeywordBookLink l "
                                       "LEFT JOIN Keyword k ON k.KeywordID = l.KeywordID ORDER BY l.KeywordBookLinkID"),
@@ -441,8 +442,8 @@ TEST(LibraryThingFailure, AFailureAtBookKLeavesTheCatalogueAsItWas)
                           + Record({{1, "Second"}, {6, "823.914 PRA"}}) + Record({{1, "Never reached"}}));
     const DriverResult run = RunDriver({"--catalogue", path, "--source", "librarything", source});
     EXPECT_EQ(run.exitCode, 1);
-    ASSERT_EQ(run.lines.size(), 1);
-    EXPECT_TRUE(run.lines[0].startsWith("LibraryThing.com (2) | An error occurred\\r\\r")) << run.lines[0].toStdString();
+    ASSERT_EQ(run.boxes.size(), 1);
+    EXPECT_TRUE(run.boxes[0].startsWith("LibraryThing.com (2) | An error occurred\n\n")) << run.boxes[0].toStdString();
     EXPECT_EQ(WholeCatalogue(path, kAllTables), before);
 }
 

@@ -1,6 +1,7 @@
 // The main form: its source list, opening the target database (every way
 // out leaves the file closed), the browse and help buttons, the data folder
 // and its layout.
+#include "support/SetupFailure.h"
 #include "foundation/LumListBox.h"
 #include "foundation/OpDAO3x.h"
 #include "foundation/TomeApp.h"
@@ -76,7 +77,7 @@ protected:
         for (int i = 0; i < form->lstApp->Count(); ++i)
             if (form->lstApp->ItemText(i) == text)
                 form->lstApp->SetItemIndex(i);
-        ASSERT_EQ(form->lstApp->ItemText(form->lstApp->ItemIndex()), text);
+        Require(form->lstApp->ItemText(form->lstApp->ItemIndex()) == text, "no entry " + text.toStdString());
     }
 
     QTemporaryDir settings;
@@ -411,6 +412,5 @@ TEST_F(MainForm, LayoutPutsEveryControlWhereItBelongsAndClipsNothing)
         EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
     }
 
-    const QString shot = QDir::tempPath() + QStringLiteral("/volarix_main_form.png");
-    EXPECT_TRUE(form->grab().save(shot));
+    EXPECT_TRUE(form->grab().save(settings.filePath(QStringLiteral("main_form.png"))));
 }

@@ -64,7 +64,7 @@ TEST(ReaderwareImport, CommaFileThroughTheDriver)
 
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{"Readerware v2 (3) | " + QString(kSuccess).replace("\r", "\\r")});
+    EXPECT_EQ(run.boxes, QStringList{"Readerware v2 (3) | " + Shown(kSuccess)});
 
     EXPECT_EQ(Query(catalogue.path(),
                     "SELECT BookID, Title, TitleSort, ISBN, PublishDate, Value, Registered, LCCN, Dewey, Pages, "
@@ -147,7 +147,7 @@ TEST(ReaderwareImport, TabFileThroughTheDriver)
 
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{"Readerware v2 (2) | " + QString(kSuccess).replace("\r", "\\r")});
+    EXPECT_EQ(run.boxes, QStringList{"Readerware v2 (2) | " + Shown(kSuccess)});
 
     // The file is Windows-1252; a TAB file's date keeps its day as a comma file's does.
     EXPECT_EQ(Query(catalogue.path(), "SELECT Title, PublishDate, AuthorSort, Notes_PlainText, Pages FROM Book "
@@ -267,7 +267,7 @@ TEST(ReaderwareImport, EuropeanValuesOfACommaAndATabFileThroughTheDriver)
         TempCatalogue catalogue;
         const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.lines, QStringList{"Readerware v2 (15) | " + QString(kSuccess).replace("\r", "\\r")});
+        EXPECT_EQ(run.boxes, QStringList{"Readerware v2 (15) | " + Shown(kSuccess)});
         ExpectEuropeanValuesRows(catalogue.path(), tabFile);
     }
 }
@@ -395,7 +395,7 @@ TEST(ReaderwareImport, ValuesAsTheProgramWritesThemThroughTheDriver)
     TempCatalogue catalogue;
     const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", kRealValues});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, QStringList{"Readerware v2 (3) | " + QString(kSuccess).replace("\r", "\\r")});
+    EXPECT_EQ(run.boxes, QStringList{"Readerware v2 (3) | " + Shown(kSuccess)});
     ExpectRealValuesRows(catalogue.path());
 }
 
@@ -431,7 +431,7 @@ TEST(ReaderwareImport, DriverUsageAndOpenErrors)
     const DriverResult missing =
         RunDriver({"--catalogue", "/nonexistent/x.mdb", "--source", "readerware", "f.csv"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.lines, QStringList{"Volarix database | Unable to locate \"/nonexistent/x.mdb\"!"});
+    EXPECT_EQ(missing.boxes, QStringList{"Volarix database | Unable to locate \"/nonexistent/x.mdb\"!"});
 }
 
 TEST_F(ReaderwareForm, EmptyAndHeaderOnlyFilesEndWithSuccessAndNoBook)

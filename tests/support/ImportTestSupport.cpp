@@ -1,3 +1,4 @@
+#include "support/SetupFailure.h"
 #include "support/ImportTestSupport.h"
 
 #include "platform/graphics/Jpeg.h"
@@ -100,7 +101,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    Require(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write " + path.toStdString());
     f.write(bytes);
 }
 
@@ -136,6 +137,30 @@ QByteArray Bmp(int width, int height, Qt::GlobalColor colour)
     return Saved(width, height, colour, "BMP");
 }
 
+namespace {
+
+// The boxes of the driver's output: a line at the margin opens one, "caption
+// | " and the text's first line; every later line of its text is empty or
+// indented under that first line.
+QStringList Boxes(QString output)
+{
+    if (output.endsWith(u'\n'))
+        output.chop(1);
+    QStringList boxes;
+    qsizetype indent = 0;
+    for (const QString& line : output.split(u'\n')) {
+        if (!line.isEmpty() && !line.startsWith(u' ')) {
+            boxes.append(line);
+            indent = line.indexOf(QStringLiteral(" | ")) + 3;
+        } else if (!boxes.isEmpty()) {
+            boxes.last() += u'\n' + line.mid(indent);
+        }
+    }
+    return boxes;
+}
+
+}  // namespace
+
 DriverResult RunDriver(const QStringList& args)
 {
     QProcess driver;
@@ -146,7 +171,8 @@ DriverResult RunDriver(const QStringList& args)
     driver.waitForFinished(-1);
     DriverResult result;
     result.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
-    result.lines = QString::fromUtf8(driver.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    result.output = QString::fromUtf8(driver.readAllStandardOutput());
+    result.boxes = Boxes(result.output);
     return result;
 }
 
@@ -196,7 +222,7 @@ DriverPeak RunDriverForPeak(const QStringList& args)
 
 QString Shown(QString text)
 {
-    return text.replace("\r", "\\r");
+    return text.replace("\r\n", "\n").replace('\r', '\n');
 }
 
 QString NotAnExportError(const QString& path, const QString& program)
@@ -221,7 +247,7 @@ void ExpectDriverRefusesWith(const QString& catalogue, const QString& source, co
     const std::vector<Rows> before = WholeCatalogue(catalogue, tables);
     const DriverResult run = RunDriver({"--catalogue", catalogue, "--source", source, file});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.lines, QStringList{caption + " | " + Shown(error)});
+    EXPECT_EQ(run.boxes, QStringList{caption + " | " + Shown(error)});
     EXPECT_EQ(WholeCatalogue(catalogue, tables), before);
 }
 

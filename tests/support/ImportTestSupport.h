@@ -50,11 +50,13 @@ QByteArray Jpeg(int width, int height, Qt::GlobalColor colour = Qt::darkGreen);
 QByteArray Png(int width, int height, Qt::GlobalColor colour);
 QByteArray Bmp(int width, int height, Qt::GlobalColor colour);
 
-// A run of the headless import driver: its exit code (-1 when it crashed)
-// and its output lines.
+// A run of the headless import driver: its exit code (-1 when it crashed),
+// its output as printed, and the message boxes read back from it, each as
+// "caption | text" with the text's line breaks as "\n".
 struct DriverResult {
     int exitCode = -1;
-    QStringList lines;
+    QString output;
+    QStringList boxes;
 };
 DriverResult RunDriver(const QStringList& args);
 
@@ -66,7 +68,7 @@ struct DriverPeak {
 };
 DriverPeak RunDriverForPeak(const QStringList& args);
 
-// A message as the driver prints it: carriage returns as "\r".
+// A message as a box shows it: each CR LF, CR or LF one line break ("\n").
 QString Shown(QString text);
 
 // The error a run shows for a file that is not a <program> export.

@@ -2,6 +2,7 @@
 // and an in-memory SQLite connection to copy into and read back.
 #pragma once
 
+#include "support/SetupFailure.h"
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -151,16 +152,16 @@ inline void emptyTextAndNullInSecondRow(QByteArray& bytes)
     for (qsizetype p = 0; p < bytes.size() / 4096 && page < 0; ++p)
         if (bytes[p * 4096] == 0x01 && get32(bytes, p * 4096 + 4) == 24)
             page = p * 4096;
-    ASSERT_GE(page, 0);
-    ASSERT_EQ(get16(bytes, page + 12), 2);
+    Require(page >= 0 && get16(bytes, page + 12) == 2, "no data page of two rows");
     const qsizetype start = page + (get16(bytes, page + 16) & 0x1fff);
     const qsizetype end = page + (get16(bytes, page + 14) & 0x1fff);
     const int maskSize = (get16(bytes, start) + 7) / 8;
     const qsizetype varCount = end - maskSize - 2;
-    ASSERT_EQ(get16(bytes, varCount), 2);
+    Require(get16(bytes, varCount) == 2, "the row has not two variable columns");
     const qsizetype bOffset = varCount - 4;
     const qsizetype eod = varCount - 6;
-    ASSERT_EQ(bytes.mid(start + get16(bytes, bOffset), get16(bytes, eod) - get16(bytes, bOffset)), QByteArray("b\0", 2));
+    Require(bytes.mid(start + get16(bytes, bOffset), get16(bytes, eod) - get16(bytes, bOffset)) == QByteArray("b\0", 2),
+            "the second row's B is not \"b\"");
     put16(bytes, eod, get16(bytes, bOffset));
     bytes[end - maskSize] = char(bytes[end - maskSize] & ~(1 << 4));   // E is column 4
 }

@@ -2,6 +2,7 @@
 // with SQLite directly (as the sqlite3 tool would), and engine shortcuts.
 #pragma once
 
+#include "support/SetupFailure.h"
 #include "platform/jet/Jet.h"
 
 #include <QByteArray>
@@ -75,15 +76,15 @@ CREATE TABLE Images (
 inline void execSql(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                              nullptr),
-              SQLITE_OK);
+    Require(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK,
+            "cannot open " + path.toStdString());
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
     const QString message = err ? QString::fromUtf8(err) : QString();
     sqlite3_free(err);
     sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
+    Require(rc == SQLITE_OK, message.toStdString());
 }
 
 inline QByteArray readAll(const QString& path)
@@ -96,7 +97,7 @@ inline QByteArray readAll(const QString& path)
 inline void writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Require(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write " + path.toStdString());
     f.write(bytes);
 }
 
