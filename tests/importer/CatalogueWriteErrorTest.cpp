@@ -164,8 +164,8 @@ TEST_F(CatalogueWriteError, TheDriverPrintsTheReasonToo)
         TReader reader(catalogue.path());
         const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
         EXPECT_EQ(run.exitCode, 1);
-        // The line breaks as the driver prints them, shown or not.
-        const QString printed = run.lines.join(u'\n').replace(QStringLiteral("\\r"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        ASSERT_EQ(run.boxes.size(), 1) << run.output.toStdString();
+        const QString printed = run.boxes[0];
         EXPECT_TRUE(printed.startsWith("Readerware v2 (2) | An error occurred\n\nDAODatabase.CommitTrans failed\n"
                                        "Could not use '"))
             << printed.toStdString();

@@ -361,7 +361,7 @@ TEST(ReaderwareImport, PersonsAndDaysOfACommaAndATabFileThroughTheDriver)
         TempCatalogue catalogue;
         const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.lines, QStringList{"Readerware v2 (24) | " + QString(kSuccess).replace("\r", "\\r")});
+        EXPECT_EQ(run.boxes, QStringList{"Readerware v2 (24) | " + Shown(kSuccess)});
         ExpectPersonsRows(catalogue.path());
     }
 }

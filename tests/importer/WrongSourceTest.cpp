@@ -79,8 +79,8 @@ TEST(WrongSource, EveryExampleGivenToAnotherImportIsRefusedAndChangesNothing)
             SCOPED_TRACE(std::string(kExampleFiles[e].Kind) + " example given to the " + import.Kind + " import");
             const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", import.Kind, exports[e]});
             EXPECT_EQ(run.exitCode, 1);
-            ASSERT_EQ(run.lines.size(), 1) << run.lines.join("\n").toStdString();
-            const QString message = run.lines[0].mid(run.lines[0].indexOf(" | ") + 3);
+            ASSERT_EQ(run.boxes.size(), 1) << run.output.toStdString();
+            const QString message = run.boxes[0].mid(run.boxes[0].indexOf(" | ") + 3);
             EXPECT_TRUE(message.startsWith(Shown("An error occurred\r\r"))) << message.toStdString();
             if (QLatin1String(import.Kind) == QLatin1String("readerware")) {
                 EXPECT_EQ(message, Shown(NotAnExportError(exports[e], "Readerware")));
