@@ -24,7 +24,7 @@ namespace {
 
 const char* kWrittenTables[] = {"Book", "BookCustom", "AuthorBookLink", "Person"};
 
-const QByteArray kSource = "Title,Author\r\nThe Dispossessed,\"Le Guin, Ursula\"\r\nSolaris,\"Lem, Stanislaw\"\r\n";
+const QByteArray kSource = "Title,Author,ISBN\r\nThe Dispossessed,\"Le Guin, Ursula\",\r\nSolaris,\"Lem, Stanislaw\",\r\n";
 
 // Another program reading the catalogue: a connection of its own inside an
 // open read transaction, which holds the file's shared lock until it ends.
