@@ -1,7 +1,9 @@
 // The text-file rule on any bytes: decoding the whole buffer and reading the
 // same bytes as a file line by line give the same lines, well-formed UTF-8 is
 // read as UTF-8 exactly, and neither road crashes.
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
+#include "platform/rtl/TextFileRule.h"
+#include "platform/rtl/Utf8.h"
 
 #include <QFile>
 #include <QTemporaryFile>

@@ -1,4 +1,7 @@
 #include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
+#include "platform/rtl/TextFileRule.h"
+#include "platform/rtl/Utf8.h"
 
 #include <QTemporaryDir>
 #include <QFile>
