@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 EFOpenError::EFOpenError(const QString& message)
     : std::runtime_error(message.toStdString())
 {
@@ -66,13 +68,16 @@ void forEachLineRun(QFile& file, const QString& path, qint64 skip, Take take)
             raiseCannotOpen(path, file);
         if (piece.isEmpty())
             break;
+        // What is held holds no line break but for a CR at its end: only the
+        // new piece and that CR are searched, so a long line is searched once.
+        const qsizetype floor = std::max<qsizetype>(pending.size() - 1, 0);
         pending.append(piece);
         qsizetype end = pending.size();
         if (pending.endsWith('\r'))
             --end;  // its LF may come with the next piece
-        while (end > 0 && pending[end - 1] != '\n' && pending[end - 1] != '\r')
+        while (end > floor && pending[end - 1] != '\n' && pending[end - 1] != '\r')
             --end;
-        if (end > 0) {
+        if (end > floor) {
             take(QByteArrayView(pending.constData(), end));
             pending.remove(0, end);
         }

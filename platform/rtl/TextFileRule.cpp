@@ -4,8 +4,6 @@
 #include "platform/rtl/Utf8.h"
 #include "platform/rtl/WordReading.h"
 
-#include <vector>
-
 namespace {
 
 // UTF-8 in which each byte that starts no well-formed sequence stands for its
@@ -61,21 +59,11 @@ bool isTellingSequence(const unsigned char* s, int length)
 }
 
 
-// Calls take(begin, end, reading) for each word of a line that holds a
-// well-formed multi-byte sequence, with the reading its sequences get. The
-// quotation marks of the rest of the line are those of its stray bytes and of
-// each other word read the way it reads best by itself.
+// Calls take(begin, end) for each word of s[0, n) that holds a non-ASCII
+// byte.
 template <typename Take>
-void forEachJudgedWord(const unsigned char* s, qsizetype n, Take take)
+void forEachNonAsciiWord(const unsigned char* s, qsizetype n, Take take)
 {
-    struct Word {
-        qsizetype begin;
-        qsizetype end;
-        WordReadings readings;
-        int quotes;  // under the reading it gets by itself
-    };
-    std::vector<Word> words;
-    int lineQuotes = 0;
     for (qsizetype i = 0; i < n;) {
         if (s[i] < 0x80) {
             ++i;
@@ -87,19 +75,38 @@ void forEachJudgedWord(const unsigned char* s, qsizetype n, Take take)
         qsizetype end = i;
         while (end < n && isWordByte(s[end]))
             ++end;
-        if (holdsSequence(s + begin, end - begin)) {
-            const WordReadings readings = readWord(s + begin, end - begin);
-            const int quotes = readings.quotesUnder(readings.choiceByItself());
-            words.push_back({begin, end, readings, quotes});
-            lineQuotes += quotes;
-        } else {
-            for (qsizetype k = begin; k < end; ++k)
-                lineQuotes += isDoubleQuote(ansiCharacter(s[k]));
-        }
+        take(begin, end);
         i = end;
     }
-    for (const Word& word : words)
-        take(word.begin, word.end, word.readings.choice(lineQuotes - word.quotes));
+}
+
+// Calls take(begin, end, reading) for each word of a line that holds a
+// well-formed multi-byte sequence, with the reading its sequences get. The
+// quotation marks of the rest of the line are those of its stray bytes and of
+// each other word read the way it reads best by itself. The line is gone
+// through twice, first for its quotation marks, so that nothing is kept per
+// word: a line of a million words costs no more memory than a line of one.
+template <typename Take>
+void forEachJudgedWord(const unsigned char* s, qsizetype n, Take take)
+{
+    const auto quotesByItself = [](const WordReadings& readings) {
+        return readings.quotesUnder(readings.choiceByItself());
+    };
+    int lineQuotes = 0;
+    forEachNonAsciiWord(s, n, [&](qsizetype begin, qsizetype end) {
+        if (holdsSequence(s + begin, end - begin)) {
+            lineQuotes += quotesByItself(readWord(s + begin, end - begin));
+            return;
+        }
+        for (qsizetype k = begin; k < end; ++k)
+            lineQuotes += isDoubleQuote(ansiCharacter(s[k]));
+    });
+    forEachNonAsciiWord(s, n, [&](qsizetype begin, qsizetype end) {
+        if (!holdsSequence(s + begin, end - begin))
+            return;
+        const WordReadings readings = readWord(s + begin, end - begin);
+        take(begin, end, readings.choice(lineQuotes - quotesByItself(readings)));
+    });
 }
 
 // Calls take(line) for each line of the bytes (split at every CR and LF; the
