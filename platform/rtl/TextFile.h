@@ -24,8 +24,9 @@ QStringList textToLines(const QString& text);
 // textToLines(readTextFile(path)), without ever holding the file's bytes and
 // its whole text at once: the file is read in pieces, first to count its
 // bytes by the text-file rule, then (when it holds stray bytes) to weigh its
-// words, then to decode it line by line. So a large export costs about twice
-// its size in memory, not five times. (A file with a
-// UTF-16 byte-order mark is decoded whole.) Raises EFOpenError as readTextFile
-// does.
+// words, then to decode it line by line. Its time grows linearly with the
+// file's size whatever its lines hold, and its peak memory stays within about
+// six times the file's size (the lines' text takes two of them). (A file with
+// a UTF-16 byte-order mark is decoded whole.) Raises EFOpenError as
+// readTextFile does.
 QStringList readTextFileLines(const QString& path);

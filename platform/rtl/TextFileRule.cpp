@@ -80,33 +80,56 @@ void forEachNonAsciiWord(const unsigned char* s, qsizetype n, Take take)
     }
 }
 
-// Calls take(begin, end, reading) for each word of a line that holds a
+// Calls take(begin, end, reading) for each word of a field that holds a
 // well-formed multi-byte sequence, with the reading its sequences get. The
-// quotation marks of the rest of the line are those of its stray bytes and of
-// each other word read the way it reads best by itself. The line is gone
+// quotation marks of the rest of the field are those of its stray bytes and
+// of each other word read the way it reads best by itself. The field is gone
 // through twice, first for its quotation marks, so that nothing is kept per
-// word: a line of a million words costs no more memory than a line of one.
+// word: a field of a million words costs no more memory than a field of one.
 template <typename Take>
-void forEachJudgedWord(const unsigned char* s, qsizetype n, Take take)
+void forEachJudgedWordOfField(const unsigned char* s, qsizetype n, Take take)
 {
     const auto quotesByItself = [](const WordReadings& readings) {
         return readings.quotesUnder(readings.choiceByItself());
     };
-    int lineQuotes = 0;
+    int fieldQuotes = 0;
     forEachNonAsciiWord(s, n, [&](qsizetype begin, qsizetype end) {
         if (holdsSequence(s + begin, end - begin)) {
-            lineQuotes += quotesByItself(readWord(s + begin, end - begin));
+            fieldQuotes += quotesByItself(readWord(s + begin, end - begin));
             return;
         }
         for (qsizetype k = begin; k < end; ++k)
-            lineQuotes += isDoubleQuote(ansiCharacter(s[k]));
+            fieldQuotes += isDoubleQuote(ansiCharacter(s[k]));
     });
     forEachNonAsciiWord(s, n, [&](qsizetype begin, qsizetype end) {
         if (!holdsSequence(s + begin, end - begin))
             return;
         const WordReadings readings = readWord(s + begin, end - begin);
-        take(begin, end, readings.choice(lineQuotes - quotesByItself(readings)));
+        take(begin, end, readings.choice(fieldQuotes - quotesByItself(readings)));
     });
+}
+
+// Whether a byte ends a field of the exports: a TAB, or the ASCII double
+// quotation mark that encloses a field (a quotation in one field says nothing
+// of the quotation marks of the next).
+bool isFieldBoundary(unsigned char b)
+{
+    return b == '\t' || b == '"';
+}
+
+// forEachJudgedWordOfField for each field of a line.
+template <typename Take>
+void forEachJudgedWord(const unsigned char* s, qsizetype n, Take take)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && !isFieldBoundary(s[i]))
+            continue;
+        forEachJudgedWordOfField(s + start, i - start, [&](qsizetype begin, qsizetype end, Reading reading) {
+            take(start + begin, start + end, reading);
+        });
+        start = i + 1;
+    }
 }
 
 // Calls take(line) for each line of the bytes (split at every CR and LF; the
@@ -169,6 +192,7 @@ void TextFileEvidence::weigh(QByteArrayView bytes)
 {
     forEachLine(bytes, [&](const unsigned char* line, qsizetype size) {
         forEachJudgedWord(line, size, [&](qsizetype, qsizetype, Reading reading) {
+            // A tie leans neither way: it follows the lean, it does not make it.
             utf8Words_ += reading == Reading::Utf8;
             ansiWords_ += reading == Reading::Ansi;
         });

@@ -125,6 +125,17 @@ bool isInNoText(char32_t c)
     }
 }
 
+// An accented letter of the code page (0xC0..0xFF) that no language writes
+// as a word by itself: all but à á è é í ó ô ö å ø (French, Portuguese,
+// Italian, Spanish, Icelandic, the Scandinavian languages), in either case.
+bool isAccentedLetterNeverAlone(char32_t c)
+{
+    if (c < 0xC0 || c > 0xFF || !isLetter(c))
+        return false;
+    static constexpr std::u32string_view kWordsByThemselves = U"àáèéíóôöåø";
+    return kWordsByThemselves.find(QChar::toLower(c)) == std::u32string_view::npos;
+}
+
 // Scripts that are written together count as one (Chinese characters with
 // Japanese kana and Korean hangul); 0 for a character that goes with any
 // script.
@@ -174,14 +185,21 @@ bool isMarkOfItsOwnScript(char32_t c)
 // - a no-break space between a capital and a lower-case letter (Ã ti), a
 //   soft hyphen anywhere but between two letters (Å­); a soft hyphen
 //   between two letters is not seen (HÃ­w is HÃw).
+// - a word whose one letter is an accented letter of the code page that no
+//   language writes as a word by itself (Ç…, Æ’/2.8, Ù…, 9ì›”).
 // A letter before a no-break space and a closing guillemet (amitié »), a
-// capital before a closing quotation mark (AMANHÃ») and apostrophes inside
-// words are what real text holds.
+// capital before a closing quotation mark (AMANHÃ», É»), a one-letter word
+// such as Ó, É, È, Å or Ø, and apostrophes inside words are what real text
+// holds.
 class ReadingFlaws {
 public:
     void add(char32_t code)
     {
         const Character c(code);
+        if (c.letter) {
+            ++letters_;
+            firstLetter_ = code;
+        }
         if (c.code < 0x80 && last_.code < 0x80 && before_.code < 0x80) {
             // Three ASCII characters in a row are the same under either
             // reading: they tell nothing.
@@ -239,7 +257,11 @@ public:
 
     // An acute accent typed as an apostrophe, and a soft hyphen, stand
     // between two letters, not at the end of a word (SÃ´, Å­).
-    int count() const { return count_ + ((last_.code == U'´' && before_.letter) || softHyphenLast_); }
+    int count() const
+    {
+        return count_ + ((last_.code == U'´' && before_.letter) || softHyphenLast_)
+            + (letters_ == 1 && isAccentedLetterNeverAlone(firstLetter_));
+    }
 
 private:
     // A character and what the rules ask of it, looked up once.
@@ -269,6 +291,8 @@ private:
     // Counted once in a word.
     bool scriptsMixed_ = false;
     bool softHyphenLast_ = false;
+    int letters_ = 0;
+    char32_t firstLetter_ = 0;
     int count_ = 0;
 };
 

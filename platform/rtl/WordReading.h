@@ -17,10 +17,15 @@ struct WordReadings {
     int ansiQuotes = 0;
 
     // The reading with fewer flaws, given the double quotation marks the
-    // rest of its line holds: a reading under which they do not pair up is
-    // flawed ("“A IRMÃ”" closes its quotation, "“A IRMÔ" does not).
+    // rest of its field holds: a reading under which they do not pair up is
+    // flawed ("“A IRMÃ”" closes its quotation, "“A IRMÔ" does not). Quotation
+    // marks are weak evidence (a quotation left open, an inch mark, one that
+    // runs over two lines), so they never decide a word that reads as well
+    // either way by itself: such a word stays a tie.
     Reading choice(int otherQuotes) const
     {
+        if (choiceByItself() == Reading::Either)
+            return Reading::Either;
         return fewer(utf8Flaws + ((otherQuotes + utf8Quotes) & 1), ansiFlaws + ((otherQuotes + ansiQuotes) & 1));
     }
 
