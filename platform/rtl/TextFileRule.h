@@ -37,9 +37,12 @@ QString decodeTextFileBytes(const QByteArray& bytes);
 // UTF-8 library may hold nine stray bytes per UTF-8 character, a short
 // Windows-1252 file one chance sequence per two stray bytes. So each word
 // that holds a sequence is judged by what it becomes under each reading
-// (readWord): LÃ©vi against Lévi, amiti頻 against amitié ». A word that
-// reads as well (or as badly) either way follows the words the file has
-// judged; where they are as many each way (mostly none), it follows the
+// (readWord): LÃ©vi against Lévi, amiti頻 against amitié ». Double
+// quotation marks left unpaired in the word's field (between TABs or ASCII
+// double quotes) count against a reading, but never decide a word that reads
+// as well either way by itself. A word that reads as well (or as badly)
+// either way follows the words the file has judged, and adds to neither
+// side; where they are as many each way (mostly none), it follows the
 // counts: UTF-8 when there is at least one telling sequence per eight stray
 // bytes, or when the sequences of any kind number at least four times the
 // stray bytes.
