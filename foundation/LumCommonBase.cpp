@@ -2,6 +2,7 @@
 #include "foundation/LumCommonBase.h"
 
 #include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/Utf8.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <array>

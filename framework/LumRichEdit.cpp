@@ -5,7 +5,7 @@
 #include "foundation/TomeConfig.h"
 #include "foundation/TomeUtils.h"
 #include "platform/registry/RegIniFile.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFileRule.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OpenDialog.h"

@@ -4,7 +4,7 @@
 #include "foundation/LumCommonBase.h"
 #include "framework/CatalogueDatabase.h"
 #include "framework/RuntimeClasses.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 
 #include <algorithm>
 

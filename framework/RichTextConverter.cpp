@@ -4,6 +4,7 @@
 #include "foundation/TomeUtils.h"
 #include "framework/LumRichEdit.h"
 #include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 #include "platform/ui/Application.h"
 
 #include <QBuffer>

@@ -11,6 +11,7 @@
 #include "framework/TomeSearch.h"
 #include "framework/TomeSort.h"
 #include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "framework/integerlist.h"
 
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 
 #include <QFile>
 

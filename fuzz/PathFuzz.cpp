@@ -9,7 +9,7 @@
 // swapped for a link to a folder outside.
 #include "platform/shell/WindowsPath.h"
 
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,9 @@
 // same bytes as a file line by line give the same lines, well-formed UTF-8 is
 // read as UTF-8 exactly, and neither road crashes.
 #include "fuzz/InputFile.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
+#include "platform/rtl/TextFileRule.h"
+#include "platform/rtl/Utf8.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "importer/TextExport.h"
 
 #include "foundation/LumCommonBase.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 
 ENotAnExport::ENotAnExport(const QString& path, const QString& kind)
     : std::runtime_error(QStringLiteral("The file \"%1\" is not a %2 export.").arg(path, kind).toStdString())

@@ -10,7 +10,7 @@
 #   bash scripts/fuzz.sh text [SECONDS] [LIBFUZZER OPTION]...
 #       ASan and UBSan: the text-file rule's whole-file and line-by-line
 #       readings of any bytes agree (build-fuzz-text/), seeded with the text
-#       exports among the test fixtures
+#       exports among the test fixtures, one long line and a line of tiny words
 #   bash scripts/fuzz.sh readerware [SECONDS] [LIBFUZZER OPTION]...
 #       ASan and UBSan: a Readerware export of any bytes is refused with the
 #       import's own error or read into well-formed persons and dates
@@ -72,6 +72,10 @@ if [ "$harness" = text ]; then
     cp "$fixture" "$seeds/${name//\//-}"
   done < <(find tests/fixtures \( -name '*.csv' -o -name '*.tab' -o -name '*.txt' -o -name '*.tsv' \
     -o -name '*.json' -o -name '*.xml' \) -print0)
+  # One long line with no break, and one line of tiny words, a third with a
+  # UTF-8 sequence and a third with a stray byte.
+  printf 'Caf\xc3\xa9 \xc2\xab Noir \xc2\xbb L\xc3\xa9vi-Strauss %.0s' $(seq 2500) >"$seeds/one-long-line"
+  printf 'a\xc3\xa9 b\xe9 cd %.0s' $(seq 1500) >"$seeds/tiny-words"
 elif [ "$harness" = readerware ]; then
   rm -rf "$seeds"
   mkdir -p "$seeds"

@@ -1,6 +1,7 @@
 #include "platform/richtext/RichView.h"
 
 #include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

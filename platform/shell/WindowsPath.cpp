@@ -1,6 +1,6 @@
 #include "platform/shell/WindowsPath.h"
 
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/Utf8.h"
 
 #include <QFile>
 #include <QRegularExpression>

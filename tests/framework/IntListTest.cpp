@@ -1,5 +1,5 @@
 #include "framework/LumIntList.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 
 #include <QBuffer>
 #include <QFile>

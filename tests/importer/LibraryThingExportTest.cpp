@@ -1,7 +1,7 @@
 #include "importer/LibraryThingExport.h"
 
 #include "importer/TextExport.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 #include "support/ImportTestSupport.h"
 
 #include <QFile>

@@ -153,3 +153,49 @@ TEST(MixedEncodingImport, HomeBaseRecordWithGuillemetsStaysWindows1252)
               (Rows{{"Correspondance", Utf8("Gide, Andr\xC3\xA9"),
                      Utf8("Envoi de l\xE2\x80\x99" "auteur : \xC2\xAB\xC2\xA0" "en amiti\xC3\xA9\xC2\xA0\xC2\xBB.")}}));
 }
+
+// Real lines whose quotation marks do not pair (an inch mark, a quotation
+// never closed) beside stray bytes: each name and title reads as typed, in a
+// UTF-8 export of each kind and in a Windows-1252 one.
+TEST(MixedEncodingImport, QuotationMarksThatDoNotPairLeaveTheTextAsTyped)
+{
+    const QString jerusalem = Utf8("\xC3\x93 Jerusal\xC3\xA9m");
+    const QString soDo = Utf8("S\xE1\xBB\x91 \xC4\x91\xE1\xBB\x8F");
+    {
+        TempCatalogue catalogue;
+        const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "librarything",
+                                            kFixtures + "/librarything/odd-quotes.csv"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(Query(catalogue.path(), "SELECT Title FROM Book ORDER BY BookID"),
+                  (Rows{{jerusalem}, {soDo}, {Utf8("Nikon \xC6\x92/2.8 lenses")}}));
+        EXPECT_EQ(Query(catalogue.path(), "SELECT Name FROM Person ORDER BY PersonID"),
+                  (Rows{{"Larry Collins"},
+                        {Utf8("Tr\xE1\xBB\x8Dng Ph\xE1\xBB\xA5ng V\xC5\xA9")},
+                        {Utf8("Se\xC3\xA1n \xC3\x93 Faol\xC3\xA1in")}}));
+    }
+    {
+        TempCatalogue catalogue;
+        const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware",
+                                            kFixtures + "/readerware/odd-quotes.csv"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(Query(catalogue.path(), "SELECT Title, AuthorSort, Notes_PlainText FROM Book ORDER BY BookID"),
+                  (Rows{{jerusalem, "Collins, Larry",
+                         Utf8("Poster kh\xE1\xBB\x95 20\xE2\x80\x9D inside; \xE2\x80\x9Csigned\xE2\x80\x9D copy "
+                              "\xE2\x80\x93 my father\xE2\x80\x99s")},
+                        {soDo, Utf8("V\xC5\xA9, Tr\xE1\xBB\x8Dng Ph\xE1\xBB\xA5ng"),
+                         Utf8("B\xC3\xAC" "a \xE2\x80\x9CNg\xC3\xB4 T\xE1\xBA\xA5t T\xE1\xBB\x91; bought in Hu\xC3\xA9\xE2\x80\xA6")}}));
+    }
+    {
+        TempCatalogue catalogue;
+        const DriverResult run = RunDriver(
+            {"--catalogue", catalogue.path(), "--source", "homebase", kFixtures + "/homebase/odd-quotes.txt"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(Query(catalogue.path(), "SELECT Title, AuthorSort FROM Book ORDER BY BookID"),
+                  (Rows{{Utf8("NESCAF\xC3\x89\xC2\xAE \xE2\x80\x93 UNE HISTOIRE"), "Marseille, Jacques"},
+                        {Utf8("O ANEL DO AV\xC3\x93\xE2\x80\x9D" "E OUTRAS HIST\xC3\x93RIAS"), Utf8("Lopes, Jo\xC3\xA3o")}}));
+        const Rows synopsis = Query(catalogue.path(), "SELECT Synopsis_PlainText FROM Book WHERE BookID = 1");
+        ASSERT_EQ(synopsis.size(), 1u);
+        EXPECT_TRUE(synopsis[0][0].contains(Utf8("l\xC3\xA0\xC2\xA0\xC2\xBB, \xC3\xA9" "crit")))
+            << synopsis[0][0].toStdString();
+    }
+}

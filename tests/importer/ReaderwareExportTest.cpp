@@ -1,7 +1,7 @@
 #include "importer/ReaderwareExport.h"
 
 #include "importer/TextExport.h"
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 #include "platform/rtl/FormatSettings.h"
 #include "support/ImportTestSupport.h"
 #include "support/LocaleSeparator.h"

@@ -1,6 +1,6 @@
 #include "importer/TextExport.h"
 
-#include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
 #include "support/ImportTestSupport.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,7 @@
 #include "platform/rtl/AnsiCodec.h"
+#include "platform/rtl/TextFile.h"
+#include "platform/rtl/TextFileRule.h"
+#include "platform/rtl/Utf8.h"
 
 #include <QTemporaryDir>
 #include <QFile>
@@ -134,6 +137,9 @@ TEST(AnsiCodec, ReadTextFileLinesEqualsTheWholeFileRoad)
         {"cr alone at the boundary", padTo("h", piece - 1) + "\rnext"},
         {"utf-8 sequence across the boundary", padTo("h", piece - 1) + "\xC3\xA9" "\n"},
         {"invalid byte in the second piece", padTo("caf\xC3\xA9\n", piece + 10) + "\xE9\n"},
+        {"one line over three pieces", QByteArray("caf\xC3\xA9 \xE9 ").repeated(3 * piece / 8) + "\r\nend"},
+        {"a break at the end of the second piece of a long line",
+         QByteArray("x").repeated(2 * piece - 1) + "\r\n" + QByteArray("y").repeated(piece) + "\r"},
         {"utf-8 bom", "\xEF\xBB\xBF" "caf\xC3\xA9\r\nx"},
         {"zero-width no-break space starting a line", "a\r\n\xEF\xBB\xBF" "b\n"},
         {"utf-8 bom and a zero-width no-break space", "\xEF\xBB\xBF\xEF\xBB\xBF\r\n\xEF\xBB\xBF"},
@@ -215,12 +221,13 @@ TEST(AnsiCodec, StrayBytesInUtf8)
              + copied.repeated(66),
          u("\xC2\xB0 \xC3\xA9 \xC5\x82 e\xCC\x81 \xCE\xB1\xCF\x8E \xD0\x96\xD1\x8F \xE2\x80\x99 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\n")
              + u(copiedRead.repeated(66))},
-        // A word that reads as well either way (à alone, Ã and a no-break
-        // space) follows the counts when no word of the file tells.
-        {"eight stray bytes per telling sequence", "\xC3\xA0 la carte\r\n" + copied.repeated(8),
-         u("\xC3\xA0 la carte\r\n") + u(copiedRead.repeated(8))},
-        {"nine stray bytes per telling sequence", "\xC3\xA0 la carte\r\n" + copied.repeated(9),
-         u("\xC3\x83\xC2\xA0 la carte\r\n") + u(copiedRead.repeated(9))},
+        // A word that reads as well either way (IRMÔ, or IRMÃ and a closing
+        // quotation mark left unpaired) follows the counts when no word of
+        // the file tells.
+        {"eight stray bytes per telling sequence", "IRM\xC3\x94 E OUTROS CONTOS\r\n" + copied.repeated(8),
+         u("IRM\xC3\x94 E OUTROS CONTOS\r\n") + u(copiedRead.repeated(8))},
+        {"nine stray bytes per telling sequence", "IRM\xC3\x94 E OUTROS CONTOS\r\n" + copied.repeated(9),
+         u("IRM\xC3\x83\xE2\x80\x9D E OUTROS CONTOS\r\n") + u(copiedRead.repeated(9))},
         // Sequences that are not telling (ɠ alone, or É and a no-break
         // space) still make such words UTF-8 when they number four times the
         // stray bytes.
@@ -246,22 +253,26 @@ TEST(AnsiCodec, StrayBytesInUtf8)
         ExpectBothRoadsRead(dir.filePath("mixed.txt"), c.bytes, c.want, c.what);
 }
 
-// Which well-formed sequences count as telling, at the edges of each range:
-// one sequence alone among eight stray bytes, in a word that reads as well
-// either way, makes the file UTF-8 when it is telling, and leaves it
-// Windows-1252 when it is not. A character whose Windows-1252 reading is
-// odder (Â€, Æ€, Ë¿, Í€, ×\x90, ß¿) or leaves a guillemet unpaired (Í», Ó»)
-// reads as UTF-8 whatever its kind.
+// Which lone well-formed sequences read as UTF-8, at the edges of each range
+// of telling characters: one sequence alone among eight stray bytes, in a
+// word that reads as well either way, makes the file UTF-8 when it is
+// telling, and leaves it Windows-1252 when it is not. A character whose
+// Windows-1252 reading is odder reads as UTF-8 whatever its kind: a sign
+// glued where text puts none (Â€, Æ€, Ë¿, Í€, ×\x90, ß¿), or a lone accented
+// letter that no language writes as a word by itself (Î…, Ñ and a no-break
+// space, Ù…). A capital before a closing guillemet (É›, Í», Ó») is what
+// Windows-1252 text holds: such a word is a tie, and a guillemet it leaves
+// unpaired does not decide it.
 TEST(AnsiCodec, TellingSequences)
 {
     struct Case {
         char32_t cp;
-        bool telling;
+        bool readsAsUtf8;
     } cases[] = {
         {0x80, true},   {0x9F, false},  {0xA0, true},   {0xE9, true},   {0x17F, true},  {0x180, true},
-        {0x25B, false}, {0x2FF, true},  {0x300, true},  {0x33F, true},  {0x340, true},  {0x37B, true},
-        {0x385, false}, {0x386, true},  {0x3C9, true},  {0x3FF, true},  {0x400, true},  {0x45F, true},
-        {0x460, false}, {0x4FB, true},  {0x5D0, true},  {0x645, false}, {0x7FF, true},  {0x800, true},
+        {0x25B, false}, {0x2FF, true},  {0x300, true},  {0x33F, true},  {0x340, true},  {0x37B, false},
+        {0x385, true},  {0x386, true},  {0x3C9, true},  {0x3FF, true},  {0x400, true},  {0x45F, true},
+        {0x460, true},  {0x4FB, false}, {0x5D0, true},  {0x645, true},  {0x7FF, true},  {0x800, true},
         {0x2019, true}, {0xFFFD, true}, {0x1F600, true},
     };
     QTemporaryDir dir;
@@ -270,7 +281,7 @@ TEST(AnsiCodec, TellingSequences)
     for (const Case& c : cases) {
         const QString character = QString::fromUcs4(&c.cp, 1);
         const QByteArray bytes = character.toUtf8() + ' ' + strays;
-        const QString want = c.telling ? character + ' ' + fromAnsi(strays) : fromAnsi(bytes);
+        const QString want = c.readsAsUtf8 ? character + ' ' + fromAnsi(strays) : fromAnsi(bytes);
         ExpectBothRoadsRead(dir.filePath("telling.txt"), bytes, want, QByteArray::number(uint(c.cp), 16).constData());
     }
 }
@@ -314,8 +325,12 @@ TEST(AnsiCodec, WordsReadAsTheyReadBesideTheirNeighbours)
         {"windows-1252: capital before a German quotation mark", "\x84GU\xD0\x93", u("\xE2\x80\x9EGU\xC3\x90\xE2\x80\x9C")},
         {"windows-1252: capital before a Swedish quotation mark", "\x94\x85P\xC5\x94",
          u("\xE2\x80\x9D\xE2\x80\xA6P\xC3\x85\xE2\x80\x9D")},
-        {"windows-1252: a capital that closes a quotation opened words before", "\x93" "A IRM\xC3\x94 E OUTROS CONTOS",
-         u("\xE2\x80\x9C" "A IRM\xC3\x83\xE2\x80\x9D E OUTROS CONTOS")},
+        // Its quotation marks do not decide the word, the file's other
+        // stray bytes do (nine to its one telling sequence).
+        {"windows-1252: a capital that closes a quotation opened words before",
+         "\x93" "A IRM\xC3\x94 E OUTROS CONTOS\r\nS\xC3O JO\xC3O D\xC9L REI, CONCEI\xC7\xC3O, \xC9VORA, PIAU\xCD, BEL\xC9M",
+         u("\xE2\x80\x9C" "A IRM\xC3\x83\xE2\x80\x9D E OUTROS CONTOS\r\nS\xC3\x83O JO\xC3\x83O D\xC3\x89L REI, CONCEI\xC3\x87\xC3\x83O, "
+           "\xC3\x89VORA, PIAU\xC3\x8D, BEL\xC3\x89M")},
         // Each word reads its own way: a Windows comment in a UTF-8 export.
         {"both in one file", "\"Ir\xC3\xA1n > Historia > Teatro\",\"Envoi : \xAB\xA0" "en amiti\xE9\xA0\xBB.\"\r\n",
          u("\"Ir\xC3\xA1n > Historia > Teatro\",\"Envoi : \xC2\xAB\xC2\xA0" "en amiti\xC3\xA9\xC2\xA0\xC2\xBB.\"\r\n")},
@@ -328,4 +343,71 @@ TEST(AnsiCodec, WordsReadAsTheyReadBesideTheirNeighbours)
     ASSERT_TRUE(dir.isValid());
     for (const Case& c : cases)
         ExpectBothRoadsRead(dir.filePath("words.txt"), c.bytes, c.want, c.what);
+}
+
+// Quotation marks in real lines often do not pair: a quotation never closed,
+// an inch mark, a quotation that runs over two lines. They pair within a
+// field, not a line, and never decide a word that reads as well either way by
+// itself: such a word follows the words of the file that tell, and where
+// none do, the counts. So a stray quotation mark elsewhere on the line, or
+// in the word's own field, leaves each word as typed.
+TEST(AnsiCodec, QuotationMarksThatDoNotPairDecideNoWord)
+{
+    const auto u = [](QByteArrayView utf8) { return QString::fromUtf8(utf8); };
+    // A UTF-8 record with an inch mark in another field, and a line of
+    // subjects with the stray bytes of library records.
+    const auto record = [](QByteArray word) {
+        return "\"" + word + "\",\"Collins, Larry\",\"Poster kh\xE1\xBB\x95 20\xE2\x80\x9D in the back\"\r\n";
+    };
+    // The same with an opening quotation mark in the word's own field.
+    const auto openQuote = [](QByteArray word) {
+        return "\"B\xC3\xAC" "a \xE2\x80\x9C" + word + "\",\"Collins, Larry\"\r\n";
+    };
+    const QByteArray subjects = "\"Garc\xE2ia M\xE2" "arquez, Gabriel\"\r\n";
+    const QString subjectsRead = u("\"Garc\xC3\xA2ia M\xC3\xA2" "arquez, Gabriel\"\r\n");
+    const char* const typedInUtf8[] = {
+        "\xC3\x93 Jerusal\xC3\xA9m",                        // Ó Jerusalém
+        "Se\xC3\xA1n \xC3\x93 Faol\xC3\xA1in",              // Seán Ó Faoláin
+        "\xD1\x94",                                         // є
+        "S\xE1\xBB\x91 \xC4\x91\xE1\xBB\x8F",               // Số đỏ
+        "Ng\xC3\xB4 T\xE1\xBA\xA5t T\xE1\xBB\x91",          // Ngô Tất Tố
+        "\xD0\x93-\xD0\x94\xD0\xB8\xD0\xBD",                // Г-Дин
+        "\xD0\xBB. \xD1\x81.",                              // л. с.
+        "9\xEC\x9B\x94",                                    // 9월
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* word : typedInUtf8) {
+        ExpectBothRoadsRead(dir.filePath("record.txt"), record(word) + subjects, u(record(word)) + subjectsRead, word);
+        ExpectBothRoadsRead(dir.filePath("record.txt"), openQuote(word) + subjects, u(openQuote(word)) + subjectsRead,
+                            word);
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString want;
+    } cases[] = {
+        // A word of one letter beside one line of stray bytes and no
+        // quotation marks: its Windows-1252 reading is a lone letter that no
+        // language writes by itself.
+        {"ǅ", "\"\xC7\x85\"\r\n" + subjects, u("\"\xC7\x85\"\r\n") + subjectsRead},
+        {"ƒ/2.8", "\"Nikon \xC6\x92/2.8\"\r\n" + subjects, u("\"Nikon \xC6\x92/2.8\"\r\n") + subjectsRead},
+        {"م", "\"\xD9\x85\"\r\n" + subjects, u("\"\xD9\x85\"\r\n") + subjectsRead},
+        {"à la carte", "\xC3\xA0 la carte\r\n" + subjects, u("\xC3\xA0 la carte\r\n") + subjectsRead},
+        // Windows-1252 titles in capitals: a closing quotation mark glued
+        // between two words after an accented capital, no opening one.
+        {"Ó” glued between two words",
+         "O ANEL DO AV\xD3\x94" "E OUTRAS HIST\xD3RIAS\r\nCONCEI\xC7\xC3O, JO\xC3O, S\xC3O PAULO, \xC9VORA, BEL\xC9M\r\n",
+         fromAnsi("O ANEL DO AV\xD3\x94" "E OUTRAS HIST\xD3RIAS\r\nCONCEI\xC7\xC3O, JO\xC3O, S\xC3O PAULO, \xC9VORA, BEL\xC9M\r\n")},
+        // Windows-1252 French: là, a no-break space and » (the well-formed
+        // U+083B) close a quotation opened on the line before; it does not
+        // lean the file toward UTF-8, so NESCAFÉ® (U+026E) stays as typed.
+        {"là » closing a quotation opened a line before",
+         "NESCAF\xC9\xAE \x96 UNE HISTOIRE\r\n\xAB\xA0Un si\xE8" "cle de caf\xE9 : c\x92" "est\r\n"
+         "l\xE0\xA0\xBB, \xE9" "crit l\x92\xE9" "diteur.\r\n",
+         fromAnsi("NESCAF\xC9\xAE \x96 UNE HISTOIRE\r\n\xAB\xA0Un si\xE8" "cle de caf\xE9 : c\x92" "est\r\n"
+                  "l\xE0\xA0\xBB, \xE9" "crit l\x92\xE9" "diteur.\r\n")},
+    };
+    for (const Case& c : cases)
+        ExpectBothRoadsRead(dir.filePath("case.txt"), c.bytes, c.want, c.what);
 }
