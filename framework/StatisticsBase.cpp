@@ -162,29 +162,33 @@ QString TfrmStatisticsBase::BuildStatisticsQuery()
 
     FilterBySelectedValues();
 
+    // The rows are read once each per value, and counted or summed per value
+    // over those: a row whose search matches several linked values (its web
+    // links, say) counts once, as it does in the count command.
+    QString rows = "SELECT " + e + " AS FieldValue";
+    QString aggregate;
+    if (Definition->SumField) {
+        rows += ", MIN(" + SumExpression(*Definition->SumField) + ") AS SumValue";
+        aggregate = "SUM(SumValue)";
+    } else {
+        aggregate = CountExpression();
+    }
+    rows += " FROM " + builder.GetFrom() + builder.GetJoins();
+    const QString where = builder.GetWhere();
+    rows += where.isEmpty() ? QString(" WHERE") : " WHERE " + where + " AND";
+    rows += presence;
+    rows += " GROUP BY " + e + ", " + builder.GetRowKey();
+
     QString sql = "SELECT DISTINCT ";
     if (Definition->TopCount > 0)
         sql += "TOP " + QString::number(Definition->TopCount) + " ";
-    sql += e;
-    QString aggregate;
-    if (Definition->SumField) {
-        aggregate = "SUM(" + SumExpression(*Definition->SumField) + ")";
-        sql += " AS FieldValue, " + aggregate + " AS CalcValue FROM ";
-    } else {
-        aggregate = CountExpression();
-        sql += " AS FieldValue, " + aggregate + " AS CalcValue FROM ";
-    }
-    sql += builder.GetFrom() + builder.GetJoins();
-    const QString where = builder.GetWhere();
-    sql += where.isEmpty() ? QString(" WHERE") : " WHERE " + where + " AND";
-    sql += presence;
-    sql += " GROUP BY " + e;
+    sql += "FieldValue, " + aggregate + " AS CalcValue FROM (" + rows + ") AS TableRows GROUP BY FieldValue";
     switch (Definition->SortOrder) {
     case ssValue:
-        sql += " ORDER BY " + e;
+        sql += " ORDER BY FieldValue";
         break;
     case ssValueDesc:
-        sql += " ORDER BY " + e + " DESC";
+        sql += " ORDER BY FieldValue DESC";
         break;
     case ssCalc:
         sql += " ORDER BY " + aggregate;

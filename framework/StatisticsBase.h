@@ -77,10 +77,12 @@ public:
     void FillSeries();
 
 protected:
-    // The aggregate that counts the records of a group.
+    // The aggregate that counts the records of a group. It counts the rows
+    // of the statement's inner table (one per row of the table and value),
+    // so it names no column of the catalogue's tables.
     virtual QString CountExpression();
-    // The expression summed per value for the sum field; may add what it
-    // needs to the catalogue's SQL builder.
+    // The expression summed per value for the sum field, a column of the
+    // row; may add what it needs to the catalogue's SQL builder.
     virtual QString SumExpression(TDBField& sumField);
     // Called after the values have been read.
     virtual void QueryDone();

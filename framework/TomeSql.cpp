@@ -656,3 +656,9 @@ QString TSqlBuilder::GetJoins() const { return withoutSuffix(JoinList, ", "); }
 QString TSqlBuilder::GetWhere() const { return FinishWhere(withoutSuffix(withoutSuffix(WhereText, ", "), " AND ")); }
 
 QString TSqlBuilder::GetOrderBy() const { return withoutSuffix(OrderList, ", "); }
+
+QString TSqlBuilder::GetRowKey() const
+{
+    const QString& t = database_.TableByKey(Variant(MainTable)).TableName;
+    return t + "." + t + "ID";
+}
