@@ -2,6 +2,7 @@
 
 #include "foundation/LumCommonBase.h"
 #include "foundation/TomeApp.h"
+#include "framework/ChartSize.h"
 #include "framework/ForwardSearch.h"
 #include "framework/LumExplorer.h"
 #include "framework/LumXSLParser.h"

@@ -157,16 +157,6 @@ TEST_F(StatisticsChartTest, AGapOfMoreDatesThanAChartShowsIsLeftAsItIs)
         fresh.FillDateGaps(c.from, c.to, c.grouping, data);
         EXPECT_EQ(data.Count(), c.added) << c.from.toStdString() << " to " << c.to.toStdString();
     }
-
-    // The bound holds for a whole query: gaps that fit fill it, one that no
-    // longer fits is left, a later one that fits what is left is filled.
-    TStatisticsData data;
-    form.FillDateGaps("1000", "4000", dgYear, data);
-    EXPECT_EQ(data.Count(), 2999);
-    form.FillDateGaps("5000", "6500", dgYear, data);
-    EXPECT_EQ(data.Count(), 2999);
-    form.FillDateGaps("7000", "8000", dgYear, data);
-    EXPECT_EQ(data.Count(), 3998);
 }
 
 TEST_F(StatisticsChartTest, FillDateGapsFromADayThatIsNoDateRaises)

@@ -443,14 +443,10 @@ TEST_F(StatisticsQueryTest, MissingDatesFarApartAreNotFilled)
     EXPECT_EQ(run(), (Values{{"01/01/0001", 1}, {"01/01/9999", 1}}));
     form->Definition->DateGrouping = dgYear;
     EXPECT_EQ(run(), (Values{{"0001", 1}, {"9999", 1}}));
-    // By month the rest of the last year is still filled.
+    // By month the small gaps of the first and last years are not filled
+    // either: the axis is filled everywhere or nowhere.
     form->Definition->DateGrouping = dgMonth;
-    const Values months = run();
-    ASSERT_EQ(months.size(), 13);
-    EXPECT_EQ(months[0], std::pair(QString("Jan 0001"), 1.0));
-    EXPECT_EQ(months[1], std::pair(QString("Jan 9999"), 1.0));
-    EXPECT_EQ(months[2], std::pair(QString("Feb 9999"), 0.0));
-    EXPECT_EQ(months[12], std::pair(QString("Dec 9999"), 0.0));
+    EXPECT_EQ(run(), (Values{{"Jan 0001", 1}, {"Jan 9999", 1}}));
 
     // A gap a chart can show is filled as it always was.
     exec("UPDATE Book SET LastRead = '0090' WHERE Title = 'Last'");
@@ -459,6 +455,50 @@ TEST_F(StatisticsQueryTest, MissingDatesFarApartAreNotFilled)
     ASSERT_EQ(years.size(), 90);
     EXPECT_EQ(years[1], std::pair(QString("2"), 0.0));
     EXPECT_EQ(years[89], std::pair(QString("0090"), 1.0));
+}
+
+// Whether missing dates are filled is decided over all the gaps of a query
+// at once, whatever their order: all of them when together they hold at
+// most MaxFilledDates dates, else none.
+TEST_F(StatisticsQueryTest, MissingDatesAreFilledInEveryGapOrInNone)
+{
+    form->Definition->Field = bookField("LastRead");
+    form->Definition->AddMissingDates = true;
+    form->Definition->DateGrouping = dgYear;
+    struct Case {
+        QStringList years;
+        int values;
+    };
+    const Case cases[] = {
+        {{"1000", "1002", "5098"}, 3 + MaxFilledDates},  // 1 + 4,095 dates
+        {{"1000", "1002", "5099"}, 3},                   // 1 + 4,096: a small gap, then a large one
+        {{"1000", "5097", "5099"}, 3},                   // 4,096 + 1: a large gap, then a small one
+        {{"1000", "5097"}, 2 + MaxFilledDates},          // one gap of 4,096
+        {{"1000", "3000", "5000", "7000"}, 4},           // gaps that each fit, but not together
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.years.join(' ').toStdString());
+        exec("UPDATE Book SET LastRead = NULL");
+        exec("DELETE FROM Book WHERE Title = 'Dated'");
+        for (const QString& year : c.years)
+            exec("INSERT INTO Book (Title, LastRead) VALUES ('Dated', '" + year + "')");
+        const Values found = run();
+        EXPECT_EQ(found.size(), c.values);
+        for (const QString& year : c.years)
+            EXPECT_TRUE(found.contains(std::pair(year, 1.0))) << year.toStdString();
+    }
+
+    // By month the gaps before the first and after the last month count too.
+    form->Definition->DateGrouping = dgMonth;
+    exec("UPDATE Book SET LastRead = NULL");
+    exec("DELETE FROM Book WHERE Title = 'Dated'");
+    exec("INSERT INTO Book (Title, LastRead) VALUES ('Dated', '200001')");
+    exec("INSERT INTO Book (Title, LastRead) VALUES ('Dated', '234012')");  // 4,090 months between
+    EXPECT_EQ(run().size(), 12 * 341);  // January 2000 to December 2340, every month
+    // 11 months before, 4,086 between and 5 after: the gap between would fit alone.
+    exec("UPDATE Book SET LastRead = '200012' WHERE LastRead = '200001'");
+    exec("UPDATE Book SET LastRead = '234107' WHERE LastRead = '234012'");
+    EXPECT_EQ(run(), (Values{{"Dec 2000", 1}, {"Jul 2341", 1}}));
 }
 
 TEST_F(StatisticsQueryTest, ADayGapAfterAMonthAloneEndsTheQuery)
