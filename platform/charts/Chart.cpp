@@ -5,6 +5,8 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCoreApplication>
+#include <QGraphicsScene>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
@@ -63,6 +65,17 @@ QStringList distinctCategories(const TChartSeries& series)
     return categories;
 }
 
+// Items new to a scene wait in one list to be polished until the event loop
+// runs, and an item freed before that is looked for in the whole list: a
+// chart filled and freed (or cleared) without the event loop running between,
+// as a page's chart is, would cost the square of its slices. Polished first,
+// the items go at once.
+void polishItems(QGraphicsScene* scene)
+{
+    if (scene)
+        QCoreApplication::sendPostedEvents(scene, QEvent::MetaCall);
+}
+
 // Qt's legend keeps its entries in one item group and takes each entry out
 // by measuring the rest of the group again, so a pie's slices, each an
 // entry, would cost the square of their number to clear or to free. Taken
@@ -71,6 +84,7 @@ QStringList distinctCategories(const TChartSeries& series)
 // its end, and the legend frees them from the first. Returns the entries.
 QList<QGraphicsItem*> takeLegendEntries(QLegend& legend)
 {
+    polishItems(legend.scene());
     QList<QGraphicsItem*> entries;
     if (QGraphicsItemGroup* group = LegendEntryGroup(legend)) {
         entries = group->childItems();
