@@ -6,9 +6,9 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCoreApplication>
-#include <QGraphicsScene>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QLegendMarker>
