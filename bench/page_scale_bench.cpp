@@ -3,8 +3,8 @@
 //
 //   page_scale_bench [--scale K] [PASS ...]
 //
-// PASS is chart, chart-freeing, placeholders, counts, links, orderby, filters
-// or ampersands; without one all run.
+// PASS is chart, chart-freeing, placeholders, counts, links, orderby, filters,
+// ampersands, refill, large-refill, large-fill or large-free; without one all run.
 // --scale multiplies both works by K (default 1), to see the passes at 100
 // times their smaller work and beyond.
 // Each pass is timed on some work and on ten times that work, in the same run:
@@ -18,6 +18,11 @@
 //                 and for 10,000 conditions, filled from the search
 //   ampersands    a count command holding a run of 10,000 and of 100,000 "&"
 //                 with no ";"
+//   refill        a statistics form's chart that holds a pie of 300 and of 3,000
+//                 values filled again as a bar chart, as the form redraws
+//   large-refill  the same with 5,000 and 50,000 values
+//   large-fill    a new form's chart filled with a pie of 5,000 and 50,000 values
+//   large-free    that form freed after its refill
 // and prints one line per pass ending "10x work: R", R being the time of the
 // larger work over the time of the smaller (the best of three rounds or more
 // each). A
@@ -128,8 +133,9 @@ int main(int argc, char** argv)
         else
             wanted << QString::fromLocal8Bit(argv[i]);
     }
-    const QStringList passes = {"chart",   "chart-freeing", "placeholders", "counts",
-                                "links",   "orderby",       "filters",      "ampersands"};
+    const QStringList passes = {"chart",      "chart-freeing", "placeholders", "counts",       "links",
+                                "orderby",    "filters",       "ampersands",   "refill",       "large-refill",
+                                "large-fill", "large-free"};
     for (const QString& name : wanted + QStringList(scale < 1 ? "--scale" : "chart"))
         if (!passes.contains(name)) {
             std::fprintf(stderr, "usage: page_scale_bench [--scale K] [PASS ...]\n");
@@ -184,7 +190,34 @@ int main(int argc, char** argv)
         };
     };
 
+    // A statistics form as it is redrawn: its chart filled with the values
+    // of a bar chart, then of a pie; what is timed is the second filling
+    // (refill), the first (fill) or the form's freeing with a filled pie (free).
+    auto redrawRound = [&filled](int size, const char* timed) -> std::function<double()> {
+        return [&filled, size, timed] {
+            auto form = std::make_unique<TfrmStatisticsBase>();
+            for (int i = 0; i < size; ++i)
+                form->Data->AddValue(Variant(QStringLiteral("Value %1").arg(i)), i % 97 + 1);
+            form->Data->CalcMaxValue();
+            form->Definition->ShowAxisLabels = true;
+            form->Definition->ChartType = ctPie;
+            const double fill = seconds([&form] { form->FillSeries(); });
+            form->Definition->ChartType = ctBar;
+            const double refill = seconds([&form] { form->FillSeries(); });
+            filled = form->Series1->Count();
+            for (int i = 0; i < form->teeChart->SeriesCount(); ++i)
+                filled = std::min(filled, form->teeChart->Series(i).Count());
+            const double free = seconds([&form] { form.reset(); });
+            return timed == QLatin1String("refill") ? refill : timed == QLatin1String("fill") ? fill : free;
+        };
+    };
+    auto filledAll = [&filled](int size) { return filled == size; };
+
     const Pass all[] = {
+        {"refill", "values", 300, [&](int size) { return redrawRound(size, "refill"); }, filledAll},
+        {"large-refill", "values", 5000, [&](int size) { return redrawRound(size, "refill"); }, filledAll},
+        {"large-fill", "values", 5000, [&](int size) { return redrawRound(size, "fill"); }, filledAll},
+        {"large-free", "values", 5000, [&](int size) { return redrawRound(size, "free"); }, filledAll},
         {"chart", "values", 200, [&](int size) { return chartRound(size, false); },
          [&](int size) { return filled == size; }},
         {"chart-freeing", "values", 200, [&](int size) { return chartRound(size, true); },

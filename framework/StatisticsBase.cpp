@@ -37,38 +37,82 @@ QDate storedDay(int day)
 
 int dayNumber(const QDate& date) { return date.year() * 10000 + date.month() * 100 + date.day(); }
 
+bool isDay(int day) { return QDate(day / 10000, day / 100 % 100, day % 100).isValid(); }
+
 // The month after a yyyymm number whose month may have run past December.
 int normalMonth(int month) { return month % 100 > 12 ? (month / 100 + 1) * 100 + 1 : month; }
 
-// The date label that FillDateGaps reaches from a after steps steps, at once:
-// a day steps steps of a calendar day on from its date, a month steps of
-// normalMonth(a + 1) (a month below 0 counts up by one to 0 first), a year
-// steps of one. Each label is above the one before, so a gap from a to a
-// label holds more than n dates when the label n steps on is still below it.
-long long dateAfter(long long a, int steps, std::uint8_t grouping)
+// The first date of the gap after the label: the next calendar day (across a
+// month's end too), month or year.
+int firstGapDate(const QString& fromLabel, std::uint8_t grouping)
+{
+    const int from = labelNumber(fromLabel);
+    if (grouping == dgDay && isDay(from))
+        return dayNumber(storedDay(from).addDays(1));
+    if (grouping == dgMonth)
+        return normalMonth(from + 1);
+    return from + 1;
+}
+
+// The date after a in a gap; EConvertError for a day that is no date.
+int nextGapDate(int a, std::uint8_t grouping)
 {
     switch (grouping) {
-    case dgDay: {
-        const QDate date = QDate(int(a / 10000), int(a / 100 % 100), int(a % 100)).addDays(steps);
-        return date.year() * 10000LL + date.month() * 100 + date.day();
-    }
-    case dgMonth: {
-        if (a < 0) {
-            if (steps <= -a)
-                return a + steps;
-            steps -= int(-a);
-            a = 0;
-        }
-        if (steps == 0)
-            return a;
-        // Months counted from month 0 of year 0: December and the next
-        // January stand one apart, as month 0 and month 1 of a year do.
-        const long long month = a / 100 * 12 + a % 100 + steps - 1;
-        return month / 12 * 100 + month % 12 + 1;
-    }
+    case dgDay:
+        return dayNumber(storedDay(a).addDays(1));
+    case dgMonth:
+        return normalMonth(a + 1);
     default:
-        return a + steps;
+        return a + 1;
     }
+}
+
+// The dates of the gap from a up to to, counted up to limit + 1; -1 when the
+// gap starts at a day that is no date (filling it fails).
+int gapDates(int a, int to, std::uint8_t grouping, int limit)
+{
+    if (a < to && grouping == dgDay && !isDay(a))
+        return -1;
+    int dates = 0;
+    for (; a < to && dates <= limit; a = nextGapDate(a, grouping))
+        ++dates;
+    return dates;
+}
+
+// The gaps of a query's labels, as from and to labels: gaps[i] comes before
+// the value of labels[i], and gaps[n] after the last value. With month
+// grouping a year is filled from its January to its December; an empty gap
+// fills nothing.
+std::vector<std::pair<QString, QString>> dateGaps(const QStringList& labels, std::uint8_t grouping)
+{
+    std::vector<std::pair<QString, QString>> gaps(labels.size() + 1);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        if (i > 0)
+            gaps[i] = {labels[i - 1], labels[i]};
+        else if (grouping == dgMonth)
+            gaps[i] = {labels[i].left(4) + "00", labels[i]};
+    if (grouping == dgMonth && !labels.isEmpty())
+        gaps.back() = {labels.back(), labels.back().left(4) + "13"};
+    return gaps;
+}
+
+// Whether every gap of a query fits MaxFilledDates together. Either all are
+// filled or none, so that the axis is filled everywhere or nowhere. A gap
+// whose filling fails ends the query there, so the gaps after it do not count.
+bool gapsFit(const std::vector<std::pair<QString, QString>>& gaps, std::uint8_t grouping)
+{
+    int left = MaxFilledDates;
+    for (const auto& [from, to] : gaps) {
+        if (from.isEmpty() && to.isEmpty())
+            continue;
+        const int dates = gapDates(firstGapDate(from, grouping), labelNumber(to), grouping, left);
+        if (dates < 0)
+            break;
+        if (dates > left)
+            return false;
+        left -= dates;
+    }
+    return true;
 }
 
 QString monthLabel(const QString& yyyymm) { return MonthNameOf(yyyymm.mid(4, 2)) + " " + yyyymm.left(4); }
@@ -80,6 +124,13 @@ TTomeApp& application()
     if (!TomeApplication || !TomeApplication->Config)
         throw Exception("The statistics need the application object and its settings.");
     return *TomeApplication;
+}
+
+// A label as read: "[empty]" for a value that is Null or empty, else its text trimmed.
+QString labelOf(const Variant& fieldValue)
+{
+    const QString text = VariantToText(fieldValue);
+    return text.isEmpty() ? QString("[empty]") : text.trimmed();
 }
 
 bool isDateGapChart(std::int32_t chartType) { return chartType == ctBar || chartType == ctHorizBar || chartType == ctLine; }
@@ -162,29 +213,33 @@ QString TfrmStatisticsBase::BuildStatisticsQuery()
 
     FilterBySelectedValues();
 
+    // The rows are read once each per value, and counted or summed per value
+    // over those: a row whose search matches several linked values (its web
+    // links, say) counts once, as it does in the count command.
+    QString rows = "SELECT " + e + " AS FieldValue";
+    QString aggregate;
+    if (Definition->SumField) {
+        rows += ", MIN(" + SumExpression(*Definition->SumField) + ") AS SumValue";
+        aggregate = "SUM(SumValue)";
+    } else {
+        aggregate = CountExpression();
+    }
+    rows += " FROM " + builder.GetFrom() + builder.GetJoins();
+    const QString where = builder.GetWhere();
+    rows += where.isEmpty() ? QString(" WHERE") : " WHERE " + where + " AND";
+    rows += presence;
+    rows += " GROUP BY " + e + ", " + builder.GetRowKey();
+
     QString sql = "SELECT DISTINCT ";
     if (Definition->TopCount > 0)
         sql += "TOP " + QString::number(Definition->TopCount) + " ";
-    sql += e;
-    QString aggregate;
-    if (Definition->SumField) {
-        aggregate = "SUM(" + SumExpression(*Definition->SumField) + ")";
-        sql += " AS FieldValue, " + aggregate + " AS CalcValue FROM ";
-    } else {
-        aggregate = CountExpression();
-        sql += " AS FieldValue, " + aggregate + " AS CalcValue FROM ";
-    }
-    sql += builder.GetFrom() + builder.GetJoins();
-    const QString where = builder.GetWhere();
-    sql += where.isEmpty() ? QString(" WHERE") : " WHERE " + where + " AND";
-    sql += presence;
-    sql += " GROUP BY " + e;
+    sql += "FieldValue, " + aggregate + " AS CalcValue FROM (" + rows + ") AS TableRows GROUP BY FieldValue";
     switch (Definition->SortOrder) {
     case ssValue:
-        sql += " ORDER BY " + e;
+        sql += " ORDER BY FieldValue";
         break;
     case ssValueDesc:
-        sql += " ORDER BY " + e + " DESC";
+        sql += " ORDER BY FieldValue DESC";
         break;
     case ssCalc:
         sql += " ORDER BY " + aggregate;
@@ -201,42 +256,38 @@ QString TfrmStatisticsBase::BuildStatisticsQuery()
 void TfrmStatisticsBase::RunStatisticsQuery()
 {
     const QString sql = BuildStatisticsQuery();
-    filledDates_ = 0;
     TTomeDatabase& database = TomeDatabase();
     const TDBField* field = Definition->Field;
     const std::int32_t type = field->FieldType();
     const bool dateField = type == dbDate;
     const std::uint8_t grouping = Definition->DateGrouping;
+    const bool addMissingDates = dateField && Definition->AddMissingDates && isDateGapChart(Definition->ChartType);
 
     const std::unique_ptr<DAORecordset> records = database.Database->OpenRecordset(sql, Variant(4), MissingParam);
 
     double total = 0;
+    QStringList dates;  // the labels as read, for the gaps between them
     while (!records->GetEOF()) {
         const Variant value = records->GetCollect(Variant("CalcValue"));
         total += value.isNullOrEmpty() ? 0 : value.toDouble();
+        if (addMissingDates)
+            dates << labelOf(records->GetCollect(Variant("FieldValue")));
         records->MoveNext();
     }
     Data->Total = total;
     database.SafeMoveFirst(*records);
 
-    const bool fillGaps = dateField && Definition->AddMissingDates && isDateGapChart(Definition->ChartType);
-    QString previous;
-    bool first = true;
+    const std::vector<std::pair<QString, QString>> gaps = dateGaps(dates, grouping);
+    const bool fillGaps = addMissingDates && gapsFit(gaps, grouping);
+    auto fillGap = [&](std::size_t index) {
+        const auto& [from, to] = gaps[index];
+        if (fillGaps && !(from.isEmpty() && to.isEmpty()))
+            FillDateGaps(from, to, grouping, *Data);
+    };
+    std::size_t index = 0;
     while (!records->GetEOF()) {
-        const Variant fieldValue = records->GetCollect(Variant("FieldValue"));
-        const QString text = VariantToText(fieldValue);
-        QString label = text.isEmpty() ? QString("[empty]") : text.trimmed();
-
-        if (fillGaps) {
-            if (first) {
-                if (grouping == dgMonth)
-                    FillDateGaps(label.left(4) + "00", label, grouping, *Data);
-            } else {
-                FillDateGaps(previous, label, grouping, *Data);
-            }
-        }
-        previous = label;
-        first = false;
+        QString label = labelOf(records->GetCollect(Variant("FieldValue")));
+        fillGap(index++);
 
         if (dateField) {
             if (grouping == dgDay)
@@ -258,9 +309,8 @@ void TfrmStatisticsBase::RunStatisticsQuery()
         Data->AddValue(Variant(label), calcValue.isNullOrEmpty() ? 0 : calcValue.toDouble());
         records->MoveNext();
     }
-
-    if (fillGaps && grouping == dgMonth && !first)
-        FillDateGaps(previous, previous.left(4) + "13", grouping, *Data);
+    if (index > 0)
+        fillGap(index);
 
     QueryDone();
     Data->CalcMaxValue();
@@ -311,42 +361,18 @@ void TfrmStatisticsBase::GetSelectedValues(QStringList& values)
 void TfrmStatisticsBase::FillDateGaps(const QString& fromLabel, const QString& toLabel, std::uint8_t grouping,
                                       TStatisticsData& data)
 {
-    const int from = labelNumber(fromLabel);
     const int to = labelNumber(toLabel);
-    int a = from + 1;
-    if (grouping == dgDay) {
-        // The day after a full date is the next calendar day, across a month's end too.
-        const QDate fromDate(from / 10000, from / 100 % 100, from % 100);
-        if (fromDate.isValid())
-            a = dayNumber(fromDate.addDays(1));
-    } else if (grouping == dgMonth) {
-        a = normalMonth(a);
-    }
+    int a = firstGapDate(fromLabel, grouping);
     if (a >= to)
         return;
     if (grouping == dgDay)
         storedDay(a);  // a first day that is no date fails before any value is added
-    if (dateAfter(a, MaxFilledDates - filledDates_, grouping) < to)
+    if (gapDates(a, to, grouping, MaxFilledDates) > MaxFilledDates)
         return;
-    while (a < to) {
-        ++filledDates_;
+    for (; a < to; a = nextGapDate(a, grouping)) {
         const QString number = QString::number(a);
-        switch (grouping) {
-        case dgDay: {
-            const QDate day = storedDay(a);
-            data.AddValue(Variant(dayLabel(number)), 0);
-            a = dayNumber(day.addDays(1));
-            break;
-        }
-        case dgMonth:
-            data.AddValue(Variant(monthLabel(number)), 0);
-            a = normalMonth(a + 1);
-            break;
-        default:
-            data.AddValue(Variant(number), 0);
-            ++a;
-            break;
-        }
+        const QString label = grouping == dgDay ? dayLabel(number) : grouping == dgMonth ? monthLabel(number) : number;
+        data.AddValue(Variant(label), 0);
     }
 }
 

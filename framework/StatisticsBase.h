@@ -8,6 +8,7 @@
 // its own form from this one for the layout and handlers around it.
 #pragma once
 
+#include "framework/ChartSize.h"
 #include "framework/StatisticsClasses.h"
 #include "platform/charts/Chart.h"
 
@@ -21,12 +22,11 @@ class QTableView;
 class TDBField;
 class TLumDAOTable;
 
-// The widest or highest chart picture drawn, in pixels.
-constexpr int MaxChartSide = 4096;
 // The zero values one statistics query adds at most for missing dates: a
-// chart shows no more points than it has pixels across. A gap of more dates
-// than are left of that number is left as it is, so that two mistyped dates
-// millennia apart cost the few values the catalogue holds, not millions.
+// chart shows no more points than it has pixels across. When the gaps of a
+// query hold more dates together, none is filled, so that two mistyped dates
+// millennia apart cost the few values the catalogue holds, not millions, and
+// the axis is filled everywhere or nowhere.
 constexpr int MaxFilledDates = MaxChartSide;
 
 class TfrmStatisticsBase : public QWidget {
@@ -63,8 +63,8 @@ public:
     void GetSelectedValues(QStringList& values);
     // Adds zero values for the days, months or years strictly between the
     // labels from and to (stored dates, yyyymm or yyyy). EConvertError for a
-    // day that is not a date. A gap holding more dates than are left of
-    // MaxFilledDates (since the last query began) gets none.
+    // day that is not a date. A gap holding more than MaxFilledDates dates
+    // gets none.
     void FillDateGaps(const QString& fromLabel, const QString& toLabel, std::uint8_t grouping, TStatisticsData& data);
     // "#,##0", with the decimals of a numeric sum field.
     QString GetValueFormat() const;
@@ -77,16 +77,15 @@ public:
     void FillSeries();
 
 protected:
-    // The aggregate that counts the records of a group.
+    // The aggregate that counts the records of a group. It counts the rows
+    // of the statement's inner table (one per row of the table and value),
+    // so it names no column of the catalogue's tables.
     virtual QString CountExpression();
-    // The expression summed per value for the sum field; may add what it
-    // needs to the catalogue's SQL builder.
+    // The expression summed per value for the sum field, a column of the
+    // row; may add what it needs to the catalogue's SQL builder.
     virtual QString SumExpression(TDBField& sumField);
     // Called after the values have been read.
     virtual void QueryDone();
-
-private:
-    int filledDates_ = 0;  // zero values FillDateGaps added since the query began
 };
 
 // The clipboard format of designed chart objects, registered at start-up.

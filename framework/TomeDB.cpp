@@ -2,6 +2,7 @@
 
 #include "foundation/LumCommonBase.h"
 #include "foundation/TomeApp.h"
+#include "framework/ChartSize.h"
 #include "framework/LumExplorer.h"
 #include "framework/LumXSLParser.h"
 #include "framework/PageScan.h"
@@ -467,6 +468,18 @@ TQueryHelper& pageQueryHelper(const TTomeDatabase& database)
     return *database.QueryHelper();
 }
 
+// The rows of the builder's main table that its statement finds, each once
+// whatever joins its search needs, as the table of an outer statement: the
+// columns are of one row, aggregated when the joins repeat it.
+QString eachRowOnce(const TSqlBuilder& builder, const QString& columns)
+{
+    QString sql = "(SELECT " + columns + " FROM " + builder.GetFrom() + builder.GetJoins();
+    const QString where = builder.GetWhere();
+    if (!where.isEmpty())
+        sql += " WHERE " + where;
+    return sql + " GROUP BY " + builder.GetRowKey() + ") AS TableRows";
+}
+
 int chartParameter(const QString& text, int defaultValue)
 {
     return StrToIntDef(text.trimmed(), defaultValue);
@@ -503,11 +516,11 @@ void TTomeDatabase::ExpandCountCommands(QStringList& lines)
         SqlBuilder->Reset(table->Name());
         SqlBuilder->BuildSqlWhere(&parser.Criteria, true);
 
-        const QString& t = table->TableName;
-        QString sql = "SELECT " + t + "." + t + "ID FROM " + SqlBuilder->GetFrom() + SqlBuilder->GetJoins();
+        const QString key = SqlBuilder->GetRowKey();
+        QString sql = "SELECT " + key + " FROM " + SqlBuilder->GetFrom() + SqlBuilder->GetJoins();
         if (!SqlBuilder->GetWhere().isEmpty())
             sql += " WHERE " + SqlBuilder->GetWhere();
-        sql += " GROUP BY " + t + "." + t + "ID";
+        sql += " GROUP BY " + key;
         const std::unique_ptr<DAORecordset> records = Database->OpenRecordset(sql, Variant(4), MissingParam);
         SafeMoveLast(*records);
         return formatWholeNumber(records->GetRecordCount());
@@ -535,10 +548,10 @@ void TTomeDatabase::ExpandSumCommands(QStringList& lines)
         SqlBuilder->AddField(tableName, field->Name(), false);
         SqlBuilder->BuildSqlWhere(&parser.Criteria, true);
 
+        // A row whose search matches several linked values is summed once.
         const QString expression = GetField(SqlBuilder->GetSelect(), 1, QStringLiteral(", "));
-        QString sql = "SELECT SUM(" + expression + ") FROM " + SqlBuilder->GetFrom() + SqlBuilder->GetJoins();
-        if (!SqlBuilder->GetWhere().isEmpty())
-            sql += " WHERE " + SqlBuilder->GetWhere();
+        const QString sql =
+            "SELECT SUM(SumValue) FROM " + eachRowOnce(*SqlBuilder, "MIN(" + expression + ") AS SumValue");
         const std::unique_ptr<DAORecordset> records = Database->OpenRecordset(sql, Variant(4), MissingParam);
         const Variant value = records->GetCollect(Variant(0));
         const double sum = value.isNullOrEmpty() ? 0 : value.toDouble();
@@ -698,8 +711,7 @@ void TTomeDatabase::ValidatePageLinks(QStringList& lines)
         SqlBuilder->BuildSqlWhere(&criteria, true);
         std::int32_t count = 0;
         try {
-            const QString sql = "SELECT COUNT(*) FROM " + SqlBuilder->GetFrom() + SqlBuilder->GetJoins() + " WHERE "
-                                + SqlBuilder->GetWhere();
+            const QString sql = "SELECT COUNT(*) FROM " + eachRowOnce(*SqlBuilder, SqlBuilder->GetRowKey());
             const std::unique_ptr<DAORecordset> records = Database->OpenRecordset(sql, Variant(4), MissingParam);
             const Variant value = records->GetCollect(Variant(0));
             count = value.isNullOrEmpty() ? 0 : value.toInt();

@@ -401,9 +401,17 @@ void TSqlBuilder::BuildSqlWhere(TSearchCriteria* criteria, bool resolveRandom)
     // group. One that the criteria end on joins nothing and is dropped; one
     // that a group's end follows joins what comes after the group.
     bool pendingOr = false;
-    auto writePendingOr = [&] {
+    // A group is written with its first condition: one that closes empty
+    // writes nothing, and what follows it joins what came before it.
+    int pendingGroups = 0;
+    bool needAndBefore = false;
+    bool canOrBefore = false;
+    bool pendingOrBefore = false;
+    auto writeBefore = [&](bool writeAnd) {
         if (pendingOr)
             WhereText += " OR ";
+        else if (writeAnd && !WhereText.isEmpty())
+            WhereText += " AND ";
         pendingOr = false;
     };
 
@@ -411,16 +419,23 @@ void TSqlBuilder::BuildSqlWhere(TSearchCriteria* criteria, bool resolveRandom)
         TSearchItem& item = criteria->Items(i);
         switch (item.Kind()) {
         case skOpenGroup:
-            writePendingOr();
-            if (!WhereText.isEmpty() && needAnd)
-                WhereText += " AND ";
+            if (pendingGroups == 0) {
+                needAndBefore = needAnd;
+                canOrBefore = canOr;
+                pendingOrBefore = pendingOr;
+            }
+            ++pendingGroups;
             needAnd = false;
             canOr = false;
-            WhereText += "(";
-            ++openGroups;
             break;
         case skCloseGroup:
-            if (openGroups > 0) {
+            if (pendingGroups > 0) {
+                if (--pendingGroups == 0) {
+                    needAnd = needAndBefore;
+                    canOr = canOrBefore;
+                    pendingOr = pendingOrBefore;
+                }
+            } else if (openGroups > 0) {
                 WhereText += ")";
                 --openGroups;
             }
@@ -435,7 +450,15 @@ void TSqlBuilder::BuildSqlWhere(TSearchCriteria* criteria, bool resolveRandom)
         default:
             if (item.Operator() == soRandom)
                 break;
-            writePendingOr();
+            if (pendingGroups > 0) {
+                writeBefore(needAndBefore);
+                WhereText += QString(pendingGroups, u'(');
+                openGroups += pendingGroups;
+                pendingGroups = 0;
+                needAnd = false;
+            } else {
+                writeBefore(false);
+            }
             AppendCondition(item, outerOpen, needAnd);
             needAnd = true;
             canOr = true;
@@ -656,3 +679,9 @@ QString TSqlBuilder::GetJoins() const { return withoutSuffix(JoinList, ", "); }
 QString TSqlBuilder::GetWhere() const { return FinishWhere(withoutSuffix(withoutSuffix(WhereText, ", "), " AND ")); }
 
 QString TSqlBuilder::GetOrderBy() const { return withoutSuffix(OrderList, ", "); }
+
+QString TSqlBuilder::GetRowKey() const
+{
+    const QString& t = database_.TableByKey(Variant(MainTable)).TableName;
+    return t + "." + t + "ID";
+}

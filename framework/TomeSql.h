@@ -94,6 +94,10 @@ public:
     QString GetJoins() const;
     QString GetWhere() const;
     QString GetOrderBy() const;
+    // The key column of the main table's rows, T.TID with T its TableName:
+    // grouped by it, a statement whose joins repeat a row (one per linked
+    // value that matches) holds each row once.
+    QString GetRowKey() const;
 
 protected:
     // The select expression of a field; with flag a lookup field's value

@@ -5,8 +5,10 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCoreApplication>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QLegendMarker>
@@ -63,9 +65,59 @@ QStringList distinctCategories(const TChartSeries& series)
     return categories;
 }
 
-bool beforeByPosition(double position, double otherPosition) { return position < otherPosition; }
+// Items new to a scene wait in one list to be polished until the event loop
+// runs, and an item freed before that is looked for in the whole list: a
+// chart filled and freed (or cleared) without the event loop running between,
+// as a page's chart is, would cost the square of its slices. Polished first,
+// the items go at once.
+void polishItems(QGraphicsScene* scene)
+{
+    if (scene)
+        QCoreApplication::sendPostedEvents(scene, QEvent::MetaCall);
+}
+
+// Qt's legend keeps its entries in one item group and takes each entry out
+// by measuring the rest of the group again, so a pie's slices, each an
+// entry, would cost the square of their number to clear or to free. Taken
+// out of the group first, the entries go at once. They are taken from the
+// last, as an item leaves its parent's list of children at once only from
+// its end, and the legend frees them from the first. Returns the entries.
+QList<QGraphicsItem*> takeLegendEntries(QLegend& legend)
+{
+    polishItems(legend.scene());
+    QList<QGraphicsItem*> entries;
+    if (QGraphicsItemGroup* group = LegendEntryGroup(legend)) {
+        entries = group->childItems();
+        for (qsizetype i = entries.size(); i-- > 0;)
+            entries[i]->setParentItem(&legend);
+    }
+    return entries;
+}
+
+// The entries taken out that are still there go back into the group, in their order.
+void putBackLegendEntries(QLegend& legend, const QList<QGraphicsItem*>& entries)
+{
+    QGraphicsItemGroup* group = LegendEntryGroup(legend);
+    if (!group)
+        return;
+    // An entry the clearing freed is no child of the legend any more; only
+    // the addresses are compared, as such an entry is gone.
+    const QList<QGraphicsItem*> children = legend.childItems();
+    const QSet<QGraphicsItem*> present(children.begin(), children.end());
+    for (QGraphicsItem* entry : entries)
+        if (present.contains(entry))
+            group->addToGroup(entry);
+}
 
 }  // namespace
+
+QGraphicsItemGroup* LegendEntryGroup(const QLegend& legend)
+{
+    for (QGraphicsItem* child : legend.childItems())
+        if (child->type() == QGraphicsItemGroup::Type)
+            return static_cast<QGraphicsItemGroup*>(child);
+    return nullptr;
+}
 
 const TChartTheme& OperaTheme()
 {
@@ -106,80 +158,43 @@ TChartSeries::TChartSeries(TSeriesKind kind, QChart& chart) : kind_(kind)
 
 TChartSeries::~TChartSeries() = default;
 
-void TChartSeries::Add(double value, const QString& label)
-{
-    const double position = points_.empty() ? 0 : points_.back().position + 1;
-    if (kind_ == TSeriesKind::HorizBar)
-        AddXY(value, position, label);
-    else
-        AddXY(position, value, label);
-}
+void TChartSeries::Add(double value, const QString& label) { Add(std::vector<TChartValue>{{value, label}}); }
 
-TChartSeries::Point TChartSeries::point(double x, double y, const QString& label) const
-{
-    const bool horizontal = kind_ == TSeriesKind::HorizBar;
-    return Point{horizontal ? x : y, horizontal ? y : x, label};
-}
-
-void TChartSeries::AddXY(double x, double y, const QString& label)
-{
-    const Point added = point(x, y, label);
-    const auto at = std::upper_bound(points_.begin(), points_.end(), added.position,
-                                     [](double position, const Point& p) { return beforeByPosition(position, p.position); });
-    const int index = static_cast<int>(at - points_.begin());
-    points_.insert(at, added);
-    insertQt(index, added);
-}
+void TChartSeries::AddXY(double x, double y, const QString& label) { AddXY(std::vector<TChartXY>{{x, y, label}}); }
 
 void TChartSeries::Add(const std::vector<TChartValue>& values)
 {
-    std::vector<TChartXY> points;
-    points.reserve(values.size());
+    std::vector<Point> added;
+    added.reserve(values.size());
     double position = points_.empty() ? 0 : points_.back().position + 1;
-    for (const TChartValue& value : values) {
-        if (kind_ == TSeriesKind::HorizBar)
-            points.push_back({value.Value, position, value.Label});
-        else
-            points.push_back({position, value.Value, value.Label});
-        ++position;
-    }
-    AddXY(points);
+    for (const TChartValue& value : values)
+        added.push_back({value.Value, position++, value.Label});
+    addPoints(std::move(added));
 }
 
 void TChartSeries::AddXY(const std::vector<TChartXY>& points)
 {
-    if (points.empty())
-        return;
+    // A horizontal bar's x is its value and its y its position.
+    const bool horizontal = kind_ == TSeriesKind::HorizBar;
     std::vector<Point> added;
     added.reserve(points.size());
     for (const TChartXY& p : points)
-        added.push_back(point(p.X, p.Y, p.Label));
-    // One by one, each point goes after every point whose position is not
-    // above its own: the same order as a stable sort of the new points merged
-    // after the old ones.
-    auto byPosition = [](const Point& a, const Point& b) { return beforeByPosition(a.position, b.position); };
+        added.push_back({horizontal ? p.X : p.Y, horizontal ? p.Y : p.X, p.Label});
+    addPoints(std::move(added));
+}
+
+void TChartSeries::addPoints(std::vector<Point> added)
+{
+    if (added.empty())
+        return;
+    // Each point goes after every point whose position is not above its own:
+    // a stable sort of the new points merged after the old ones.
+    auto byPosition = [](const Point& a, const Point& b) { return a.position < b.position; };
     std::stable_sort(added.begin(), added.end(), byPosition);
     const auto old = static_cast<std::ptrdiff_t>(points_.size());
     points_.insert(points_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     std::inplace_merge(points_.begin(), points_.begin() + old, points_.end(), byPosition);
     fillQt();
-}
-
-void TChartSeries::insertQt(int index, const Point& point)
-{
-    switch (kind_) {
-    case TSeriesKind::Bar:
-    case TSeriesKind::HorizBar:
-        static_cast<QAbstractBarSeries*>(qtSeries_)->barSets().at(0)->insert(index, point.value);
-        break;
-    case TSeriesKind::Line:
-        fillQtLine();
-        break;
-    case TSeriesKind::Pie:
-    case TSeriesKind::Donut:
-        static_cast<QPieSeries*>(qtSeries_)->insert(index, new QPieSlice(point.label, point.value));
-        break;
-    }
 }
 
 void TChartSeries::fillQtLine()
@@ -238,9 +253,16 @@ void TChartSeries::Clear()
         static_cast<QLineSeries*>(qtSeries_)->clear();
         break;
     case TSeriesKind::Pie:
-    case TSeriesKind::Donut:
-        static_cast<QPieSeries*>(qtSeries_)->clear();
+    case TSeriesKind::Donut: {
+        auto* pie = static_cast<QPieSeries*>(qtSeries_);
+        if (pie->count() == 0)
+            break;
+        QLegend& legend = *pie->chart()->legend();
+        const QList<QGraphicsItem*> entries = takeLegendEntries(legend);
+        pie->clear();
+        putBackLegendEntries(legend, entries);
         break;
+    }
     }
 }
 
@@ -256,22 +278,7 @@ TChart::TChart(QWidget* parent) : QChartView(parent)
     ApplyTheme(OperaTheme());
 }
 
-TChart::~TChart()
-{
-    // Qt's legend keeps its entries in one item group and takes each entry
-    // out by measuring the rest of the group again; the chart going, every
-    // slice of a pie an entry, that would cost the square of the slices.
-    // Taken out of the group first, the entries go at once. They are taken
-    // from the last, as an item leaves its parent's list of children at once
-    // only from its end, and the legend frees them from the first.
-    QLegend* legend = chart()->legend();
-    for (QGraphicsItem* child : legend->childItems())
-        if (child->type() == QGraphicsItemGroup::Type) {
-            const QList<QGraphicsItem*> entries = child->childItems();
-            for (qsizetype i = entries.size(); i-- > 0;)
-                entries[i]->setParentItem(legend);
-        }
-}
+TChart::~TChart() { takeLegendEntries(*chart()->legend()); }
 
 TChartSeries& TChart::AddSeries(TSeriesKind kind)
 {

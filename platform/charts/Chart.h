@@ -22,6 +22,8 @@
 #include <vector>
 
 class QAbstractSeries;
+class QGraphicsItemGroup;
+class QLegend;
 
 enum class TSeriesKind { Bar, HorizBar, Line, Pie, Donut };
 enum class TAxisLabelStyle { Value, Text };
@@ -50,6 +52,11 @@ struct TChartTheme {
 
 // The component's default theme ("Opera").
 const TChartTheme& OperaTheme();
+
+// The item group in which Qt's legend keeps its entries, or nullptr. Clearing
+// a pie and freeing a chart take the entries out of it first: Qt takes them
+// out of the group one at a time, each at the cost of the rest.
+QGraphicsItemGroup* LegendEntryGroup(const QLegend& legend);
 
 // Points handed to a series together: a value with its label at the next
 // position, or an x and a y with a label.
@@ -106,8 +113,8 @@ private:
         double position;
         QString label;
     };
-    Point point(double x, double y, const QString& label) const;
-    void insertQt(int index, const Point& point);
+    // The points into their places by position, and the Qt series made anew.
+    void addPoints(std::vector<Point> added);
     // The Qt series made anew from the points.
     void fillQt();
     void fillQtLine();

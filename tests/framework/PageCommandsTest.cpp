@@ -45,6 +45,19 @@ protected:
         cat.db->ValidatePageLinks(lines);
         return lines.join('\n');
     }
+    // Book.WebLinks: the URLs of a book's rows in WebLinks.
+    void describeWebLinks()
+    {
+        TDBTable& webLinks = cat.db->Tables.Add();
+        webLinks.SetName("WebLinks");
+        webLinks.TableName = "WebLinks";
+        webLinks.DefaultIdField = "WebLinksID";
+        webLinks.ValueField = "URL";
+        TDBField& links = cat.db->TableByKey(Variant("Book")).AddField<TDBField>("WebLinks");
+        links.SetFieldType(dbText);
+        links.SetLookupKind(3);
+        links.Links().Add().LinkTable = "WebLinks";
+    }
 };
 
 TEST_F(PageCommandsTest, PageWithoutCommandsStaysAsItIs)
@@ -343,15 +356,7 @@ TEST_F(PageCommandsTest, ValidatedLinksWhoseSearchJoinsSeveralTables)
     custom.TableName = "BookCustom";
     custom.DefaultIdField = "BookCustomID";
     custom.AddField<TDBField>("Custom01").SetFieldType(dbText);
-    TDBTable& webLinks = cat.db->Tables.Add();
-    webLinks.SetName("WebLinks");
-    webLinks.TableName = "WebLinks";
-    webLinks.DefaultIdField = "WebLinksID";
-    webLinks.ValueField = "URL";
-    TDBField& links = cat.db->TableByKey(Variant("Book")).AddField<TDBField>("WebLinks");
-    links.SetFieldType(dbText);
-    links.SetLookupKind(3);
-    links.Links().Add().LinkTable = "WebLinks";
+    describeWebLinks();
     cat.Exec("INSERT INTO BookCustom (BookID, Custom01) VALUES (1, 'signed')");
     cat.Exec("INSERT INTO BookCustom (BookID, Custom01) VALUES (2, 'plain')");
     cat.Exec("INSERT INTO BookCustom (BookID, Custom01) VALUES (3, 'signed')");
@@ -375,6 +380,66 @@ TEST_F(PageCommandsTest, ValidatedLinksWhoseSearchJoinsSeveralTables)
         EXPECT_EQ(validate(enough), enough) << c.search;
         const QString tooMany = QString("<a href=\"Books.xsl?%1@validate=yes,%2\">L</a>").arg(c.search).arg(c.found + 1);
         EXPECT_EQ(validate(tooMany), "L") << c.search;
+    }
+}
+
+// A search through a book's web links finds a book once however many of its
+// links match: sums, statistics and validated links count it once, as the
+// count command does. Counted by hand: books 1 and 2 have http links (three
+// and two of them), book 3 an ftp link only, book 4 none.
+TEST_F(PageCommandsTest, BooksFoundThroughSeveralLinkedValuesCountOnce)
+{
+    describeWebLinks();
+    for (const char* link : {"1, 'http://a.example'", "1, 'http://b.example'", "1, 'http://c.example'",
+                             "2, 'http://d.example'", "2, 'http://e.example'", "3, 'ftp://f.example'"})
+        cat.Exec(QString("INSERT INTO WebLinks (BookID, URL) VALUES (%1)").arg(link));
+
+    const std::pair<const char*, const char*> sums[] = {
+        {"##cmd:sum:book,pages,WebLinks==http##", "1,417"},           // 1225 + 192
+        {"##cmd:sum:book,price,WebLinks==http##", "19.75"},           // 12.50 + 7.25
+        {"##cmd:sum:book,pages,WebLinks==example##", "1,767"},        // 1225 + 192 + 350
+        {"##cmd:sum:book,pages,WebLinks==http@pages>1000##", "1,225"},
+        {"##cmd:sum:book,pages,WebLinks==a.ex@or@WebLinks==b.ex##", "1,225"},
+        {"##cmd:sum:book,pages##", "2,241"},                          // every book, links or none
+    };
+    for (const auto& [page, expected] : sums)
+        EXPECT_EQ(expandSums(page), QString(expected)) << page;
+    EXPECT_EQ(expandCounts("##cmd:count:book,WebLinks==http##"), "2");
+
+    // Validated links: two books are found, not five rows.
+    TemplateHeader->LoadTemplate(cat.templateFolder + "Book.xsl");
+    const QString enough = "<a href=\"Books.xsl?WebLinks==http@validate=yes,2\">L</a>";
+    EXPECT_EQ(validate(enough), enough);
+    EXPECT_EQ(validate("<a href=\"Books.xsl?WebLinks==http@validate=yes,3\">L</a>"), "L");
+
+    // Statistics per publisher over the same search: counts and sums.
+    struct Case {
+        const char* label;
+        const char* sumField;  // none counts
+        QList<std::pair<QString, double>> values;
+        double total;
+    };
+    const Case statistics[] = {
+        {"books per publisher", nullptr, {{"Faber", 1}, {"Penguin", 1}}, 2},
+        {"pages per publisher", "Pages", {{"Faber", 192}, {"Penguin", 1225}}, 1417},
+    };
+    for (const Case& c : statistics) {
+        SCOPED_TRACE(c.label);
+        TfrmStatisticsBase form;
+        TStatisticsDefinitionItem& definition = *form.Definition;
+        definition.Field = &cat.Field("Book", "PublisherID");
+        definition.LookupFlag = true;
+        if (c.sumField)
+            definition.SumField = &cat.Field("Book", c.sumField);
+        TParseSRC parser(nullptr);
+        parser.Parse("WebLinks==http", QString(), false, false, QString(), "Book");
+        definition.Criteria->Assign(parser.Criteria);
+        form.RunStatisticsQuery();
+        QList<std::pair<QString, double>> values;
+        for (int i = 0; i < form.Data->Count(); ++i)
+            values << std::pair(form.Data->Items(i).Label.toString(), form.Data->Items(i).Value);
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(form.Data->Total, c.total);
     }
 }
 

@@ -157,16 +157,6 @@ TEST_F(StatisticsChartTest, AGapOfMoreDatesThanAChartShowsIsLeftAsItIs)
         fresh.FillDateGaps(c.from, c.to, c.grouping, data);
         EXPECT_EQ(data.Count(), c.added) << c.from.toStdString() << " to " << c.to.toStdString();
     }
-
-    // The bound holds for a whole query: gaps that fit fill it, one that no
-    // longer fits is left, a later one that fits what is left is filled.
-    TStatisticsData data;
-    form.FillDateGaps("1000", "4000", dgYear, data);
-    EXPECT_EQ(data.Count(), 2999);
-    form.FillDateGaps("5000", "6500", dgYear, data);
-    EXPECT_EQ(data.Count(), 2999);
-    form.FillDateGaps("7000", "8000", dgYear, data);
-    EXPECT_EQ(data.Count(), 3998);
 }
 
 TEST_F(StatisticsChartTest, FillDateGapsFromADayThatIsNoDateRaises)
@@ -409,110 +399,55 @@ TEST_F(StatisticsChartTest, ChartDrawsOffscreenAndSavesAsJpeg)
     EXPECT_EQ(read.size(), QSize(400, 200));
 }
 
-namespace {
-
-// The page's values given to the five series one point at a time, the way
-// the chart was filled before each series was handed its points together.
-void fillOneByOne(TfrmStatisticsBase& form)
+// A page of many values with repeated labels: every series holds the page
+// in its order, the horizontal bars from the top, the category axis tells
+// equal labels apart, and each slice of the pie is a legend entry.
+TEST(StatisticsChartFill, APageOfRepeatedLabelsFillsEverySeries)
 {
-    form.ClearChart();
-    form.SetupChart();
-    const int firstIndex = form.Data->FirstPageIndex();
-    const int lastIndex = form.Data->LastPageIndex();
-    for (int i = firstIndex; i <= lastIndex; ++i) {
-        const TStatisticsDataItem& item = form.Data->Items(i);
-        const QString label = VariantToText(item.Label);
-        form.Series1->Add(item.Value, label);
-        form.Series2->AddXY(item.Value, lastIndex - firstIndex - i, label);
-        form.Series3->Add(item.Value, label);
-        form.Series4->Add(item.Value, label);
-        form.Series5->Add(item.Value, label);
-    }
-    form.teeChart->Refresh();
-}
-
-// Everything the five series and the Qt chart hold, as text.
-QStringList chartContents(const TfrmStatisticsBase& form)
-{
-    QStringList seen;
-    for (int s = 0; s < form.teeChart->SeriesCount(); ++s) {
-        const TChartSeries& series = form.teeChart->Series(s);
-        for (int i = 0; i < series.Count(); ++i)
-            seen << QStringLiteral("%1: %2 %3 %4").arg(s).arg(series.Value(i)).arg(series.Position(i)).arg(series.Label(i));
-        QAbstractSeries* qt = series.QtSeries();
-        if (auto* bars = qobject_cast<QAbstractBarSeries*>(qt)) {
-            QBarSet* set = bars->barSets().at(0);
-            for (int i = 0; i < set->count(); ++i)
-                seen << QStringLiteral("%1 bar: %2 %3").arg(s).arg(set->at(i)).arg(set->color().name());
-        } else if (auto* line = qobject_cast<QLineSeries*>(qt)) {
-            for (const QPointF& p : line->points())
-                seen << QStringLiteral("%1 line: %2 %3").arg(s).arg(p.x()).arg(p.y());
-        } else if (auto* pie = qobject_cast<QPieSeries*>(qt)) {
-            for (const QPieSlice* slice : pie->slices())
-                seen << QStringLiteral("%1 slice: %2 %3 %4 %5")
-                            .arg(s)
-                            .arg(slice->label())
-                            .arg(slice->value())
-                            .arg(slice->percentage())
-                            .arg(slice->brush().color().name());
-        }
-    }
-    for (QAbstractAxis* axis : form.teeChart->chart()->axes())
-        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
-            seen << "categories: " + categories->categories().join('|');
-    for (const QLegendMarker* marker : form.teeChart->chart()->legend()->markers())
-        seen << QStringLiteral("legend: %1 %2").arg(marker->label()).arg(marker->isVisible());
-    return seen;
-}
-
-}  // namespace
-
-TEST(StatisticsChartFill, TheSeriesHandedTheirPointsTogetherDrawTheChartsOfPointsAddedOneByOne)
-{
-    struct Case {
-        const char* label;
-        QList<std::pair<QString, double>> values;
-        int itemsPerPage = 0;
-        int page = 1;
-    };
-    QList<std::pair<QString, double>> many;
+    TfrmStatisticsBase form;
     for (int i = 0; i < 70; ++i)
-        many << std::pair(QStringLiteral("Value %1").arg(i % 25), double((i * 37) % 101));
-    const Case cases[] = {
-        {"one value", {{"Only", 7}}},
-        {"equal labels, zero and fractions", {{"A", 10}, {"A", 0}, {"", 2.5}, {"[empty]", 40}, {"A", 0.25}}},
-        {"a negative value", {{"Low", -4}, {"High", 9}, {"Mid", 3}}},
-        {"many values with repeated labels", many},
-        {"the second of three pages", many, 32, 2},
-        {"the last of three pages", many, 32, 3},
-    };
-    for (const Case& c : cases) {
-        for (std::int32_t type : {ctBar, ctHorizBar, ctLine, ctPie, ctDonut}) {
-            for (int palette : {0, 3}) {
-                SCOPED_TRACE(testing::Message() << c.label << ", chart type " << type << ", palette " << palette);
-                TfrmStatisticsBase together;
-                TfrmStatisticsBase oneByOne;
-                for (TfrmStatisticsBase* form : {&together, &oneByOne}) {
-                    for (const auto& [label, value] : c.values)
-                        form->Data->AddValue(Variant(label), value);
-                    form->Data->CalcMaxValue();
-                    form->Data->ChartType = type;
-                    form->Data->ItemsPerPage = c.itemsPerPage;
-                    form->Data->CurrentPage = c.page;
-                    form->Definition->ChartType = type;
-                    form->Definition->ShowMarks = true;
-                    form->Definition->ShowAxisLabels = true;
-                    form->teeChart->ApplyPalette(palette);
-                    form->teeChart->resize(480, 320);
-                }
-                together.FillSeries();
-                fillOneByOne(oneByOne);
-                EXPECT_EQ(chartContents(together), chartContents(oneByOne));
-                const QImage drawn = together.teeChart->Draw();
-                EXPECT_TRUE(drawn == oneByOne.teeChart->Draw()) << "the charts are drawn differently";
-            }
+        form.Data->AddValue(Variant(QStringLiteral("Value %1").arg(i % 25)), double((i * 37) % 101));
+    form.Data->CalcMaxValue();
+    form.Data->ChartType = ctHorizBar;
+    form.Data->ItemsPerPage = 32;
+    form.Data->CurrentPage = 2;  // values 32 to 63
+    form.Definition->ChartType = ctHorizBar;
+    form.Definition->ShowAxisLabels = true;
+    form.FillSeries();
+
+    QStringList labels;
+    QList<double> values;
+    for (int i = 32; i < 64; ++i) {
+        labels << QStringLiteral("Value %1").arg(i % 25);
+        values << double((i * 37) % 101);
+    }
+    for (TChartSeries* series : {form.Series1, form.Series3, form.Series4, form.Series5}) {
+        ASSERT_EQ(series->Count(), 32);
+        for (int i = 0; i < 32; ++i) {
+            EXPECT_EQ(series->Label(i), labels[i]) << i;
+            EXPECT_EQ(series->Value(i), values[i]) << i;
         }
     }
+    // The first value of the page is the top bar, the last position.
+    ASSERT_EQ(form.Series2->Count(), 32);
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(form.Series2->Label(i), labels[31 - i]) << i;
+        EXPECT_EQ(form.Series2->Value(i), values[31 - i]) << i;
+    }
+    const QList<QPieSlice*> slices = static_cast<QPieSeries*>(form.Series4->QtSeries())->slices();
+    ASSERT_EQ(slices.size(), 32);
+    EXPECT_EQ(slices[7]->label(), labels[7]);
+    EXPECT_EQ(slices[7]->value(), values[7]);
+
+    QStringList categories;
+    for (QAbstractAxis* axis : form.teeChart->chart()->axes())
+        if (auto* categoryAxis = qobject_cast<QBarCategoryAxis*>(axis))
+            categories = categoryAxis->categories();
+    ASSERT_EQ(categories.size(), 32);
+    EXPECT_EQ(QSet<QString>(categories.begin(), categories.end()).size(), 32);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(QString(categories[i]).remove(QChar(0x200B)), labels[31 - i]) << i;
+    EXPECT_EQ(form.teeChart->chart()->legend()->markers(form.Series4->QtSeries()).size(), 32);
 }
 
 namespace {

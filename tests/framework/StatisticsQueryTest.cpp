@@ -160,6 +160,13 @@ protected:
 
 QString monthGrouped(const QString& e) { return "LEFT(IIF(LEN(" + e + ") = 4, " + e + " + \"01\", " + e + "), 6)"; }
 
+// A statistic's statement: its rows, one for each row of the table and value
+// found, counted or summed per value.
+QString perValue(const QString& select, const QString& rows, const QString& order = QString())
+{
+    return "SELECT DISTINCT " + select + " AS CalcValue FROM (" + rows + ") AS TableRows GROUP BY FieldValue" + order;
+}
+
 struct QueryCase {
     const char* label;
     std::function<void(TStatisticsDefinitionItem&)> define;
@@ -178,8 +185,10 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
     const QueryCase cases[] = {
         {"count per number, by value",
          [&](auto& d) { d.Field = bookField("Pages"); },
-         "SELECT DISTINCT Book.Pages AS FieldValue, COUNT(*) AS CalcValue FROM Book WHERE (Book.Pages IS NOT NULL)"
-         " GROUP BY Book.Pages ORDER BY Book.Pages",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT Book.Pages AS FieldValue FROM Book WHERE (Book.Pages IS NOT NULL)"
+                  " GROUP BY Book.Pages, Book.BookID",
+                  " ORDER BY FieldValue"),
          {{"95", 1}, {"310", 2}, {"1,200", 1}},
          4},
         {"count per number, by value descending",
@@ -187,14 +196,18 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
              d.Field = bookField("Pages");
              d.SortOrder = ssValueDesc;
          },
-         "SELECT DISTINCT Book.Pages AS FieldValue, COUNT(*) AS CalcValue FROM Book WHERE (Book.Pages IS NOT NULL)"
-         " GROUP BY Book.Pages ORDER BY Book.Pages DESC",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT Book.Pages AS FieldValue FROM Book WHERE (Book.Pages IS NOT NULL)"
+                  " GROUP BY Book.Pages, Book.BookID",
+                  " ORDER BY FieldValue DESC"),
          {{"1,200", 1}, {"310", 2}, {"95", 1}},
          4},
         {"a numeric field with decimals",
          [&](auto& d) { d.Field = bookField("Price"); },
-         "SELECT DISTINCT Book.Price AS FieldValue, COUNT(*) AS CalcValue FROM Book WHERE (Book.Price IS NOT NULL)"
-         " GROUP BY Book.Price ORDER BY Book.Price",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT Book.Price AS FieldValue FROM Book WHERE (Book.Price IS NOT NULL)"
+                  " GROUP BY Book.Price, Book.BookID",
+                  " ORDER BY FieldValue"),
          {{"0.50", 1}, {"7.25", 1}, {"12.50", 1}, {"1,000.00", 1}},
          4},
         {"the lookup value, top 1 by count descending",
@@ -204,14 +217,18 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
              d.TopCount = 1;
              d.SortOrder = ssCalcDesc;
          },
-         "SELECT DISTINCT TOP 1 Publisher.Publisher AS FieldValue, COUNT(*) AS CalcValue " + publisherFrom
-             + " WHERE (LEN(TRIM(Publisher.Publisher)) > 0) GROUP BY Publisher.Publisher ORDER BY COUNT(*) DESC",
+         perValue("TOP 1 FieldValue, COUNT(*)",
+                  "SELECT Publisher.Publisher AS FieldValue " + publisherFrom
+                      + " WHERE (LEN(TRIM(Publisher.Publisher)) > 0) GROUP BY Publisher.Publisher, Book.BookID",
+                  " ORDER BY COUNT(*) DESC"),
          {{"Penguin", 3}},
          3},
         {"the lookup field without its flag counts IDs",
          [&](auto& d) { d.Field = bookField("PublisherID"); },
-         "SELECT DISTINCT Book.PublisherID AS FieldValue, COUNT(*) AS CalcValue " + publisherFrom
-             + " WHERE (LEN(TRIM(Book.PublisherID)) > 0) GROUP BY Book.PublisherID ORDER BY Book.PublisherID",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT Book.PublisherID AS FieldValue " + publisherFrom
+                      + " WHERE (LEN(TRIM(Book.PublisherID)) > 0) GROUP BY Book.PublisherID, Book.BookID",
+                  " ORDER BY FieldValue"),
          {{"-1", 1}, {"1", 3}, {"2", 1}},
          5},
         {"a sum per lookup value, by sum",
@@ -221,8 +238,10 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
              d.SumField = bookField("Price");
              d.SortOrder = ssCalc;
          },
-         "SELECT DISTINCT Publisher.Publisher AS FieldValue, SUM(Book.Price) AS CalcValue " + publisherFrom
-             + " WHERE (LEN(TRIM(Publisher.Publisher)) > 0) GROUP BY Publisher.Publisher ORDER BY SUM(Book.Price)",
+         perValue("FieldValue, SUM(SumValue)",
+                  "SELECT Publisher.Publisher AS FieldValue, MIN(Book.Price) AS SumValue " + publisherFrom
+                      + " WHERE (LEN(TRIM(Publisher.Publisher)) > 0) GROUP BY Publisher.Publisher, Book.BookID",
+                  " ORDER BY SUM(SumValue)"),
          {{"Faber", 7.25}, {"Penguin", 1012.5}},
          1019.75},
         {"a Boolean field, by value descending",
@@ -230,8 +249,10 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
              d.Field = fieldOf("BookCustom", "Custom11");
              d.SortOrder = ssValueDesc;
          },
-         "SELECT DISTINCT BookCustom.Custom11 AS FieldValue, COUNT(*) AS CalcValue FROM BookCustom"
-         " WHERE (BookCustom.Custom11 IS NOT NULL) GROUP BY BookCustom.Custom11 ORDER BY BookCustom.Custom11 DESC",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT BookCustom.Custom11 AS FieldValue FROM BookCustom WHERE (BookCustom.Custom11 IS NOT NULL)"
+                  " GROUP BY BookCustom.Custom11, BookCustom.BookCustomID",
+                  " ORDER BY FieldValue DESC"),
          {{"Ja", 3}, {"Nein", 2}},
          5},
         {"an unknown sort order adds no order",
@@ -239,8 +260,9 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
              d.Field = bookField("Title");
              d.SortOrder = 7;
          },
-         "SELECT DISTINCT Book.Title AS FieldValue, COUNT(*) AS CalcValue FROM Book"
-         " WHERE (LEN(TRIM(Book.Title)) > 0) GROUP BY Book.Title",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT Book.Title AS FieldValue FROM Book WHERE (LEN(TRIM(Book.Title)) > 0)"
+                  " GROUP BY Book.Title, Book.BookID"),
          {{"Alpha", 1}, {"Beta", 1}, {"Delta", 1}, {"Gamma", 1}, {"Omega", 1}},
          5},
         {"stored dates by month, with criteria",
@@ -253,9 +275,11 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
              item.SetOperator(soContains);
              item.SetValue1(Variant("a"));
          },
-         "SELECT DISTINCT " + month + " AS FieldValue, COUNT(*) AS CalcValue FROM Book"
-             + " WHERE (Book.Title LIKE \"*a*\") AND (LEN(TRIM(Book.PublishDate)) > 0) GROUP BY " + month
-             + " ORDER BY " + month,
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT " + month + " AS FieldValue FROM Book"
+                      + " WHERE (Book.Title LIKE \"*a*\") AND (LEN(TRIM(Book.PublishDate)) > 0) GROUP BY " + month
+                      + ", Book.BookID",
+                  " ORDER BY FieldValue"),
          {{"Jan 2024", 1}, {"Mar 2024", 1}, {"Jun 2024", 2}},
          4},
         {"stored dates by day: a year alone is its first day",
@@ -263,17 +287,19 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
              d.Field = bookField("Registered");
              d.DateGrouping = dgDay;
          },
-         "SELECT DISTINCT IIF(LEN(Book.Registered) = 4, Book.Registered + \"0101\", Book.Registered) AS FieldValue,"
-         " COUNT(*) AS CalcValue FROM Book WHERE (LEN(TRIM(Book.Registered)) > 0) GROUP BY IIF(LEN(Book.Registered)"
-         " = 4, Book.Registered + \"0101\", Book.Registered) ORDER BY IIF(LEN(Book.Registered) = 4, Book.Registered"
-         " + \"0101\", Book.Registered)",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT IIF(LEN(Book.Registered) = 4, Book.Registered + \"0101\", Book.Registered) AS FieldValue"
+                  " FROM Book WHERE (LEN(TRIM(Book.Registered)) > 0) GROUP BY IIF(LEN(Book.Registered) = 4,"
+                  " Book.Registered + \"0101\", Book.Registered), Book.BookID",
+                  " ORDER BY FieldValue"),
          {{"01/01/2024", 1}, {"31/01/2024", 1}, {"03/02/2024", 1}},
          3},
         {"stored dates by year",
          [&](auto& d) { d.Field = bookField("PublishDate"); },
-         "SELECT DISTINCT LEFT(Book.PublishDate, 4) AS FieldValue, COUNT(*) AS CalcValue FROM Book"
-         " WHERE (LEN(TRIM(Book.PublishDate)) > 0) GROUP BY LEFT(Book.PublishDate, 4)"
-         " ORDER BY LEFT(Book.PublishDate, 4)",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT LEFT(Book.PublishDate, 4) AS FieldValue FROM Book"
+                  " WHERE (LEN(TRIM(Book.PublishDate)) > 0) GROUP BY LEFT(Book.PublishDate, 4), Book.BookID",
+                  " ORDER BY FieldValue"),
          {{"2024", 4}},
          4},
         {"native dates by day",
@@ -281,9 +307,11 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
              d.Field = bookField("LastModified");
              d.DateGrouping = dgDay;
          },
-         "SELECT DISTINCT FORMAT(Book.LastModified, \"yyyymmdd\") AS FieldValue, COUNT(*) AS CalcValue FROM Book"
-         " WHERE (Book.LastModified IS NOT NULL AND Book.LastModified> 0)"
-         " GROUP BY FORMAT(Book.LastModified, \"yyyymmdd\") ORDER BY FORMAT(Book.LastModified, \"yyyymmdd\")",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT FORMAT(Book.LastModified, \"yyyymmdd\") AS FieldValue FROM Book"
+                  " WHERE (Book.LastModified IS NOT NULL AND Book.LastModified> 0)"
+                  " GROUP BY FORMAT(Book.LastModified, \"yyyymmdd\"), Book.BookID",
+                  " ORDER BY FieldValue"),
          {{"27/02/2024", 1}, {"01/03/2024", 2}},
          3},
         {"native dates by month, by count descending",
@@ -292,17 +320,20 @@ TEST_F(StatisticsQueryTest, StatementsAsTextAndTheirValues)
              d.DateGrouping = dgMonth;
              d.SortOrder = ssCalcDesc;
          },
-         "SELECT DISTINCT LEFT(FORMAT(Book.LastModified, \"yyyymmdd\"), 6) AS FieldValue, COUNT(*) AS CalcValue"
-         " FROM Book WHERE (Book.LastModified IS NOT NULL AND Book.LastModified> 0)"
-         " GROUP BY LEFT(FORMAT(Book.LastModified, \"yyyymmdd\"), 6) ORDER BY COUNT(*) DESC",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT LEFT(FORMAT(Book.LastModified, \"yyyymmdd\"), 6) AS FieldValue"
+                  " FROM Book WHERE (Book.LastModified IS NOT NULL AND Book.LastModified> 0)"
+                  " GROUP BY LEFT(FORMAT(Book.LastModified, \"yyyymmdd\"), 6), Book.BookID",
+                  " ORDER BY COUNT(*) DESC"),
          {{"Mar 2024", 2}, {"Feb 2024", 1}},
          3},
         {"native dates by year",
          [&](auto& d) { d.Field = bookField("LastModified"); },
-         "SELECT DISTINCT LEFT(FORMAT(Book.LastModified, \"yyyymmdd\"), 4) AS FieldValue, COUNT(*) AS CalcValue"
-         " FROM Book WHERE (Book.LastModified IS NOT NULL AND Book.LastModified> 0)"
-         " GROUP BY LEFT(FORMAT(Book.LastModified, \"yyyymmdd\"), 4)"
-         " ORDER BY LEFT(FORMAT(Book.LastModified, \"yyyymmdd\"), 4)",
+         perValue("FieldValue, COUNT(*)",
+                  "SELECT LEFT(FORMAT(Book.LastModified, \"yyyymmdd\"), 4) AS FieldValue"
+                  " FROM Book WHERE (Book.LastModified IS NOT NULL AND Book.LastModified> 0)"
+                  " GROUP BY LEFT(FORMAT(Book.LastModified, \"yyyymmdd\"), 4), Book.BookID",
+                  " ORDER BY FieldValue"),
          {{"2024", 3}},
          3},
     };
@@ -412,14 +443,10 @@ TEST_F(StatisticsQueryTest, MissingDatesFarApartAreNotFilled)
     EXPECT_EQ(run(), (Values{{"01/01/0001", 1}, {"01/01/9999", 1}}));
     form->Definition->DateGrouping = dgYear;
     EXPECT_EQ(run(), (Values{{"0001", 1}, {"9999", 1}}));
-    // By month the rest of the last year is still filled.
+    // By month the small gaps of the first and last years are not filled
+    // either: the axis is filled everywhere or nowhere.
     form->Definition->DateGrouping = dgMonth;
-    const Values months = run();
-    ASSERT_EQ(months.size(), 13);
-    EXPECT_EQ(months[0], std::pair(QString("Jan 0001"), 1.0));
-    EXPECT_EQ(months[1], std::pair(QString("Jan 9999"), 1.0));
-    EXPECT_EQ(months[2], std::pair(QString("Feb 9999"), 0.0));
-    EXPECT_EQ(months[12], std::pair(QString("Dec 9999"), 0.0));
+    EXPECT_EQ(run(), (Values{{"Jan 0001", 1}, {"Jan 9999", 1}}));
 
     // A gap a chart can show is filled as it always was.
     exec("UPDATE Book SET LastRead = '0090' WHERE Title = 'Last'");
@@ -428,6 +455,50 @@ TEST_F(StatisticsQueryTest, MissingDatesFarApartAreNotFilled)
     ASSERT_EQ(years.size(), 90);
     EXPECT_EQ(years[1], std::pair(QString("2"), 0.0));
     EXPECT_EQ(years[89], std::pair(QString("0090"), 1.0));
+}
+
+// Whether missing dates are filled is decided over all the gaps of a query
+// at once, whatever their order: all of them when together they hold at
+// most MaxFilledDates dates, else none.
+TEST_F(StatisticsQueryTest, MissingDatesAreFilledInEveryGapOrInNone)
+{
+    form->Definition->Field = bookField("LastRead");
+    form->Definition->AddMissingDates = true;
+    form->Definition->DateGrouping = dgYear;
+    struct Case {
+        QStringList years;
+        int values;
+    };
+    const Case cases[] = {
+        {{"1000", "1002", "5098"}, 3 + MaxFilledDates},  // 1 + 4,095 dates
+        {{"1000", "1002", "5099"}, 3},                   // 1 + 4,096: a small gap, then a large one
+        {{"1000", "5097", "5099"}, 3},                   // 4,096 + 1: a large gap, then a small one
+        {{"1000", "5097"}, 2 + MaxFilledDates},          // one gap of 4,096
+        {{"1000", "3000", "5000", "7000"}, 4},           // gaps that each fit, but not together
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.years.join(' ').toStdString());
+        exec("UPDATE Book SET LastRead = NULL");
+        exec("DELETE FROM Book WHERE Title = 'Dated'");
+        for (const QString& year : c.years)
+            exec("INSERT INTO Book (Title, LastRead) VALUES ('Dated', '" + year + "')");
+        const Values found = run();
+        EXPECT_EQ(found.size(), c.values);
+        for (const QString& year : c.years)
+            EXPECT_TRUE(found.contains(std::pair(year, 1.0))) << year.toStdString();
+    }
+
+    // By month the gaps before the first and after the last month count too.
+    form->Definition->DateGrouping = dgMonth;
+    exec("UPDATE Book SET LastRead = NULL");
+    exec("DELETE FROM Book WHERE Title = 'Dated'");
+    exec("INSERT INTO Book (Title, LastRead) VALUES ('Dated', '200001')");
+    exec("INSERT INTO Book (Title, LastRead) VALUES ('Dated', '234012')");  // 4,090 months between
+    EXPECT_EQ(run().size(), 12 * 341);  // January 2000 to December 2340, every month
+    // 11 months before, 4,086 between and 5 after: the gap between would fit alone.
+    exec("UPDATE Book SET LastRead = '200012' WHERE LastRead = '200001'");
+    exec("UPDATE Book SET LastRead = '234107' WHERE LastRead = '234012'");
+    EXPECT_EQ(run(), (Values{{"Dec 2000", 1}, {"Jul 2341", 1}}));
 }
 
 TEST_F(StatisticsQueryTest, ADayGapAfterAMonthAloneEndsTheQuery)
@@ -463,9 +534,9 @@ TEST_F(StatisticsQueryTest, EngineErrorsReachTheCaller)
 TEST_F(StatisticsQueryTest, QuickFilterNarrowsTheStatistic)
 {
     const QString publishers = "SELECT Publisher AS FieldValue FROM Publisher ORDER BY Publisher";  // Faber, Penguin
-    const QString pagesFrom = "SELECT DISTINCT Book.Pages AS FieldValue, COUNT(*) AS CalcValue FROM Book, Publisher,"
+    const QString pagesFrom = "SELECT Book.Pages AS FieldValue FROM Book, Publisher,"
                               " Book LEFT JOIN Publisher ON Book.PublisherID = Publisher.PublisherID WHERE ";
-    const QString pagesTail = " AND (Book.Pages IS NOT NULL) GROUP BY Book.Pages ORDER BY Book.Pages";
+    const QString pagesTail = " AND (Book.Pages IS NOT NULL) GROUP BY Book.Pages, Book.BookID";
     struct Case {
         const char* label;
         QList<int> selected;
@@ -498,7 +569,8 @@ TEST_F(StatisticsQueryTest, QuickFilterNarrowsTheStatistic)
             item.SetValue1(Variant("a"));
         }
         showQuickFilter(publishers, c.selected);
-        EXPECT_EQ(form->BuildStatisticsQuery().toStdString(), (pagesFrom + c.where + pagesTail).toStdString());
+        EXPECT_EQ(form->BuildStatisticsQuery().toStdString(),
+                  perValue("FieldValue, COUNT(*)", pagesFrom + c.where + pagesTail, " ORDER BY FieldValue").toStdString());
         EXPECT_EQ(run(), c.found);
         // The definition's own criteria are not changed by the filter.
         EXPECT_EQ(form->Definition->Criteria->Count(), c.criteria ? 1 : 0);
@@ -509,8 +581,10 @@ TEST_F(StatisticsQueryTest, QuickFilterThatTakesNoValues)
 {
     showQuickFilter("SELECT Publisher AS FieldValue FROM Publisher ORDER BY Publisher", {1});
     form->Definition->Field = bookField("Pages");
-    const QString unfiltered = "SELECT DISTINCT Book.Pages AS FieldValue, COUNT(*) AS CalcValue FROM Book"
-                               " WHERE (Book.Pages IS NOT NULL) GROUP BY Book.Pages ORDER BY Book.Pages";
+    const QString unfiltered = perValue("FieldValue, COUNT(*)",
+                                        "SELECT Book.Pages AS FieldValue FROM Book WHERE (Book.Pages IS NOT NULL)"
+                                        " GROUP BY Book.Pages, Book.BookID",
+                                        " ORDER BY FieldValue");
     // No quick-filter field.
     EXPECT_EQ(form->BuildStatisticsQuery(), unfiltered);
     // "All" selected.

@@ -457,6 +457,49 @@ TEST_F(SqlBuilderTest, GroupsAndOrItemsNestInsideTheOuterParentheses)
              marker(c, skCloseGroup);
          },
          R"((Book.Pages > 300 OR (Book.Title LIKE "*say*")))", {1, 4}},
+        {"a group that closes empty writes nothing, and OR joins what follows it",
+         [&](TSearchCriteria& c) {
+             pages(c);
+             marker(c, skOr);
+             marker(c, skOpenGroup);
+             marker(c, skCloseGroup);
+             say(c);
+         },
+         R"((Book.Pages > 300 OR Book.Title LIKE "*say*"))", {1, 4}},
+        {"AND across a group that closes empty",
+         [&](TSearchCriteria& c) {
+             pages(c);
+             marker(c, skOpenGroup);
+             marker(c, skOr);
+             marker(c, skCloseGroup);
+             say(c);
+         },
+         R"((Book.Pages > 300 AND Book.Title LIKE "*say*"))", {}},
+        {"empty groups inside each other, then a group around a condition",
+         [&](TSearchCriteria& c) {
+             marker(c, skOpenGroup);
+             marker(c, skOpenGroup);
+             marker(c, skCloseGroup);
+             marker(c, skOpenGroup);
+             pages(c);
+             marker(c, skCloseGroup);
+             marker(c, skCloseGroup);
+         },
+         "(((Book.Pages > 300)))", {1}},
+        {"a group of a random condition that is skipped is empty",
+         [&](TSearchCriteria& c) {
+             pages(c);
+             marker(c, skOr);
+             marker(c, skOpenGroup);
+             condition(c, "Book", "Title", soRandom);
+             marker(c, skCloseGroup);
+         },
+         "(Book.Pages > 300)", {1}},
+        {"only an empty group writes nothing", [&](TSearchCriteria& c) {
+             marker(c, skOpenGroup);
+             marker(c, skCloseGroup);
+         },
+         "", {1, 2, 3, 4}},
         {"random conditions are skipped unless resolved",
          [&](TSearchCriteria& c) {
              condition(c, "Book", "Title", soRandom);

@@ -1,10 +1,13 @@
 // Points handed to a chart series together give the series and its Qt model
 // exactly what the same points added one by one give, for every kind of
-// series, ties of position and points added to a series that has some.
+// series, ties of position and points added to a series that has some; the
+// legend's entries where the chart looks for them.
 #include "platform/charts/Chart.h"
 
-#include <QBarSet>
 #include <QBarSeries>
+#include <QBarSet>
+#include <QGraphicsItemGroup>
+#include <QLegend>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -90,4 +93,30 @@ TEST(ChartSeries, PointsHandedOverTogetherAreThePointsAddedOneByOne)
             b.Clear();
         }
     }
+}
+
+// Clearing a pie and freeing a chart take the legend's entries out of the
+// item group in which Qt keeps them, one entry per slice: the group must be
+// where the chart looks for it, or both would cost the square of the slices.
+TEST(ChartSeries, TheLegendKeepsItsEntriesInTheGroupTheChartLooksIn)
+{
+    TChart chart;
+    TChartSeries& pie = chart.AddSeries(TSeriesKind::Pie);
+    TChartSeries& donut = chart.AddSeries(TSeriesKind::Donut);
+    pie.Add(std::vector<TChartValue>{{1, "a"}, {2, "b"}, {3, "c"}});
+    donut.Add(std::vector<TChartValue>{{4, "d"}, {5, "e"}});
+    const QLegend& legend = *chart.chart()->legend();
+    const QGraphicsItemGroup* group = LegendEntryGroup(legend);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->childItems().size(), 5);
+    const QStringList donutBefore = contents(donut);
+
+    // Cleared, a pie's entries go and the other's stay in the group.
+    pie.Clear();
+    ASSERT_EQ(LegendEntryGroup(legend), group);
+    EXPECT_EQ(group->childItems().size(), 2);
+    EXPECT_EQ(legend.markers(donut.QtSeries()).size(), 2);
+    pie.Add(std::vector<TChartValue>{{6, "f"}});
+    EXPECT_EQ(group->childItems().size(), 3);
+    EXPECT_EQ(contents(donut), donutBefore);
 }
