@@ -94,10 +94,10 @@ protected:
         Open();
         return tables;
     }
-    // The box of a run that failed: the caption, the error icon, the form open.
+    // The one box of a run that failed: the caption, the error icon, the form
+    // open. The caller asserts first that there is one box.
     void ExpectFailedRun(const QString& caption)
     {
-        ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().caption, caption);
         EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
         EXPECT_TRUE(form->isVisible());
@@ -117,6 +117,7 @@ TEST_F(CatalogueWriteError, AnotherProgramReadingDuringTheCommitIsNamedAsTheReas
         TReader reader(catalogue.path());
         boxes.clear();
         Start(source);
+        ASSERT_EQ(boxes.count(), 1u);
         ExpectFailedRun("Readerware v2 (2)");
         EXPECT_TRUE(IsEngineError(boxes.last().text, "DAODatabase.CommitTrans failed", "database is locked"));
     }
@@ -141,6 +142,7 @@ TEST_F(CatalogueWriteError, ACatalogueInAFolderThatCannotBeWrittenIsNamedAsTheRe
             GTEST_SKIP() << "this user writes into a read-only folder and cannot give that up";
         }
         Start(source);
+        ASSERT_EQ(boxes.count(), 1u);
         ExpectFailedRun("Readerware v2 (1)");
         EXPECT_TRUE(IsEngineError(boxes.last().text, "DAORecordset.Update failed",
                                   "attempt to write a readonly database"));
