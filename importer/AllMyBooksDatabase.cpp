@@ -143,7 +143,8 @@ QStringList TAllMyBooksDatabase::LinkedNames(TAllMyBooksLink link, int bookId) c
 {
     QStringList names;
     for (const Variant& name : Linked(link).value(bookId))
-        names.append(name.toString());
+        if (!name.isNullOrEmpty())
+            names.append(name.toString());
     return names;
 }
 

@@ -59,9 +59,8 @@ public:
 
     // The Name of every row the book's link query yields: for each row of
     // the link table that holds the book, in the file's order, the named
-    // rows (Authors or Subjects) it links to. A Null Name raises the
-    // runtime's conversion error: a linked person or subject without a name
-    // is damage, not an empty value.
+    // rows (Authors or Subjects) it links to. A row whose Name is Null names
+    // nobody and is left out; the book keeps its other persons and subjects.
     //
     // Each link table and its named table are read once, on first use, and
     // kept by book: a source whose link tables have no index on BookID costs

@@ -396,6 +396,58 @@ TEST(AllMyBooksImport, FixtureThroughTheDriver)
     EXPECT_EQ(FileBytes(source), sourceBytes);
 }
 
+// A person or subject whose Name is Null names nobody: the import goes on,
+// and every book comes out as if that link were not in the source, keeping
+// its other authors, editors, translators and subjects.
+TEST(AllMyBooksImport, ANullNameIsLeftOutAndTheImportGoesOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The driver's import of a source made with extraSql into catalogue.
+    const auto import = [&](const QString& extraSql, const TempCatalogue& catalogue) {
+        const QString source = dir.filePath("books.amb");
+        QFile::remove(source);
+        MakeSource(source, extraSql);
+        const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "allmybooks", source});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.boxes, QStringList{"All My Books (4) | " + Shown(kSuccess)});
+    };
+    const struct {
+        QString nulls;     // the Null names
+        QString withouts;  // the same source without their links
+    } cases[] = {
+        // An author of book 2 beside a blank one, the editor of books 1 and
+        // 3, the only subject of book 2.
+        {"UPDATE Authors SET Name = NULL WHERE AuthorID IN (2, 3); UPDATE Subjects SET Name = NULL WHERE SubjID = 3;",
+         "DELETE FROM AuthorsLink WHERE AuthorID = 3; DELETE FROM EditorsLink WHERE AuthorID = 2; "
+         "DELETE FROM SubjectsLink WHERE SubjID = 3;"},
+        // The first of book 1's two authors and the only author of book 3,
+        // the translator of book 2, the first subject of book 1 and the
+        // only one of book 3.
+        {"INSERT INTO AuthorsLink VALUES (1, 3); UPDATE Authors SET Name = NULL WHERE AuthorID IN (1, 4); "
+         "UPDATE Subjects SET Name = NULL WHERE SubjID = 1;",
+         "INSERT INTO AuthorsLink VALUES (1, 3); DELETE FROM AuthorsLink WHERE AuthorID = 1; "
+         "DELETE FROM TranslatorsLink WHERE AuthorID = 4; DELETE FROM SubjectsLink WHERE SubjID = 1;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nulls.toStdString());
+        const TempCatalogue nulls, withouts;
+        import(c.nulls, nulls);
+        import(c.withouts, withouts);
+        EXPECT_EQ(WholeCatalogue(nulls.path(), kTablesWithoutGuids), WholeCatalogue(withouts.path(), kTablesWithoutGuids));
+        if (&c != &cases[1])
+            continue;
+        // Book 1 keeps its other author, who gives its sort key, and its
+        // other subject, now its primary genre; book 3 has none left.
+        EXPECT_EQ(Query(nulls.path(), "SELECT b.BookID, b.AuthorSort, p.Name, g.Genre FROM (Book b LEFT JOIN "
+                                      "AuthorBookLink l ON l.BookID = b.BookID AND l.RoleID IS NULL) LEFT JOIN "
+                                      "Person p ON p.PersonID = l.PersonID LEFT JOIN Genre g ON g.GenreID = "
+                                      "b.PrimaryGenreID WHERE b.BookID IN (1, 3) ORDER BY b.BookID"),
+                  (Rows{{"1", "Hesse, Hermann", "Hermann Hesse", "The Arts"}, {"3", "", "NULL", "NULL"}}));
+        EXPECT_EQ(Query(nulls.path(), "SELECT COUNT(*) FROM CreditBookLink"), (Rows{{"0"}}));
+    }
+}
+
 TEST(AllMyBooksImport, DriverReportsASourceThatIsNoDatabase)
 {
     TempCatalogue catalogue;
@@ -508,7 +560,7 @@ TEST_F(AllMyBooksForm, TheSourceIsHeldExclusivelyUntilTheLastBookAndClosedBefore
     EXPECT_EQ(openableAtTheCommit, true);
 
     // After a failure, too, the file is free again.
-    Start(Source("UPDATE Authors SET Name = NULL WHERE AuthorID = 3;"));
+    Start(Source("UPDATE Books SET title = '" + QString(300, u'x') + "' WHERE BookID = 2;"));
     ASSERT_TRUE(boxes.last().text.startsWith("An error occurred"));
     EXPECT_TRUE(OpenableExclusively(source));
 }
@@ -556,9 +608,8 @@ TEST_F(AllMyBooksForm, ASourceThatCannotBeOpenedIsAnErrorAndWritesNothing)
     }
 }
 
-// A table the import reads that the source lacks, a link row whose person or
-// subject has no name, or a value too long for an uncut column: the whole
-// import rolls back (an earlier import stays exactly as it was), the caption
+// A table the import reads that the source lacks, or a value too long for an
+// uncut column: the whole import rolls back (an earlier import stays exactly as it was), the caption
 // names the failing book, the form stays open.
 TEST_F(AllMyBooksForm, DamagedSourcesAndTooLongValuesRollEverythingBack)
 {
@@ -566,7 +617,6 @@ TEST_F(AllMyBooksForm, DamagedSourcesAndTooLongValuesRollEverythingBack)
     ASSERT_EQ(boxes.last().text, kSuccess);
     const std::vector<Rows> before = Snapshot();
 
-    const QString nullName = "Could not convert variant of type (Null) into type (OleStr)";
     const struct {
         QString sql;
         QString caption;
@@ -581,12 +631,6 @@ TEST_F(AllMyBooksForm, DamagedSourcesAndTooLongValuesRollEverythingBack)
         {"ALTER TABLE Books DROP COLUMN dewey;", "All My Books (1)", "DAORecordset.GetCollect failed", "dewey"},
         {"ALTER TABLE AuthorsLink DROP COLUMN AuthorID;", "All My Books (1)", "DAORecordset.GetCollect failed",
          "AuthorID"},
-        // A Null name in each of the four links: an author and a translator
-        // of book 2, an editor of books 1 and 3, a subject of book 2.
-        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 3;", "All My Books (2)", nullName, ""},
-        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 2;", "All My Books (1)", nullName, ""},
-        {"UPDATE Authors SET Name = NULL WHERE AuthorID = 4;", "All My Books (2)", nullName, ""},
-        {"UPDATE Subjects SET Name = NULL WHERE SubjID = 3;", "All My Books (2)", nullName, ""},
         // Uncut columns: Title 253, OriginalTitle 150, LCCN and Dewey 25, the web link 255.
         {"UPDATE Books SET title = '" + QString(254, u't') + "' WHERE BookID = 3;", "All My Books (3)",
          "DAORecordset.SetCollect failed", "'Title'"},
