@@ -186,6 +186,16 @@ QString TImportRun::LocateSourceFile(const QString& path)
 void TImportRun::AddPicture(const QString& path, int code, int index, PictureErrors errors,
                             PictureThumbnail thumbnail)
 {
+    // A reference is the path as the source wrote it; cut to fit, it would
+    // name another file, so one the catalogue cannot hold is left out.
+    if (code == kExternalPicture && path.size() > kPictureReferenceWidth) {
+        if (errors == PictureErrors::Report)
+            ShowPictureError(QStringLiteral("Cannot open file \"%1\". The path is longer than the %2 characters "
+                                            "the catalogue keeps for a picture's file name.")
+                                 .arg(path)
+                                 .arg(kPictureReferenceWidth));
+        return;
+    }
     DAORecordset& images = Table(QStringLiteral("BookImage"));
     images.AddNew();
     images.SetCollect("BookID", bookId_);
@@ -202,7 +212,7 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
             }
         } catch (...) {  // nothing that fails here may end the import
             if (errors == PictureErrors::Report)
-                ApplicationMessageBox(CurrentErrorMessage(), form_.windowTitle(), MB_OK | MB_ICONERROR);
+                ShowPictureError(CurrentErrorMessage());
         }
     } else {
         images.SetCollect("ImageExternal", true);
@@ -210,6 +220,11 @@ void TImportRun::AddPicture(const QString& path, int code, int index, PictureErr
     }
     images.SetCollect("ImageType", code);
     images.Update();
+}
+
+void TImportRun::ShowPictureError(const QString& message) const
+{
+    ApplicationMessageBox(message, form_.windowTitle(), MB_OK | MB_ICONERROR);
 }
 
 void TImportRun::AddStoredPicture(const QByteArray& bytes, int code, int index)

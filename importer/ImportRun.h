@@ -42,6 +42,9 @@ struct TStoredPictureKind {
 // BookImage.ImageType of a picture stored as a reference to an external file.
 constexpr int kExternalPicture = 99;
 
+// The characters BookImage.ImageFilename holds: the longest reference path.
+constexpr int kPictureReferenceWidth = 255;
+
 // The code of the path's extension among the stored kinds (compared in lower
 // case), else kExternalPicture.
 int PictureCode(const QString& path, std::initializer_list<TStoredPictureKind> storedKinds);
@@ -113,7 +116,9 @@ public:
     // None) made into a JPEG thumbnail fitted into 100 x 150 in
     // ImageThumbnail; any failure there is shown (Report: the exception's
     // message under the form's caption) or ignored, and the row is written
-    // with whatever was saved. Code 99 keeps the path as an external reference.
+    // with whatever was saved. Code 99 keeps the path as an external
+    // reference; a path longer than kPictureReferenceWidth adds no row, and
+    // is shown or ignored as a failure is.
     void AddPicture(const QString& path, int code, int index, PictureErrors errors,
                     PictureThumbnail thumbnail = PictureThumbnail::Make);
     // A stored picture whose bytes the source holds itself (a long-binary
@@ -123,6 +128,8 @@ public:
     void AddStoredPicture(const QByteArray& bytes, int code, int index);
 
 private:
+    // A cover's failure in a message box under the form's caption.
+    void ShowPictureError(const QString& message) const;
     // The picture control turns the stream's picture of the given kind into
     // its thumbnail (a JPEG fitted into 100 x 150).
     void MakeThumbnail(QBuffer& stream, int code);

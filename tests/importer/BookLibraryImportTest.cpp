@@ -468,6 +468,8 @@ TEST_F(BookLibraryForm, PictureKinds)
         QString Picture;
         QStringList Row;  // ImageType, ImageExternal, ImageFilename, Image IS NULL, thumbnail size
     };
+    // A found reference of n characters, as the export wrote it.
+    const auto reference = [](int n) { return "D:\\" + QString(n - 16, u'p') + "\\Covers\\c.gif"; };
     const Case cases[] = {
         {"Covers\\a.jpeg", {"2", "false", "NULL", "0", "100x75"}},
         {"D:\\Books\\Covers\\b.Bmp", {"0", "false", "NULL", "0", "100x50"}},
@@ -475,6 +477,11 @@ TEST_F(BookLibraryForm, PictureKinds)
         {"Covers\\d.jpg", {"2", "false", "NULL", "0", "none"}},
         {"Covers\\e.jpg", {"2", "false", "NULL", "0", "none"}},
         {"Covers\\f", {"99", "true", "Covers\\f", "1", "none"}},
+        // The catalogue keeps 255 characters of a reference; a longer one,
+        // which would name another file when cut, is left out.
+        {reference(255), {"99", "true", reference(255), "1", "none"}},
+        {reference(256), {}},
+        {dir.filePath("Covers/c.gif") + QString(300, u'/'), {}},
         {"Covers\\folder.jpg", {}},
         {"Covers\\missing.jpg", {}},
         {"", {}},
@@ -595,7 +602,6 @@ TEST_F(BookLibraryForm, AValueTooLongForItsColumnRollsEverythingBack)
         {"OriginalDate", "'about 1980'", "OriginalCopyright"},
         {"URL", Quoted("http://example.org/" + QString(240, u'u')), "URL"},
         {"ReadWhen", "'2010-01-01'", "LastRead"},
-        {"Picture", Quoted(dir.filePath("Covers/rose.png") + QString(300, u'/')), "ImageFilename"},
     };
     for (const auto& [column, value, field] : cases) {
         SCOPED_TRACE(column);
