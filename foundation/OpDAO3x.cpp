@@ -268,6 +268,18 @@ QString EngineErrorDescriptions(DAODBEngine& engine, const QString& separator)
     return descriptions.join(separator);
 }
 
+QString EngineReasonLines(const std::exception& error, DAODBEngine* engine, const QString& lineBreak)
+{
+    if (!dynamic_cast<const EDAOError*>(&error) || !engine)
+        return {};
+    try {
+        const QString reasons = EngineErrorDescriptions(*engine, lineBreak);
+        return reasons.isEmpty() ? QString() : lineBreak + reasons;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 std::unique_ptr<DAOField> DAOFields::GetItem(const Variant& index)
 {
     auto item = daoCall("DAOFields.GetItem", [&] { return as<jet::Fields>(Intf)->Item(index); });

@@ -264,6 +264,12 @@ void FreeBookmark(QByteArray& holder);
 // for its last failure, joined by separator; empty when it lists none.
 QString EngineErrorDescriptions(DAODBEngine& engine, const QString& separator);
 
+// The engine's own reasons for the failed call that raised error, to go under
+// the wrapper's message, which names only the call: each reason after a
+// lineBreak. Empty when error is no EDAOError, when there is no engine, or
+// when the engine lists no reason or cannot be asked.
+QString EngineReasonLines(const std::exception& error, DAODBEngine* engine, const QString& lineBreak);
+
 // Unit start-up and shut-down (run from the ordered start-up list). Start-up raises
 // std::runtime_error "OpDAO3x: OLE (COM) initialization failed" when the engine's
 // platform cannot be initialised.

@@ -274,7 +274,11 @@ void TfrmMain::btnImportClick(QObject* /*Sender*/)
     try {
         database = DBEngine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
     } catch (const std::exception& error) {
-        ApplicationMessageBox(messageOf(error) + QStringLiteral("\r\n\r\nMake sure Volarix is not running!"),
+        // The engine's reason goes under the failed call, before the advice:
+        // the call alone does not say whether the file is held, empty, not a
+        // catalogue or write-protected.
+        ApplicationMessageBox(messageOf(error) + EngineReasonLines(error, DBEngine.get(), QStringLiteral("\r\n"))
+                                  + QStringLiteral("\r\n\r\nMake sure Volarix is not running!"),
                               QStringLiteral("Open Database"), MB_OK | MB_ICONERROR);
         return;
     }

@@ -92,14 +92,7 @@ void RollBackFailedRun()
 QString EngineReasons(const std::exception& error)
 {
     auto* engine = TargetDatabase ? dynamic_cast<DAODBEngine*>(TargetDatabase->Owner) : nullptr;
-    if (!dynamic_cast<const EDAOError*>(&error) || !engine)
-        return {};
-    try {
-        const QString reasons = EngineErrorDescriptions(*engine, QStringLiteral("\r"));
-        return reasons.isEmpty() ? QString() : u'\r' + reasons;
-    } catch (const std::exception&) {
-        return {};
-    }
+    return EngineReasonLines(error, engine, QStringLiteral("\r"));
 }
 
 }  // namespace

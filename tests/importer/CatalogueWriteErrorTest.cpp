@@ -6,6 +6,7 @@
 // once the catalogue can be written.
 #include "foundation/LumCommonBase.h"
 #include "importer/F_Readerware2.h"
+#include "support/FilePermissions.h"
 #include "support/ImportFormTest.h"
 
 #include <QFile>
@@ -13,10 +14,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -46,33 +44,6 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
-};
-
-// While it lives, this thread no longer passes over file permissions, as a
-// user other than root never does: its effective capabilities lose
-// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH, and get them back at the end.
-class TFilePermissionsApply {
-public:
-    TFilePermissionsApply()
-    {
-        if (syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~TFilePermissionsApply()
-    {
-        if (lowered_)
-            syscall(SYS_capset, &header_, saved_);
-    }
-    TFilePermissionsApply(const TFilePermissionsApply&) = delete;
-    TFilePermissionsApply& operator=(const TFilePermissionsApply&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2] = {};
-    bool lowered_ = false;
 };
 
 // Whether a file can be made in the folder (and is removed again).

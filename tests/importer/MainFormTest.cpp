@@ -10,7 +10,9 @@
 #include "platform/shell/ShellFolders.h"
 #include "platform/ui/ButtonEdit.h"
 #include "support/CatalogueFile.h"
+#include "support/FilePermissions.h"
 #include "support/HelpRecorder.h"
+#include "support/ImportTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalRecorder.h"
 #include "support/OpenDialogRecorder.h"
@@ -27,10 +29,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <stdexcept>
 
 namespace {
+
+// The box of a catalogue the engine would not open: the failed call, the
+// engine's reason under it, and the advice.
+QString NotOpened(const QString& reason)
+{
+    return "DAODBEngine.OpenDatabase failed\r\n" + reason + "\r\n\r\nMake sure Volarix is not running!";
+}
+
+QString WriteProtected(const QString& path)
+{
+    return "The database engine cannot open the file '" + path + "' for writing: it is write-protected.";
+}
 
 // Whether another program could open the file for its exclusive use now.
 bool openableExclusively(const QString& path)
@@ -159,12 +175,17 @@ TEST_F(MainForm, BadTargetsGiveTheirMessageAndLeaveNothingOpen)
     const QString folder = dir.filePath(QStringLiteral("folder.mdb"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString textFile = dir.filePath(QStringLiteral("notes.mdb"));
-    {
-        QFile file(textFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("This is not a database.\n");
-    }
+    WriteFile(textFile, "This is not a database.\n");
+    const QString emptyFile = dir.filePath(QStringLiteral("empty.mdb"));
+    WriteFile(emptyFile, "");
+    // An export picked in place of the catalogue.
+    const QString exportFile = dir.filePath(QStringLiteral("books.csv"));
+    WriteFile(exportFile, "Title,Author,ISBN\r\nSolaris,\"Lem, Stanislaw\",\r\n");
     const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+    const auto unrecognized = [](const QString& path, const QString& why) {
+        return NotOpened("Unrecognized database format '" + path + "': " + why);
+    };
+    const QString neither = QStringLiteral("the file is neither a catalogue database nor an Access database.");
 
     struct Case {
         const char* name;
@@ -173,7 +194,6 @@ TEST_F(MainForm, BadTargetsGiveTheirMessageAndLeaveNothingOpen)
         bool focusToPath;
     };
     const QString specify = QStringLiteral("Please specify the Volarix database you want to add data to!");
-    const QString notOpened = QStringLiteral("DAODBEngine.OpenDatabase failed\r\n\r\nMake sure Volarix is not running!");
     const Case cases[] = {
         {"empty", QString(), specify, "Volarix database", true},
         {"blanks", QStringLiteral("   \t "), specify, "Volarix database", true},
@@ -181,7 +201,9 @@ TEST_F(MainForm, BadTargetsGiveTheirMessageAndLeaveNothingOpen)
         {"missing file with blanks", "  " + missing + "  ", "Unable to locate \"" + missing + "\"!",
          "Volarix database", true},
         {"folder", folder, "Unable to locate \"" + folder + "\"!", "Volarix database", true},
-        {"not a database", textFile, notOpened, "Open Database", false},
+        {"not a database", textFile, unrecognized(textFile, neither), "Open Database", false},
+        {"empty file", emptyFile, unrecognized(emptyFile, "the file is empty."), "Open Database", false},
+        {"an export", exportFile, unrecognized(exportFile, neither), "Open Database", false},
     };
     showAndFocus();
     for (const Case& c : cases) {
@@ -213,7 +235,8 @@ TEST_F(MainForm, ADatabaseHeldByAnotherProgramIsNotOpenedAndStaysItsOwn)
     form->txtDB->SetText(catalogue.path());
     form->btnImport->click();
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("DAODBEngine.OpenDatabase failed\r\n\r\nMake sure Volarix is not running!"));
+    EXPECT_EQ(boxes.last().text, NotOpened("Could not use '" + catalogue.path()
+                                           + "'; file already in use: this program has it open exclusively."));
     EXPECT_EQ(boxes.last().caption, QStringLiteral("Open Database"));
     EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
     EXPECT_EQ(modal.count(), 0u);
@@ -226,6 +249,67 @@ TEST_F(MainForm, ADatabaseHeldByAnotherProgramIsNotOpenedAndStaysItsOwn)
     // Once the other program lets go, the import goes ahead.
     form->btnImport->click();
     EXPECT_EQ(modal.count(), 1u);
+}
+
+// A catalogue file this user may not write: root, who could, is made to
+// obey its permissions for the test as any other user does. The engine says
+// why under the failed call; nothing is opened.
+TEST_F(MainForm, AWriteProtectedCatalogueIsNamedAsTheReason)
+{
+    TempCatalogue catalogue;
+    const QByteArray file = QFile::encodeName(catalogue.path());
+    ASSERT_EQ(chmod(file.constData(), 0444), 0);
+    {
+        TFilePermissionsApply permissions;
+        if (QFile(catalogue.path()).open(QIODevice::ReadWrite)) {
+            chmod(file.constData(), 0600);
+            GTEST_SKIP() << "this user writes a read-only file and cannot give that up";
+        }
+        form->txtDB->SetText(catalogue.path());
+        form->btnImport->click();
+    }
+    ASSERT_EQ(chmod(file.constData(), 0600), 0);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, NotOpened(WriteProtected(catalogue.path())));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("Open Database"));
+    EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
+    EXPECT_EQ(modal.count(), 0u);
+    EXPECT_FALSE(form->DBEngine);
+    EXPECT_TRUE(openableExclusively(catalogue.path()));
+}
+
+// The driver prints the same box: an empty file, an export picked as the
+// catalogue, a write-protected catalogue (the driver obeying its permissions
+// as a user other than root does).
+TEST(MainFormDriver, ACatalogueThatCannotBeOpenedShowsTheEnginesReason)
+{
+    if (!FilePermissionsCanBeObeyedAfterExec())
+        GTEST_SKIP() << "the driver cannot be made to obey file permissions";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString emptyFile = dir.filePath("empty.mdb");
+    WriteFile(emptyFile, "");
+    const QString exportFile = dir.filePath("books.csv");
+    WriteFile(exportFile, "Title,Author,ISBN\r\nSolaris,\"Lem, Stanislaw\",\r\n");
+    const QString readOnly = dir.filePath("catalogue.mdb");
+    MakeCatalogueFile(readOnly);
+    ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    const QByteArray catalogueBytes = ReadFile(readOnly);
+
+    const std::pair<QString, QString> cases[] = {
+        {emptyFile, "Unrecognized database format '" + emptyFile + "': the file is empty."},
+        {exportFile, "Unrecognized database format '" + exportFile
+                         + "': the file is neither a catalogue database nor an Access database."},
+        {readOnly, WriteProtected(readOnly)},
+    };
+    for (const auto& [catalogue, reason] : cases) {
+        SCOPED_TRACE(catalogue.toStdString());
+        const DriverResult run = RunDriver({"--catalogue", catalogue, "--source", "readerware", exportFile},
+                                           ObeyFilePermissionsAfterExec);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.boxes, QStringList{"Open Database | " + Shown(NotOpened(reason))});
+    }
+    EXPECT_EQ(ReadFile(readOnly), catalogueBytes);
 }
 
 TEST_F(MainForm, AnEngineErrorWhileTheImportFormRunsIsReportedAndTheFileReleased)

@@ -163,10 +163,17 @@ QStringList Boxes(QString output)
 
 DriverResult RunDriver(const QStringList& args)
 {
+    return RunDriver(args, {});
+}
+
+DriverResult RunDriver(const QStringList& args, const std::function<void()>& inChild)
+{
     QProcess driver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     driver.setProcessEnvironment(env);
+    if (inChild)
+        driver.setChildProcessModifier(inChild);
     driver.start(QStringLiteral(VOLARIX_IMPORT_RUN), args);
     driver.waitForFinished(-1);
     DriverResult result;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct DriverResult {
     QStringList boxes;
 };
 DriverResult RunDriver(const QStringList& args);
+// The same, with inChild run in the driver's process before it starts the
+// program (between fork and exec: system calls only).
+DriverResult RunDriver(const QStringList& args, const std::function<void()>& inChild);
 
 // A run of the driver, its output dropped: its exit code (-1 when it crashed)
 // and the most memory it held at once (its peak resident set, in MiB).
