@@ -57,13 +57,15 @@ TEST(CoverReference, APathLongerThanTheCatalogueKeepsIsLeftOutAndTheImportGoesOn
                               + ("After" + QString(51, u',') + "C:\\Covers\\after.tif\r\n").toUtf8());
 
     // A Book Collector back cover of the kind ".gif" is a reference, as is a
-    // front cover of any kind it does not store.
+    // front cover of any kind it does not store; a long path to a picture it
+    // stores is no reference, and stays.
     const QString bookCollector = dir.filePath("books.xml");
     WriteFile(bookCollector, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bookinfo><bookList>"
                              "<book><coverback>" + fits.toUtf8() + "</coverback></book>"
                              "<book><coverfront>" + dotted.toUtf8() + "</coverfront><coverback>" + tooLong.toUtf8()
                                  + "</coverback></book>"
                              "<book><coverfront>C:\\Covers\\c.gif.</coverfront></book>"
+                             "<book><coverfront>" + dotted.chopped(1).toUtf8() + "</coverfront></book>"
                              "</bookList></bookinfo>\n");
 
     // Book Library keeps every kind but bitmaps and JPEG pictures as a reference.
@@ -79,8 +81,9 @@ TEST(CoverReference, APathLongerThanTheCatalogueKeepsIsLeftOutAndTheImportGoesOn
     const TSourceRun runs[] = {
         {"readerware", readerware, {"Readerware v2 (2) | " + leftOut, "Readerware v2 (3) | " + Shown(kSuccess)},
          Rows{{"1", "1", "99", "true", fits}, {"3", "1", "99", "true", "C:\\Covers\\after.tif"}}},
-        {"bookcollector", bookCollector, {"Book Collector v8 (3) | " + Shown(kSuccess)},
-         Rows{{"1", "2", "99", "true", fits}, {"3", "1", "99", "true", "C:\\Covers\\c.gif."}}},
+        {"bookcollector", bookCollector, {"Book Collector v8 (4) | " + Shown(kSuccess)},
+         Rows{{"1", "2", "99", "true", fits}, {"3", "1", "99", "true", "C:\\Covers\\c.gif."},
+              {"4", "1", "2", "false", "NULL"}}},
         {"booklibrary", bookLibrary, {"Book Library v1 (4) | " + Shown(kSuccess)},
          Rows{{"1", "1", "99", "true", fits}, {"4", "1", "99", "true", "Covers\\c.gif"}}},
     };
