@@ -33,6 +33,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -283,8 +285,6 @@ TEST_F(MainForm, AWriteProtectedCatalogueIsNamedAsTheReason)
 // as a user other than root does).
 TEST(MainFormDriver, ACatalogueThatCannotBeOpenedShowsTheEnginesReason)
 {
-    if (!FilePermissionsCanBeObeyedAfterExec())
-        GTEST_SKIP() << "the driver cannot be made to obey file permissions";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString emptyFile = dir.filePath("empty.mdb");
@@ -296,12 +296,14 @@ TEST(MainFormDriver, ACatalogueThatCannotBeOpenedShowsTheEnginesReason)
     ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
     const QByteArray catalogueBytes = ReadFile(readOnly);
 
-    const std::pair<QString, QString> cases[] = {
+    std::vector<std::pair<QString, QString>> cases = {
         {emptyFile, "Unrecognized database format '" + emptyFile + "': the file is empty."},
         {exportFile, "Unrecognized database format '" + exportFile
                          + "': the file is neither a catalogue database nor an Access database."},
-        {readOnly, WriteProtected(readOnly)},
     };
+    const bool obeyed = FilePermissionsCanBeObeyedAfterExec();
+    if (obeyed)
+        cases.emplace_back(readOnly, WriteProtected(readOnly));
     for (const auto& [catalogue, reason] : cases) {
         SCOPED_TRACE(catalogue.toStdString());
         const DriverResult run = RunDriver({"--catalogue", catalogue, "--source", "readerware", exportFile},
@@ -310,6 +312,8 @@ TEST(MainFormDriver, ACatalogueThatCannotBeOpenedShowsTheEnginesReason)
         EXPECT_EQ(run.boxes, QStringList{"Open Database | " + Shown(NotOpened(reason))});
     }
     EXPECT_EQ(ReadFile(readOnly), catalogueBytes);
+    if (!obeyed)
+        GTEST_SKIP() << "the driver cannot be made to obey file permissions: the write-protected case did not run";
 }
 
 TEST_F(MainForm, AnEngineErrorWhileTheImportFormRunsIsReportedAndTheFileReleased)
