@@ -5,6 +5,7 @@
 // month, or a whole date that exists.
 #include "fuzz/InputFile.h"
 #include "importer/ReaderwareExport.h"
+#include "importer/ReaderwarePersons.h"
 #include "importer/TextExport.h"
 
 #include <QDate>
