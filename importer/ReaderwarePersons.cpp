@@ -108,12 +108,12 @@ bool IsNameSuffix(const QString& word)
     return suffixes.contains(word);
 }
 
-// Takes one word. A Roman numeral in capitals, as a regnal name ends: "II",
-// "VIII", "XIV".
+// Takes one word. A Roman numeral in capitals up to XXXIX, as a regnal name
+// ends: "II", "VIII", "XIV". None is written with L, C, D or M, which stand
+// for initials far more often ("John D").
 bool IsRomanNumeral(const QString& word)
 {
-    static const QRegularExpression numeral(
-        QStringLiteral("^(?=[MDCLXVI])M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$"));
+    static const QRegularExpression numeral(QStringLiteral("^(?=[XVI])X{0,3}(IX|IV|V?I{0,3})$"));
     return numeral.match(word).hasMatch();
 }
 
@@ -191,17 +191,16 @@ TReaderwareAuthor PersonAsWritten(const QString& written)
 // Takes a name with a comma outside its notes, "Surname, Given Suffix,
 // Title (notes)" or "Surname, Suffix, Given". The name as the catalogue shows
 // it, "Given Surname Suffix, Title (notes)", and the key, "Surname, Given
-// Suffix, Title (notes)". A comma inside a note turns nothing. A company, or
-// a regnal name before the comma ("Elizabeth II, Queen of Great Britain"), is
+// Suffix, Title (notes)". A comma inside a note turns nothing. A company is
 // its own key; "Martin Luther King, Jr." is a name written as it is said.
 TReaderwareAuthor TurnedPerson(const QString& written)
 {
     const TNotedName noted = NotedName(written);
     const QString& text = noted.Text;
+    if (IsCompany(text))
+        return NameAsKey(written);
     const qsizetype comma = CommaOutsideNotes(text);
     const QString surname = Trim(text.left(comma));
-    if (IsCompany(text) || IsRegnalName(Words(surname)))
-        return NameAsKey(written);
     // What follows the surname, one comma-separated piece after another.
     QString rest = Trim(text.mid(comma + 1));
     const auto takePiece = [&rest]() {

@@ -32,10 +32,12 @@ struct TReaderwareAuthors {
 // Peter Straub"); otherwise it is one name ("Simon & Schuster").
 //
 // A company or group, a name holding one of a few words such as "Books",
-// "Press", "Society", "Co." or "Editors" (whole words, any letter case), keeps
-// its name as written and as its key: "Time Life Books", "Smith, Elder and
-// Co.", "Procter & Gamble, Inc.". So do a pair of single words joined by " & "
-// or " and " ("Goscinny & Uderzo") and a regnal name ("Elizabeth II").
+// "Press", "Society", "Co." or "Editors" (whole words, any letter case; a
+// lone word before the comma is a surname, "Press, Frank"), keeps its name as
+// written and as its key: "Time Life Books", "Smith, Elder and Co.",
+// "Procter & Gamble, Inc.". So do a pair of single words joined by " & " or
+// " and " ("Goscinny & Uderzo") and a regnal name, one name and a Roman
+// numeral ("Elizabeth II").
 //
 // Each person's name is turned given names first, a suffix and what follows
 // a second comma kept after the surname and a note after everything:
@@ -43,7 +45,8 @@ struct TReaderwareAuthors {
 // "Jerry Lee Ford, Jr." are Jerry Lee Ford Jr., "D'Adamo, Peter J., Dr." is
 // Peter J. D'Adamo, Dr., "Ackerman, Lucy (ed.)" is Lucy Ackerman (ed.). Its
 // sort key is surname first whichever way it was written, the note last:
-// "Ackerman, Lucy (ed.)", "Grey, Tim", "Ford, Jerry Lee Jr.". Control
-// characters count as blanks. In a comma file AuthorSort is the field
-// unchanged; in a TAB file the ";"-parts joined unchanged.
+// "Ackerman, Lucy (ed.)", "Grey, Tim", "Ford, Jerry Lee Jr.". A control
+// character reads as a blank, so that none begins a name or a key. In a
+// comma file AuthorSort is the field unchanged; in a TAB file the ";"-parts
+// joined unchanged.
 TReaderwareAuthors ReaderwareAuthors(const QString& field, const QString& delimiter);

@@ -182,10 +182,10 @@ TEST(ReaderwarePersons, SuffixesAfterACommaAndRegnalNames)
         {"Smith, Jr.", {{"Smith Jr.", "Smith, Jr."}}},
         {"Elizabeth II", {{"Elizabeth II", "Elizabeth II"}}},
         {"Louis XIV (ed.)", {{"Louis XIV (ed.)", "Louis XIV (ed.)"}}},
-        {"Elizabeth II, Queen of Great Britain",
-         {{"Elizabeth II, Queen of Great Britain", "Elizabeth II, Queen of Great Britain"}}},
-        // A surname before the numeral: a suffix.
+        // A surname before the numeral: a suffix. An L, C, D or M: an initial.
         {"John Smith III", {{"John Smith III", "Smith, John III"}}},
+        {"Smith III, John", {{"John Smith III", "Smith III, John"}}},
+        {"John D", {{"John D", "D, John"}}},
     };
     ExpectPersons(cases);
 }
