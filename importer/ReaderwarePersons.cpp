@@ -121,11 +121,11 @@ bool IsRomanNumeral(const QString& word)
 // group rather than a person, compared without letter case.
 bool IsCompanyWord(const QString& word)
 {
-    static const QStringList words = {"Books",   "Press",     "Publishing",  "Publications", "Publishers",
-                                      "Magazine", "Digest",   "Society",     "Institute",    "Council",
-                                      "Committee", "Association", "Club",     "Team",         "Company",
-                                      "Co",      "Corporation", "Inc",       "Ltd",          "Staff",
-                                      "Editors"};
+    static const QStringList words = {
+        "Books",   "Press",   "Publishing", "Publications", "Publishers",  "Magazine", "Digest",
+        "Society", "Institute", "Council",  "Committee",    "Association", "Club",     "Team",
+        "Company", "Co",      "Corporation", "Inc",         "Ltd",         "Staff",    "Editors",
+    };
     return words.contains(word, Qt::CaseInsensitive);
 }
 
