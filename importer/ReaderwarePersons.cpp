@@ -129,15 +129,11 @@ bool IsCompanyWord(const QString& word)
     return words.contains(word, Qt::CaseInsensitive);
 }
 
-// Takes a name without its notes, written either way. Whether it names a
-// company or a group: it holds a company word ("Time Life Books", "Smith,
-// Elder and Co.", "Procter&Gamble, Inc."). A lone word before the comma is a
-// person's surname whatever it says ("Press, Frank").
+// Takes a name without a comma or notes. Whether it names a company or a
+// group: it holds a company word ("Time Life Books", "Reader's Digest").
 bool IsCompany(const QString& name)
 {
-    const qsizetype comma = CommaOutsideNotes(name);
-    const QString looked = comma >= 0 && Words(name.left(comma)).size() == 1 ? name.mid(comma + 1) : name;
-    const QStringList words = LetterWords(looked);
+    const QStringList words = LetterWords(name);
     return std::any_of(words.begin(), words.end(), IsCompanyWord);
 }
 
@@ -191,14 +187,14 @@ TReaderwareAuthor PersonAsWritten(const QString& written)
 // Takes a name with a comma outside its notes, "Surname, Given Suffix,
 // Title (notes)" or "Surname, Suffix, Given". The name as the catalogue shows
 // it, "Given Surname Suffix, Title (notes)", and the key, "Surname, Given
-// Suffix, Title (notes)". A comma inside a note turns nothing. A company is
-// its own key; "Martin Luther King, Jr." is a name written as it is said.
+// Suffix, Title (notes)". A comma inside a note turns nothing. "Martin
+// Luther King, Jr." is a name written as it is said. A company's name turns
+// as well ("National Geographic Society, The"); one that the turn would
+// garble ends a firm (EndsAFirm) and never comes here.
 TReaderwareAuthor TurnedPerson(const QString& written)
 {
     const TNotedName noted = NotedName(written);
     const QString& text = noted.Text;
-    if (IsCompany(text))
-        return NameAsKey(written);
     const qsizetype comma = CommaOutsideNotes(text);
     const QString surname = Trim(text.left(comma));
     // What follows the surname, one comma-separated piece after another.

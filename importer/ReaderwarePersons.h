@@ -32,12 +32,14 @@ struct TReaderwareAuthors {
 // Peter Straub"); otherwise it is one name ("Simon & Schuster").
 //
 // A company or group, a name holding one of a few words such as "Books",
-// "Press", "Society", "Co." or "Editors" (whole words, any letter case; a
-// lone word before the comma is a surname, "Press, Frank"), keeps its name as
-// written and as its key: "Time Life Books", "Smith, Elder and Co.",
-// "Procter & Gamble, Inc.". So do a pair of single words joined by " & " or
-// " and " ("Goscinny & Uderzo") and a regnal name, one name and a Roman
-// numeral ("Elizabeth II").
+// "Press", "Society", "Co." or "Editors" (whole words, any letter case), keeps
+// its name as written and as its key: "Time Life Books". Written with a comma,
+// it does so where such a word ends it, and the whole part is then that firm
+// ("Smith, Elder and Co.", "Procter & Gamble, Inc."); elsewhere it turns as a
+// person's name does ("Press, Frank" is Frank Press, "National Geographic
+// Society, The" The National Geographic Society). A pair of single words
+// joined by " & " or " and " ("Goscinny & Uderzo") and a regnal name, one name
+// and a Roman numeral ("Elizabeth II"), keep their names as their keys too.
 //
 // Each person's name is turned given names first, a suffix and what follows
 // a second comma kept after the surname and a note after everything:

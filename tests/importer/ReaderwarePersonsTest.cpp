@@ -131,7 +131,10 @@ TEST(ReaderwarePersons, CompaniesAndGroupsAreTheirOwnKeys)
          {{"John Smith", "Smith, John"}, {"Furniture & Cabinetmaking Magazine", "Furniture & Cabinetmaking Magazine"}}},
         {"Smith, John & Time Life Books", {{"John Smith", "Smith, John"}, {"Time Life Books", "Time Life Books"}}},
         {"Reader's Digest & Smith, John", {{"Reader's Digest", "Reader's Digest"}, {"John Smith", "Smith, John"}}},
-        {"National Geographic Society, The", {{"National Geographic Society, The", "National Geographic Society, The"}}},
+        // Written with a comma, a name that a company word does not end turns.
+        {"National Geographic Society, The",
+         {{"The National Geographic Society", "National Geographic Society, The"}}},
+        {"Time Life Books, Editors of", {{"Editors of Time Life Books", "Time Life Books, Editors of"}}},
         // A firm written with a comma is one name, whatever joins its words.
         {"Smith, Elder and Co.", {{"Smith, Elder and Co.", "Smith, Elder and Co."}}},
         {"Smith, Elder & Co.", {{"Smith, Elder & Co.", "Smith, Elder & Co."}}},
@@ -139,7 +142,7 @@ TEST(ReaderwarePersons, CompaniesAndGroupsAreTheirOwnKeys)
         {"Procter&Gamble, Inc.", {{"Procter&Gamble, Inc.", "Procter&Gamble, Inc."}}},
         {"Procter & Gamble, Inc.", {{"Procter & Gamble, Inc.", "Procter & Gamble, Inc."}}},
         {"Little, Brown and Company", {{"Little, Brown and Company", "Little, Brown and Company"}}},
-        // Whole words only; a lone word before the comma is a surname.
+        // Whole words only; a surname first, whatever it says.
         {"Jo Pressman", {{"Jo Pressman", "Pressman, Jo"}}},
         {"Nat King Cole", {{"Nat King Cole", "Cole, Nat King"}}},
         {"Press, Frank & Siever, Raymond", {{"Frank Press", "Press, Frank"}, {"Raymond Siever", "Siever, Raymond"}}},
