@@ -1,14 +1,16 @@
 // A Readerware export of any bytes, read as the import reads it: the file is
 // refused with one of the import's own errors or read, and every book line's
 // authors and publication date come out well formed. Every person has a name
-// exactly when it has a sort key, both trimmed; a date is a year, a year and
-// month, or a whole date that exists.
+// exactly when it has a sort key, both trimmed and without a control
+// character; a date is a year, a year and month, or a whole date that exists.
 #include "fuzz/InputFile.h"
 #include "importer/ReaderwareExport.h"
+#include "importer/ReaderwarePersons.h"
 #include "importer/TextExport.h"
 
 #include <QDate>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,6 +19,11 @@ namespace {
 bool Trimmed(const QString& text)
 {
     return text.isEmpty() || (text.front().unicode() > u' ' && text.back().unicode() > u' ');
+}
+
+bool HoldsControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < u' '; });
 }
 
 bool WellFormedDate(const QString& date)
@@ -50,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (authors.Persons.isEmpty())
             std::abort();
         for (const TReaderwareAuthor& person : authors.Persons)
-            if (person.Name.isEmpty() != person.SortKey.isEmpty() || !Trimmed(person.Name) || !Trimmed(person.SortKey))
+            if (person.Name.isEmpty() != person.SortKey.isEmpty() || !Trimmed(person.Name) || !Trimmed(person.SortKey)
+                || HoldsControlCharacter(person.Name) || HoldsControlCharacter(person.SortKey))
                 std::abort();
         if (const auto date = ReaderwarePublishDate(line.Field(8)); date && !WellFormedDate(*date))
             std::abort();

@@ -5,6 +5,7 @@
 #include "importer/F_Main.h"
 #include "importer/ImportRun.h"
 #include "importer/ReaderwareExport.h"
+#include "importer/ReaderwarePersons.h"
 #include "platform/ui/ButtonEdit.h"
 
 namespace {
@@ -175,7 +176,7 @@ void TfrmReaderware2::ImportSource(TImportRun& run)
 {
     TReaderwareExport source = ReadReaderwareExport(txtCSV->Text());
     const QString& delimiter = source.Delimiter;
-    // Line 1 is the header; the count is the line's number minus one. An
+    // Lines[0] is the header; a line's count is its number below it. An
     // empty line holds no book: it is counted but adds nothing.
     for (qsizetype i = 1; i < source.Lines.size(); ++i) {
         const QString& line = source.Lines[i];

@@ -8,7 +8,6 @@
 #include <QDate>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -17,175 +16,6 @@ constexpr int kIsbnColumn = 3;
 bool IsDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-// A name cut into its text and the notes in brackets at its end, blanks
-// between them included: "Ackerman, Lucy (ed.)" is "Ackerman, Lucy" and
-// "(ed.)". Both are trimmed.
-struct TNotedName {
-    QString Text;
-    QString Notes;
-};
-
-TNotedName NotedName(const QString& value)
-{
-    const QString name = Trim(value);
-    const std::vector<bool> inNote = NoteCharacters(name);
-    qsizetype notes = name.size();
-    for (qsizetype i = notes; i > 0 && inNote[i - 1];) {
-        while (i > 0 && inNote[i - 1])
-            --i;
-        notes = i;
-        while (i > 0 && name[i - 1].unicode() <= u' ')
-            --i;
-    }
-    return {Trim(name.left(notes)), name.mid(notes)};
-}
-
-// The first comma outside the notes from position from on; -1 when none.
-qsizetype CommaOutsideNotes(const QString& value, qsizetype from = 0)
-{
-    const std::vector<bool> inNote = NoteCharacters(value);
-    qsizetype comma = value.indexOf(u',', from);
-    while (comma >= 0 && inNote[comma])
-        comma = value.indexOf(u',', comma + 1);
-    return comma;
-}
-
-// "Smith, John": a name written surname first has a comma outside its notes.
-bool SurnameFirst(const QString& name)
-{
-    return CommaOutsideNotes(name) >= 0;
-}
-
-// The words that follow a whole name rather than its given names.
-bool IsNameSuffix(const QString& word)
-{
-    static const QStringList suffixes = {"Jr.", "Jr", "Sr.", "Sr", "II", "III", "IV"};
-    return suffixes.contains(word);
-}
-
-// The texts joined by the separator, the empty ones left out.
-QString Joined(const QStringList& words, const QString& separator = QStringLiteral(" "))
-{
-    QStringList kept;
-    for (const QString& word : words)
-        if (!word.isEmpty())
-            kept.append(word);
-    return kept.join(separator);
-}
-
-// A person written surname first, "Surname, Given Suffix, Title (notes)": the
-// name as the catalogue shows it, "Given Surname Suffix, Title (notes)", and
-// the key, "Surname, Given Suffix, Title (notes)". A comma inside a note
-// turns nothing.
-TReaderwareAuthor TurnedPerson(const QString& written)
-{
-    const TNotedName noted = NotedName(written);
-    const QString& text = noted.Text;
-    const qsizetype comma = CommaOutsideNotes(text);
-    const QString surname = Trim(text.left(comma));
-    const qsizetype second = CommaOutsideNotes(text, comma + 1);
-    QString given = Trim(text.mid(comma + 1, second < 0 ? -1 : second - comma - 1));
-    const QString title = second < 0 ? QString() : Trim(text.mid(second + 1));
-    QString suffix;
-    const qsizetype blank = given.lastIndexOf(u' ');
-    if (blank >= 0 && IsNameSuffix(given.mid(blank + 1))) {
-        suffix = given.mid(blank + 1);
-        given = Trim(given.left(blank));
-    }
-    const QString after =
-        (title.isEmpty() ? QString() : ", " + title) + (noted.Notes.isEmpty() ? QString() : " " + noted.Notes);
-    // Trimmed again for a name of nothing but a note (", (ed.)").
-    return {Trim(Joined({given, surname, suffix}) + after),
-            Trim(Joined({surname, Joined({given, suffix})}, QStringLiteral(", ")) + after)};
-}
-
-// A person written as the name is said ("Tim Grey", "Plato"): the name as
-// written, trimmed; the key the same name turned surname first, "Grey, Tim",
-// so that either spelling sorts the person alike ("William Strunk Jr." is
-// "Strunk, William Jr.").
-TReaderwareAuthor PersonAsWritten(const QString& written)
-{
-    const TNotedName noted = NotedName(written);
-    QStringList words = noted.Text.split(u' ', Qt::SkipEmptyParts);
-    QString suffix;
-    if (words.size() > 2 && IsNameSuffix(words.last()))
-        suffix = words.takeLast();
-    QString key = noted.Text;
-    if (words.size() > 1) {
-        const QString surname = words.takeLast();
-        key = surname + ", " + Joined({words.join(u' '), suffix});
-    }
-    return {Trim(written), Joined({key, noted.Notes})};
-}
-
-// Whether the text after " & " is only given names that share the surname
-// before it: one word of letters ("Joseph") or initials ("H. A."), a note
-// after them aside. "Tim Grey" is a whole name; "Co." is no given name.
-bool GivenNamesOnly(const QString& written)
-{
-    const QStringList words = NotedName(written).Text.split(u' ', Qt::SkipEmptyParts);
-    const auto initials = [](const QString& word) {
-        // "H.", "H.A.", "J.R.R.": capitals, each followed by a full stop.
-        if (word.size() % 2 != 0)
-            return false;
-        for (qsizetype i = 0; i < word.size(); i += 2)
-            if (!word[i].isUpper() || word[i + 1] != u'.')
-                return false;
-        return true;
-    };
-    const auto givenName = [](const QString& word) {
-        if (!word[0].isUpper())
-            return false;
-        for (QChar c : word)
-            if (!c.isLetter() && c != u'-' && c != u'\'')
-                return false;
-        return true;
-    };
-    if (words.size() == 1 && givenName(words[0]))
-        return true;
-    return !words.isEmpty() && std::all_of(words.begin(), words.end(), initials);
-}
-
-// The value cut at the separator outside its notes when every piece is a
-// name written surname first ("Barbazette, Leslie and Stork, Christina");
-// else the value whole ("Smith, Elder and Co.").
-QStringList SplitBetweenSurnamesFirst(const QString& value, const QString& separator)
-{
-    const QStringList pieces = SplitOutsideNotes(value, separator, NoteCharacters(value));
-    if (pieces.size() > 1 && std::all_of(pieces.begin(), pieces.end(), SurnameFirst))
-        return pieces;
-    return {value};
-}
-
-// The persons of one part of an author field between ";". A part with no
-// comma outside its notes is one person as written ("Furniture &
-// Cabinetmaking Magazine"). Otherwise it splits at " & ", and at " and " or
-// a bare "&" between two names written surname first. Where the part begins
-// with the only name written surname first, given names after " & " share
-// its surname: "Gies, Frances & Joseph" is Frances Gies and Joseph Gies.
-QList<TReaderwareAuthor> PersonsOfPart(const QString& part)
-{
-    if (!SurnameFirst(part))
-        return {PersonAsWritten(part)};
-    QStringList pieces;
-    for (const QString& joined : SplitOutsideNotes(part, QStringLiteral(" & "), NoteCharacters(part)))
-        for (const QString& named : SplitBetweenSurnamesFirst(joined, QStringLiteral(" and ")))
-            pieces += SplitBetweenSurnamesFirst(named, QStringLiteral("&"));
-    const bool oneSurname =
-        SurnameFirst(pieces[0]) && std::count_if(pieces.begin(), pieces.end(), SurnameFirst) == 1;
-    const QString surname = Trim(pieces[0].left(CommaOutsideNotes(pieces[0])));
-    QList<TReaderwareAuthor> persons;
-    for (const QString& piece : pieces) {
-        if (SurnameFirst(piece))
-            persons.append(TurnedPerson(piece));
-        else if (oneSurname && GivenNamesOnly(piece))
-            persons.append(TurnedPerson(surname + ", " + piece));
-        else
-            persons.append(PersonAsWritten(piece));
-    }
-    return persons;
 }
 
 // Where a value's decimal comma stands: a comma that is the last "," or "."
@@ -265,22 +95,26 @@ TReaderwareExport ReadReaderwareExport(const QString& path)
     const QString kind = QStringLiteral("Readerware");
     TReaderwareExport source;
     source.Lines = ReadTextExport(path, kind);
-    source.Delimiter = ReaderwareDelimiter(source.Lines);
-    if (!HoldsText(source.Lines))
+    // Blank lines before the header hold nothing; the header is the first
+    // line that is not blank, and says which delimiter the file uses.
+    const auto header = std::find_if(source.Lines.cbegin(), source.Lines.cend(),
+                                     [](const QString& line) { return !Trim(line).isEmpty(); });
+    source.Lines.erase(source.Lines.cbegin(), header);
+    if (source.Lines.isEmpty())
         return source;
-    // The first line is the header: whatever it names its columns, it has at
-    // least as many as there are up to the ISBN. A line that does not (the
-    // first line of a tagged text, an XML declaration) is another kind of file.
-    const QString& header = source.Lines[0];
-    if (GetFields(header, source.Delimiter).size() < kIsbnColumn)
+    source.Delimiter = ReaderwareDelimiter(source.Lines[0]);
+    // Whatever the header names its columns, it has at least as many as there
+    // are up to the ISBN. A line that does not (the first line of a tagged
+    // text, an XML declaration) is another kind of file.
+    if (GetFields(source.Lines[0], source.Delimiter).size() < kIsbnColumn)
         throw ENotAnExport(path, kind);
     // A header need not name the ISBN. One that names it elsewhere is the
     // program's own with columns the user chose, when it names its columns
     // as the program does, and another program's otherwise.
-    const int isbn = IsbnColumn(header, source.Delimiter);
+    const int isbn = IsbnColumn(source.Lines[0], source.Delimiter);
     if (isbn == 0 || isbn == kIsbnColumn)
         return source;
-    if (HasReaderwareNames(header, source.Delimiter))
+    if (HasReaderwareNames(source.Lines[0], source.Delimiter))
         throw EUnreadLayout(QStringLiteral("The file \"%1\" is a Readerware export in another column layout: "
                                            "its ISBN is column %2; this import reads Readerware exports "
                                            "whose column %3 is the ISBN.")
@@ -290,12 +124,9 @@ TReaderwareExport ReadReaderwareExport(const QString& path)
     throw ENotAnExport(path, kind);
 }
 
-QString ReaderwareDelimiter(const QStringList& lines)
+QString ReaderwareDelimiter(const QString& header)
 {
-    for (const QString& line : lines)
-        if (line.contains(u'\t'))
-            return QStringLiteral("\t");
-    return QStringLiteral(",");
+    return header.contains(u'\t') ? QStringLiteral("\t") : QStringLiteral(",");
 }
 
 TReaderwareLine::TReaderwareLine(const QString& line, const QString& delimiter)
@@ -369,20 +200,6 @@ QString ReaderwareNotes(const QString& field)
 {
     QString notes = field;
     return notes.replace(QStringLiteral("&newline;"), QStringLiteral("\r\n"));
-}
-
-TReaderwareAuthors ReaderwareAuthors(const QString& field, const QString& delimiter)
-{
-    const bool tabFile = delimiter == QStringLiteral("\t");
-    TReaderwareAuthors authors;
-    if (!tabFile)
-        authors.AuthorSort = field;
-    for (const QString& part : SplitOutsideNotes(field, QStringLiteral(";"), NoteCharacters(field))) {
-        if (tabFile)
-            authors.AuthorSort += part;
-        authors.Persons += PersonsOfPart(part);
-    }
-    return authors;
 }
 
 QStringList ReaderwareKeywords(const QString& field, const QString& delimiter)

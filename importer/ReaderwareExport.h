@@ -1,36 +1,38 @@
 // The Readerware 2 export as the import reads it: a text file of one header
-// line and one book per line, fields separated by TAB when the file's text
-// holds a TAB anywhere, else by commas. A field may be enclosed in double
-// quotes, inside which the delimiter does not count (GetField with quote
-// handling); a line with fewer fields gives '' for the missing ones.
+// line and one book per line, fields separated by TAB when the header holds
+// a TAB, else by commas. A field may be enclosed in double quotes, inside
+// which the delimiter does not count (GetField with quote handling); a line
+// with fewer fields gives '' for the missing ones.
 //
 // This unit holds the source format and the rules that turn one field into
-// the value a catalogue column receives; which field goes to which column is
-// the import form's table (F_Readerware2). Nothing here touches a database.
+// the value a catalogue column receives, but for the persons of the author
+// field (ReaderwarePersons); which field goes to which column is the import
+// form's table (F_Readerware2). Nothing here touches a database.
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 struct TReaderwareExport {
-    QStringList Lines;  // Lines[0] is the header
-    QString Delimiter;  // "\t" or ","
+    QStringList Lines;  // Lines[0] is the header; none when every line is blank
+    QString Delimiter = QStringLiteral(",");  // "\t" or ","
 };
 
-// Reads the whole file (ReadTextExport). Raises EFOpenError when the file
-// cannot be read. A file that holds text but whose first line is not a header
-// of at least the three columns up to the ISBN raises ENotAnExport (a tagged
-// text, an XML file). When its header names the ISBN in another column than
-// the third, it raises EUnreadLayout for a header that names its columns as
-// the program does (the user chose the columns: "ISBN","AUTHOR","TITLE",...)
-// and ENotAnExport otherwise (a LibraryThing export names it in the seventh).
+// Reads the whole file (ReadTextExport), leaving out the blank lines before
+// the header, which is the first line that is not blank. Raises EFOpenError
+// when the file cannot be read. A file whose header is not one of at least
+// the three columns up to the ISBN raises ENotAnExport (a tagged text, an XML
+// file). When its header names the ISBN in another column than the third, it
+// raises EUnreadLayout for a header that names its columns as the program
+// does (the user chose the columns: "ISBN","AUTHOR","TITLE",...) and
+// ENotAnExport otherwise (a LibraryThing export names it in the seventh).
 TReaderwareExport ReadReaderwareExport(const QString& path);
 
-// "\t" when any line holds a TAB, else ",".
-QString ReaderwareDelimiter(const QStringList& lines);
+// The delimiter of the file whose header this is: "\t" when the header holds
+// a TAB, else ",". A comma file may hold a TAB inside a quoted value.
+QString ReaderwareDelimiter(const QString& header);
 
 // The fields of one book line, read once (GetField's rule for every field),
 // each with "&doublequote;" read as a double quote.
@@ -67,36 +69,6 @@ double ReaderwareValue(const QString& field);
 
 // "&newline;" stands for a line break.
 QString ReaderwareNotes(const QString& field);
-
-struct TReaderwareAuthor {
-    QString Name;     // the Person row's key
-    QString SortKey;  // surname first, trimmed
-};
-
-struct TReaderwareAuthors {
-    QList<TReaderwareAuthor> Persons;  // at least one, possibly with an empty name
-    QString AuthorSort;
-};
-
-// The persons of an author field, alike in either kind of file. The field
-// splits at ";"; a part with a comma outside its notes splits again at " & ",
-// and at " and " or a bare "&" only between names written surname first
-// ("Barbazette, Leslie and Stork, Christina", not "Smith, Elder and Co.").
-// A part without such a comma is one person as written ("Furniture &
-// Cabinetmaking Magazine"). Text inside a closed note in brackets never
-// separates ("Smith, John (ed.; trans.)"). Given names after " & " share the
-// surname of a part that begins with its only surname-first name: "Gies,
-// Frances & Joseph" is Frances Gies and Joseph Gies, "Rey, Margret & H. A."
-// gives H. A. Rey, while "Canfield, Jon & Tim Grey" gives Tim Grey.
-//
-// Each person's name is turned given names first, a suffix and what follows
-// a second comma kept after the surname and a note after everything:
-// "Strunk, William Jr." is William Strunk Jr., "D'Adamo, Peter J., Dr." is
-// Peter J. D'Adamo, Dr., "Ackerman, Lucy (ed.)" is Lucy Ackerman (ed.). Its
-// sort key is surname first whichever way it was written, the note last:
-// "Ackerman, Lucy (ed.)", "Grey, Tim". In a comma file AuthorSort is the
-// field unchanged; in a TAB file the ";"-parts joined unchanged.
-TReaderwareAuthors ReaderwareAuthors(const QString& field, const QString& delimiter);
 
 // The keywords of a field: split at the file's delimiter, so only a quoted
 // field of a comma file holds several. An empty field gives one empty keyword.

@@ -18,11 +18,44 @@ const QString kTab = "\t";
 
 }  // namespace
 
-TEST(ReaderwareExport, OneTabAnywhereMakesTheWholeFileATabFile)
+TEST(ReaderwareExport, TheHeaderSaysTheDelimiter)
 {
-    EXPECT_EQ(ReaderwareDelimiter({"Title,Author", "a,b", "c,d"}), kComma);
-    EXPECT_EQ(ReaderwareDelimiter({"Title,Author", "a,b", "c\td"}), kTab);
-    EXPECT_EQ(ReaderwareDelimiter({}), kComma);
+    EXPECT_EQ(ReaderwareDelimiter("\"TITLE\",\"AUTHOR\",\"ISBN\""), kComma);
+    EXPECT_EQ(ReaderwareDelimiter("TITLE\tAUTHOR\tISBN"), kTab);
+    EXPECT_EQ(ReaderwareDelimiter(""), kComma);
+}
+
+// The header is the first line that is not blank, and its delimiter is the
+// file's: a TAB in a quoted value of a comma file separates nothing.
+TEST(ReaderwareExport, TheFirstLineThatIsNotBlankIsTheHeader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("rw.csv");
+    struct Case {
+        QByteArray bytes;
+        QStringList lines;
+        QString delimiter;
+    } cases[] = {
+        {"\r\nTitle,Author,ISBN\r\nDune,\"Herbert, Frank\",1\r\n", {"Title,Author,ISBN", "Dune,\"Herbert, Frank\",1"},
+         kComma},
+        {" \r\n\t\r\n\r\nTitle\tAuthor\tISBN\r\n\r\nDune\tHerbert\r\n", {"Title\tAuthor\tISBN", "", "Dune\tHerbert"},
+         kTab},
+        {"Title,Author,ISBN\r\n\"Dune\",\"Herbert\",\"1\",\"a\tb\"\r\n",
+         {"Title,Author,ISBN", "\"Dune\",\"Herbert\",\"1\",\"a\tb\""}, kComma},
+        {" \r\n\r\n", {}, kComma},
+    };
+    for (const Case& c : cases) {
+        WriteFile(path, c.bytes);
+        const TReaderwareExport source = ReadReaderwareExport(path);
+        EXPECT_EQ(source.Lines, c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(source.Delimiter, c.delimiter) << c.bytes.toStdString();
+    }
+    WriteFile(path, "Title,Author,ISBN,Notes\r\n\"Dune\",\"Herbert\",\"1\",\"a\tb\"\r\n");
+    const TReaderwareExport source = ReadReaderwareExport(path);
+    const TReaderwareLine line(source.Lines[1], source.Delimiter);
+    EXPECT_EQ(line.Field(2), "Herbert");
+    EXPECT_EQ(line.Field(4), "a\tb");
 }
 
 TEST(ReaderwareExport, FieldsHonourQuotesAndMissingFieldsAreEmpty)
@@ -188,133 +221,6 @@ TEST(ReaderwareExport, NotesTurnNewlineMarksIntoLineBreaks)
     EXPECT_EQ(ReaderwareNotes(""), "");
 }
 
-// Who the persons of a field are, and how each sorts: alike in a comma and a
-// TAB file. Names are turned given names first with any note after them;
-// every key is surname first and trimmed, the note last.
-TEST(ReaderwareExport, AuthorsOfEitherKindOfFile)
-{
-    using Persons = QList<std::pair<QString, QString>>;  // name, sort key
-    struct Case {
-        QString field;
-        Persons persons;
-    } cases[] = {
-        {"Smith, John", {{"John Smith", "Smith, John"}}},
-        {"Plato", {{"Plato", "Plato"}}},
-        {" Plato ", {{"Plato", "Plato"}}},
-        {"", {{"", ""}}},
-        {"Johnson, Kim \"Howard\"", {{"Kim \"Howard\" Johnson", "Johnson, Kim \"Howard\""}}},
-        {"Sartre, Jean-Paul; Beauvoir, Simone de",
-         {{"Jean-Paul Sartre", "Sartre, Jean-Paul"}, {"Simone de Beauvoir", "Beauvoir, Simone de"}}},
-        {"Abelson, Harold; Sussman, Gerald Jay; Sussman, Julie",
-         {{"Harold Abelson", "Abelson, Harold"},
-          {"Gerald Jay Sussman", "Sussman, Gerald Jay"},
-          {"Julie Sussman", "Sussman, Julie"}}},
-        {" Plato ;Homer", {{"Plato", "Plato"}, {"Homer", "Homer"}}},
-        {"Plato;", {{"Plato", "Plato"}, {"", ""}}},
-        // What follows "; " is trimmed, and sorts surname first whichever way it is written.
-        {"Smith, John; Sebastien Japrisot", {{"John Smith", "Smith, John"}, {"Sebastien Japrisot", "Japrisot, Sebastien"}}},
-        {"Smith, John; et al", {{"John Smith", "Smith, John"}, {"et al", "al, et"}}},  // known limit, below
-        // Persons joined with " & ", each written whole.
-        {"Adkins, Roy & Adkins, Lesley", {{"Roy Adkins", "Adkins, Roy"}, {"Lesley Adkins", "Adkins, Lesley"}}},
-        {"Allen, Pam & Budd, Ann", {{"Pam Allen", "Allen, Pam"}, {"Ann Budd", "Budd, Ann"}}},
-        {"Smith, John & Jones, Ann; Brown, Bob",
-         {{"John Smith", "Smith, John"}, {"Ann Jones", "Jones, Ann"}, {"Bob Brown", "Brown, Bob"}}},
-        {"Canfield, Jon & Tim Grey", {{"Jon Canfield", "Canfield, Jon"}, {"Tim Grey", "Grey, Tim"}}},
-        // Given names after " & " that share the surname before them.
-        {"Gies, Frances & Joseph", {{"Frances Gies", "Gies, Frances"}, {"Joseph Gies", "Gies, Joseph"}}},
-        {"Elkins, Charlotte & Aaron", {{"Charlotte Elkins", "Elkins, Charlotte"}, {"Aaron Elkins", "Elkins, Aaron"}}},
-        {"Rey, Margret & H. A.", {{"Margret Rey", "Rey, Margret"}, {"H. A. Rey", "Rey, H. A."}}},
-        {"Taylor, Irene & Alan (Editor)",
-         {{"Irene Taylor", "Taylor, Irene"}, {"Alan Taylor (Editor)", "Taylor, Alan (Editor)"}}},
-        {"Smith, John & Co.", {{"John Smith", "Smith, John"}, {"Co.", "Co."}}},
-        // With more than one surname-first name, a lone name after " & " is a
-        // person of one name (a cartoonist who signs "Rico").
-        {"Francis, S & Dugmore, H & Rico",
-         {{"S Francis", "Francis, S"}, {"H Dugmore", "Dugmore, H"}, {"Rico", "Rico"}}},
-        // No comma outside the notes: one person, not split at " & ". Known
-        // limit: such a name sorts by its last word, as the shared name rule
-        // sorts a person ("Magazine, ...", "al, et"), firm or not.
-        {"Furniture & Cabinetmaking Magazine",
-         {{"Furniture & Cabinetmaking Magazine", "Magazine, Furniture & Cabinetmaking"}}},
-        {"Editors of Analog & Isaac Asimov's Science Fiction",
-         {{"Editors of Analog & Isaac Asimov's Science Fiction", "Fiction, Editors of Analog & Isaac Asimov's Science"}}},
-        {"Smith, John; Furniture & Cabinetmaking Magazine",
-         {{"John Smith", "Smith, John"},
-          {"Furniture & Cabinetmaking Magazine", "Magazine, Furniture & Cabinetmaking"}}},
-        {"Smith (ed. & trans.)", {{"Smith (ed. & trans.)", "Smith (ed. & trans.)"}}},
-        // " and ", or "&" without blanks, joins two persons only between two surname-first names.
-        {"Barbazette, Leslie and Stork, Christina",
-         {{"Leslie Barbazette", "Barbazette, Leslie"}, {"Christina Stork", "Stork, Christina"}}},
-        {"Smith, John&Jones, Ann", {{"John Smith", "Smith, John"}, {"Ann Jones", "Jones, Ann"}}},
-        // Known limit: a firm written "Name, Name and Co." stays one person
-        // but is turned as a person's name is; nothing in the field says it
-        // is a firm.
-        {"Smith, Elder and Co.", {{"Elder and Co. Smith", "Smith, Elder and Co."}}},
-        // A suffix, and text after a second comma, stay after the name.
-        {"Strunk, William Jr.", {{"William Strunk Jr.", "Strunk, William Jr."}}},
-        {"William Strunk Jr.", {{"William Strunk Jr.", "Strunk, William Jr."}}},
-        {"D'Adamo, Peter J., Dr.", {{"Peter J. D'Adamo, Dr.", "D'Adamo, Peter J., Dr."}}},
-        {"D'Avila-Latourrette, Victor-Antoine, Brother",
-         {{"Victor-Antoine D'Avila-Latourrette, Brother", "D'Avila-Latourrette, Victor-Antoine, Brother"}}},
-        {"Smith, John (Jack) Jr", {{"John (Jack) Smith Jr", "Smith, John (Jack) Jr"}}},
-        // A role or other note after the name: kept whole, after the name and after the key.
-        {"Ackerman, Lucy (ed.)", {{"Lucy Ackerman (ed.)", "Ackerman, Lucy (ed.)"}}},
-        {"Allen, Pam (Foreword)", {{"Pam Allen (Foreword)", "Allen, Pam (Foreword)"}}},
-        {"Hatto, A. T. (Translator)", {{"A. T. Hatto (Translator)", "Hatto, A. T. (Translator)"}}},
-        {"de Tocqueville, Alexis (translater: Richard D. Heffner)",
-         {{"Alexis de Tocqueville (translater: Richard D. Heffner)",
-           "de Tocqueville, Alexis (translater: Richard D. Heffner)"}}},
-        {"Doyle, Roddy (et al)", {{"Roddy Doyle (et al)", "Doyle, Roddy (et al)"}}},
-        {"Pargeter, Edith (aka Ellis Peters)", {{"Edith Pargeter (aka Ellis Peters)", "Pargeter, Edith (aka Ellis Peters)"}}},
-        {"Lucy Ackerman (ed.)", {{"Lucy Ackerman (ed.)", "Ackerman, Lucy (ed.)"}}},
-        {"Smith, John (ed.) [pseud.] ", {{"John Smith (ed.) [pseud.]", "Smith, John (ed.) [pseud.]"}}},
-        {"Smith (ed., trans.)", {{"Smith (ed., trans.)", "Smith (ed., trans.)"}}},
-        {"Smith, John (ed.; trans.)", {{"John Smith (ed.; trans.)", "Smith, John (ed.; trans.)"}}},
-        {"Smith, John [Jones & Co]; Brown, Bob",
-         {{"John Smith [Jones & Co]", "Smith, John [Jones & Co]"}, {"Bob Brown", "Brown, Bob"}}},
-        {"Smith, (ed.)", {{"Smith (ed.)", "Smith (ed.)"}}},
-        {", (ed.)", {{"(ed.)", "(ed.)"}}},
-        {"(Anonymous)", {{"(Anonymous)", "(Anonymous)"}}},
-        // A bracket never closed is no note.
-        {"Smith, John (ed.; Brown, Bob", {{"John (ed. Smith", "Smith, John (ed."}, {"Bob Brown", "Brown, Bob"}}},
-    };
-    for (const QString& delimiter : {kComma, kTab}) {
-        for (const Case& c : cases) {
-            QStringList got;
-            for (const TReaderwareAuthor& person : ReaderwareAuthors(c.field, delimiter).Persons)
-                got.append(person.Name + " | " + person.SortKey);
-            QStringList want;
-            for (const auto& [name, key] : c.persons)
-                want.append(name + " | " + key);
-            EXPECT_EQ(got.join("; ").toStdString(), want.join("; ").toStdString())
-                << c.field.toStdString() << (delimiter == kTab ? " (TAB)" : " (comma)");
-        }
-    }
-}
-
-// AuthorSort: a comma file's field unchanged; a TAB file's parts between ";"
-// joined unchanged.
-TEST(ReaderwareExport, AuthorSortOfEachKindOfFile)
-{
-    struct Case {
-        QString field;
-        QString comma;
-        QString tab;
-    } cases[] = {
-        {"Sartre, Jean-Paul; Beauvoir, Simone de", "Sartre, Jean-Paul; Beauvoir, Simone de",
-         "Sartre, Jean-Paul Beauvoir, Simone de"},
-        {"", "", ""},
-        {"Plato;", "Plato;", "Plato"},
-        {"Adkins, Roy & Adkins, Lesley", "Adkins, Roy & Adkins, Lesley", "Adkins, Roy & Adkins, Lesley"},
-        {"Smith, John (ed.; trans.); Brown, Bob", "Smith, John (ed.; trans.); Brown, Bob",
-         "Smith, John (ed.; trans.) Brown, Bob"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ReaderwareAuthors(c.field, kComma).AuthorSort, c.comma) << c.field.toStdString();
-        EXPECT_EQ(ReaderwareAuthors(c.field, kTab).AuthorSort, c.tab) << c.field.toStdString();
-    }
-}
-
 TEST(ReaderwareExport, KeywordsSplitAtTheFilesDelimiter)
 {
     EXPECT_EQ(ReaderwareKeywords("history,europe", kComma), (QStringList{"history", "europe"}));
@@ -361,16 +267,18 @@ TEST(ReaderwareExport, AFirstLineThatIsNoHeaderOfThisLayoutIsRefused)
         // Nothing to judge: no book either.
         {"", Case::Read},
         {"\r\n\r\n", Case::Read},
+        {" \r\n\t\r\n", Case::Read},
         // A first line that is no header of this layout.
         {"Title,Author\r\nDune,Herbert\r\n", Case::OtherKind},
         {"\"Title, Author and ISBN\"\r\na,b,c\r\n", Case::OtherKind},
         {"BOOK HB-0001\r\nTNAM Frankenstein\r\nANAM Mary Shelley\r\n", Case::OtherKind},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<bookList>\r\n\t<bookinfo>a, b, c</bookinfo>\r\n", Case::OtherKind},
-        {"\r\nTitle,Author,ISBN\r\n", Case::OtherKind},
-        // One TAB anywhere makes the whole file a TAB file, its header too:
-        // a comma header then is one column, and the file is refused rather
-        // than read one whole line per title.
-        {"Title,Author,ISBN,Publisher\r\nx,y\tz\r\n", Case::OtherKind},
+        // Blank lines before the header, and a TAB in a comma file.
+        {"\r\nTitle,Author,ISBN\r\n", Case::Read},
+        {" \r\n\r\nTitle\tAuthor\tISBN\r\n", Case::Read},
+        {"Title,Author,ISBN,Publisher\r\nx,\"y\tz\"\r\n", Case::Read},
+        {"\r\nTitle,Author\r\nDune,Herbert\r\n", Case::OtherKind},
+        {"\r\n\"TITLE\",\"AUTHOR\",\"USER1\",\"ISBN\"\r\n", Case::Layout},
     };
     for (const Case& c : cases) {
         WriteFile(path, c.header);

@@ -286,9 +286,10 @@ namespace {
 
 // Author values and dates as a real export holds them, byte for byte, in a
 // comma and a TAB file (Windows-1252, CR LF): persons with a role note,
-// given names sharing a surname after " & ", firms written without a comma,
-// persons joined with " and ", suffixes and titles, one person written both
-// ways, and days that their month does not have.
+// given names sharing a surname after " & ", companies and groups, persons
+// joined with " and " or " & " written either way, suffixes, titles and a
+// regnal name, one person written both ways, and days that their month does
+// not have.
 const QString kPersonsComma = kFixtures + "/persons.csv";
 const QString kPersonsTab = kFixtures + "/persons.tab";
 
@@ -325,12 +326,12 @@ void ExpectPersonsRows(const QString& catalogue)
                     {"11", "17", "H. A. Rey", "Rey, H. A."},
                     {"12", "18", "Irene Taylor", "Taylor, Irene"},
                     {"12", "19", "Alan Taylor (Editor)", "Taylor, Alan (Editor)"},
-                    {"13", "20", "Furniture & Cabinetmaking Magazine", "Magazine, Furniture & Cabinetmaking"},
+                    {"13", "20", "Furniture & Cabinetmaking Magazine", "Furniture & Cabinetmaking Magazine"},
                     {"14", "21", "Editors of Analog & Isaac Asimov's Science Fiction",
-                     "Fiction, Editors of Analog & Isaac Asimov's Science"},
+                     "Editors of Analog & Isaac Asimov's Science Fiction"},
                     {"15", "22", "Leslie Barbazette", "Barbazette, Leslie"},
                     {"15", "23", "Christina Stork", "Stork, Christina"},
-                    {"16", "24", "Elder and Co. Smith", "Smith, Elder and Co."},
+                    {"16", "24", "Smith, Elder and Co.", "Smith, Elder and Co."},
                     {"17", "25", "William Strunk Jr.", "Strunk, William Jr."},
                     {"18", "26", "Peter J. D'Adamo, Dr.", "D'Adamo, Peter J., Dr."},
                     {"19", "27", "Victor-Antoine D'Avila-Latourrette, Brother",
@@ -343,7 +344,22 @@ void ExpectPersonsRows(const QString& catalogue)
                     {"23", "31", "Gerald Jay Sussman", "Sussman, Gerald Jay"},
                     {"24", "32", "S Francis", "Francis, S"},
                     {"24", "33", "H Dugmore", "Dugmore, H"},
-                    {"24", "34", "Rico", "Rico"}}));
+                    {"24", "34", "Rico", "Rico"},
+                    {"25", "35", "Time Life Books", "Time Life Books"},
+                    {"26", "36", "Reader's Digest", "Reader's Digest"},
+                    {"27", "37", "National Geographic Society", "National Geographic Society"},
+                    {"28", "38", "Stephen King", "King, Stephen"},
+                    {"28", "39", "Peter Straub", "Straub, Peter"},
+                    {"29", "40", "Neil Gaiman", "Gaiman, Neil"},
+                    {"29", "41", "Terry Pratchett", "Pratchett, Terry"},
+                    {"30", "42", "Simon & Schuster", "Simon & Schuster"},
+                    {"31", "43", "Goscinny & Uderzo", "Goscinny & Uderzo"},
+                    {"32", "44", "Jerry Lee Ford Jr.", "Ford, Jerry Lee Jr."},
+                    {"33", "45", "Martin Luther King Jr.", "King, Martin Luther Jr."},
+                    {"34", "46", "Elizabeth II", "Elizabeth II"},
+                    // Known limit: a lone word after " & " shares the surname.
+                    {"35", "47", "Alexandre Dumas", "Dumas, Alexandre"},
+                    {"35", "48", "Maquet Dumas", "Dumas, Maquet"}}));
     // No person sorts by a note or a blank.
     for (const QStringList& row : Query(catalogue, "SELECT SortBy FROM Person")) {
         const QChar first = row[0].isEmpty() ? QChar() : row[0][0];
@@ -361,7 +377,7 @@ TEST(ReaderwareImport, PersonsAndDaysOfACommaAndATabFileThroughTheDriver)
         TempCatalogue catalogue;
         const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", source});
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.boxes, QStringList{"Readerware v2 (24) | " + Shown(kSuccess)});
+        EXPECT_EQ(run.boxes, QStringList{"Readerware v2 (35) | " + Shown(kSuccess)});
         ExpectPersonsRows(catalogue.path());
     }
 }
@@ -370,10 +386,42 @@ TEST_F(ReaderwareForm, PersonsThroughTheFormGiveTheDriversRows)
 {
     Start(kPersonsTab);
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("Readerware v2 (24)");
+    ExpectSuccess("Readerware v2 (35)");
     Close();
     ExpectPersonsRows(catalogue.path());
     Open();
+}
+
+// Comma exports (every field double-quoted, Windows-1252, CR LF) that the
+// header alone shows to be comma files: one with a TAB inside a quoted note,
+// one whose first line is blank. Both import as comma files.
+TEST(ReaderwareImport, CommaExportsWithATabInANoteOrABlankFirstLineThroughTheDriver)
+{
+    struct Case {
+        QString file;
+        QString note;
+    } cases[] = {
+        {"tab-in-note.csv", "First printing.\tSigned by both."},
+        {"blank-first-line.csv", "Signed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TempCatalogue catalogue;
+        const DriverResult run =
+            RunDriver({"--catalogue", catalogue.path(), "--source", "readerware", kFixtures + "/" + c.file});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.boxes, QStringList{"Readerware v2 (2) | " + Shown(kSuccess)});
+        EXPECT_EQ(Query(catalogue.path(), "SELECT Title, ISBN, AuthorSort, Notes_PlainText FROM Book ORDER BY BookID"),
+                  (Rows{{QString::fromUtf8("Caf\xC3\xA9 Society"), "0099900101", "Scher, Les & Carol", c.note},
+                        {"Country Inns", "0099900102", "Snow, Marjorie & William", "NULL"}}));
+        EXPECT_EQ(Query(catalogue.path(), "SELECT l.BookID, p.Name, p.SortBy FROM AuthorBookLink l "
+                                          "INNER JOIN Person p ON p.PersonID = l.PersonID ORDER BY l.AuthorBookLinkID"),
+                  (Rows{{"1", "Les Scher", "Scher, Les"},
+                        {"1", "Carol Scher", "Scher, Carol"},
+                        {"2", "Marjorie Snow", "Snow, Marjorie"},
+                        {"2", "William Snow", "Snow, William"}}));
+        EXPECT_EQ(Query(catalogue.path(), "SELECT Publisher FROM Publisher"), (Rows{{"Press"}}));
+    }
 }
 
 namespace {
