@@ -182,10 +182,11 @@ protected:
                                                                   const QString& caption,
                                                                   std::span<const char* const> tables)
     {
-        for (const QString& path : paths)
-            if (::testing::AssertionResult refused = ExpectRefused(path, NotAnExportError(path, kind), caption, tables);
-                !refused)
+        for (const QString& path : paths) {
+            ::testing::AssertionResult refused = ExpectRefused(path, NotAnExportError(path, kind), caption, tables);
+            if (!refused)
                 return refused;
+        }
         return ::testing::AssertionSuccess();
     }
 
