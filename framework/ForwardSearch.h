@@ -10,8 +10,10 @@
 
 class TForwardSearch {
 public:
-    // The page must outlive the search.
+    // The search keeps a reference to the page, which must outlive it: a
+    // temporary page is refused.
     TForwardSearch(const QString& page, QLatin1String sought) : page_(page), sought_(sought) {}
+    TForwardSearch(const QString&&, QLatin1String) = delete;
 
     // The first occurrence at or after position; -1 when there is none.
     qsizetype From(qsizetype position)

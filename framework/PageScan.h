@@ -39,8 +39,13 @@ public:
     static constexpr QLatin1String TagEnd{"\">"};
     static constexpr QLatin1String LinkEnd{"</a>"};
 
-    // The page must outlive the scan.
+    // The scan keeps a reference to the page, which must outlive it: a
+    // temporary page is refused. So is a copy, whose searches would look in
+    // the original's lowered page.
     explicit TPageLinkScan(const QString& page);
+    explicit TPageLinkScan(const QString&&) = delete;
+    TPageLinkScan(const TPageLinkScan&) = delete;
+    TPageLinkScan& operator=(const TPageLinkScan&) = delete;
 
     // Moves to the next link at or after the position reached, keeping the
     // text before it; false when there is none, the rest of the page kept.

@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,6 +85,18 @@ struct Tree {
             || !QFile::rename(src + "/swap", dir.filePath("swapped")) || !QFile::link(dir.filePath("secret"), src + "/swap"))
             std::abort();
     }
+
+    // Gone when the process exits, as libFuzzer's jobs do by exit(): Qt
+    // removes a folder by the names it decodes, and a name that is not UTF-8
+    // does not decode back to its bytes, so the tree is removed by its bytes
+    // (links are removed, not followed).
+    ~Tree()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString(), ignored);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
 };
 
 }  // namespace

@@ -117,12 +117,16 @@ export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1
 ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer)
 export ASAN_SYMBOLIZER_PATH
+# libFuzzer may end with a failing status after a finding: the findings
+# are listed all the same, and the run ends with its status.
+status=0
 "$build/fuzz/${harness}_fuzz" \
   -fork="${FUZZ_WORKERS:-2}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
   -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=30 -print_funcs=0 \
-  -artifact_prefix="$build/findings/" "$@" "$build/corpus" "$seeds"
+  -artifact_prefix="$build/findings/" "$@" "$build/corpus" "$seeds" || status=$?
 findings=("$build"/findings/*)
 if [ ! -e "${findings[0]}" ]; then
+  [ "$status" -eq 0 ] || exit "$status"
   echo "fuzz.sh: no findings."
   exit 0
 fi
@@ -132,3 +136,4 @@ for finding in "${findings[@]}"; do
   seed=$(cd "$seeds" && sha1sum -- * | awk -v hash="$hash" '$1 == hash { print $2 }')
   echo "  $(basename "$finding")${seed:+ (the seed $seed)}"
 done
+exit "$status"

@@ -178,8 +178,7 @@ private:
     }
 
     // One step on from the state, taken into it: what its component
-    // matched (good until the listings are next asked), or null when the
-    // walk ends there with nothing.
+    // matched, or null when the walk ends there with nothing.
     const FolderListings::Match* Next(State& state)
     {
         const FolderListings::Match& match = listings_.Find(state.at, parts_[state.index], state.within);
@@ -313,8 +312,8 @@ FolderListings::Entry FolderListings::Folder(const QString& path)
 
 const FolderListings::Match& FolderListings::Find(Entry folder, const QString& name, bool mayList)
 {
-    const auto known = entries_[folder].named.constFind(name);
-    if (known != entries_[folder].named.cend() && (known->listed || known->asWritten || !mayList))
+    const Match* known = entries_[folder].named.value(name);
+    if (known && (known->listed || known->asWritten || !mayList))
         return *known;
     // Child and Reach add entries: what they return is kept before the
     // folder's names are touched again.
@@ -341,7 +340,9 @@ const FolderListings::Match& FolderListings::Find(Entry folder, const QString& n
     match.entry = reaching.entry;
     match.throughLink = reaching.throughLink;
     match.nameLength = match.name.toUtf8().size();
-    return *entries_[folder].named.insert(name, match);
+    const Match& made = matches_.emplace_back(std::move(match));
+    entries_[folder].named.insert(name, &made);
+    return made;
 }
 
 FolderListings::Reaching FolderListings::Reach(Entry folder, const QByteArray& name)

@@ -55,6 +55,7 @@
 #include <QHash>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 #include <sys/types.h>
@@ -105,7 +106,8 @@ public:
     // (the same of "ok.jpg" and "OK.JPG" on every run). Letter case is
     // Unicode's simple case folding, one code point at a time. With `mayList`
     // the folder is listed once, and its listing answers for every name;
-    // without it the folder is never listed.
+    // without it the folder is never listed. The match stays as it is for as
+    // long as the listings live, whatever is looked for after it.
     const Match& Find(Entry folder, const QString& name, bool mayList);
 
     // Whether the entry is the folder or lies below it (real paths compared).
@@ -131,7 +133,8 @@ private:
         QByteArray realPath;
         bool isFolder = false;
         bool isFile = false;
-        QHash<QString, Match> named;  // each name looked for in the folder
+        // Each name looked for in the folder, to its match.
+        QHash<QString, const Match*> named;
         bool listed = false;          // once listed: whether it could be read,
         bool readable = false;        // what it holds, and the folder it was
         Listing listing;              // (device and inode)
@@ -153,6 +156,10 @@ private:
     const Listing* List(Entry folder);
 
     std::vector<Reached> entries_;
+    // Every match made. A deque keeps each where it is as it grows, and a
+    // match made again (once the folder is listed) is added, not written
+    // over, so what Find handed out stays.
+    std::deque<Match> matches_;
     QHash<QByteArray, Entry> byRealPath_;
     FolderOpener opener_;  // holds the folders given to Folder()
 };

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 // A replacement that shows what it was given, and which call it was.
@@ -139,7 +141,18 @@ TEST(PageScan, LinksOfAPage)
     EXPECT_EQ(scan.Result().toStdString(), "aoneb<a href=\"y\">two</A>cz");
     EXPECT_EQ(scan.Lower().toStdString(), "a<a href=\"x\">one</a>b<a href=\"y\">two</a>c<a href=\"z");
 
-    TPageLinkScan none("no links <a hre=\"x\">");
+    const QString plain = "no links <a hre=\"x\">";
+    TPageLinkScan none(plain);
     EXPECT_FALSE(none.NextLink());
     EXPECT_EQ(none.Result().toStdString(), "no links <a hre=\"x\">");
 }
+
+// The scans keep a reference to the page: one made of a temporary page
+// would read it after it is gone, so none can be made.
+static_assert(std::is_constructible_v<TPageLinkScan, const QString&>);
+static_assert(!std::is_constructible_v<TPageLinkScan, QString>);
+static_assert(!std::is_constructible_v<TPageLinkScan, const QString>);
+static_assert(!std::is_constructible_v<TPageLinkScan, const char*>);
+static_assert(!std::is_copy_constructible_v<TPageLinkScan>);
+static_assert(std::is_constructible_v<TForwardSearch, const QString&, QLatin1String>);
+static_assert(!std::is_constructible_v<TForwardSearch, QString, QLatin1String>);

@@ -569,7 +569,7 @@ TEST_F(AllMyBooksForm, AnEmptyBooksTableEndsWithSuccessAndNoBook)
 {
     Start(Source("DELETE FROM Books;"));
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("All My Books");
+    ASSERT_TRUE(ExpectSuccess("All My Books"));
     EXPECT_EQ(Count("Book"), 0);
     EXPECT_EQ(Count("BookCustom"), 0);
 }
@@ -784,7 +784,7 @@ TEST_F(AllMyBooksForm, LayoutHelpAndBrowse)
     EXPECT_EQ(form->btnHelp->geometry(), QRect(335, 163, 75, 25));
     EXPECT_EQ(form->btnStart->text(), "&Start");
 
-    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1700));
+    ASSERT_TRUE(ExpectHelpAt(1700));
 
     // While the edit is empty, browsing starts in the shared application
     // data's AllMyBooks folder when it exists, else in the documents.

@@ -405,14 +405,14 @@ TEST_F(BookCollectorForm, AnExportWithoutBooksEndsWithSuccessAndNoBook)
         boxes.clear();
         Start(Source(bytes));
         ASSERT_EQ(boxes.count(), 1u) << bytes.toStdString();
-        ExpectSuccess("Book Collector");
+        ASSERT_TRUE(ExpectSuccess("Book Collector"));
         EXPECT_EQ(Count("Book"), 0);
     }
 }
 
 TEST_F(BookCollectorForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
-    ExpectMissingSourcesFail("none.xml", "Book Collector");
+    ASSERT_TRUE(ExpectMissingSourcesFail("none.xml", "Book Collector"));
 }
 
 // A document that is not well-formed fails as a whole before any book: the
@@ -688,6 +688,6 @@ TEST_F(BookCollectorForm, LayoutHelpAndBrowse)
     EXPECT_EQ(form->btnHelp->text(), "&Help");
     EXPECT_EQ(form->btnCancel->text(), "&Cancel");
 
-    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1500));
-    ExpectBrowseFromDocuments("exports/books.xml", "xml", "XML File|*.xml", "XML Data File");
+    ASSERT_TRUE(ExpectHelpAt(1500));
+    ASSERT_TRUE(ExpectBrowseFromDocuments("exports/books.xml", "xml", "XML File|*.xml", "XML Data File"));
 }

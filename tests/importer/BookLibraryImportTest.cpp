@@ -348,7 +348,7 @@ TEST_F(BookLibraryForm, CategoryRuleFollowsTheCheckBox)
         Close();
         Open(fresh.path());
         Start(source, t.UseGenre);
-        ExpectSuccess("Book Library v1 (5)");
+        ASSERT_TRUE(ExpectSuccess("Book Library v1 (5)"));
         EXPECT_EQ(Rows_("SELECT PrimaryGenreID, CategoryID, SubCategoryID FROM Book ORDER BY BookID"), t.Book);
         EXPECT_EQ(Rows_("SELECT BookID, GenreID FROM GenreLink ORDER BY GenreLinkID"), t.Links);
         Rows values;
@@ -388,7 +388,7 @@ TEST_F(BookLibraryForm, KeywordFieldsBecomeOneLinkEach)
     for (const auto& [keywords, expected] : cases)
         rows += Row({{"Keywords", keywords}});
     Start(Source(rows));
-    ExpectSuccess(QStringLiteral("Book Library v1 (%1)").arg(std::size(cases)));
+    ASSERT_TRUE(ExpectSuccess(QStringLiteral("Book Library v1 (%1)").arg(std::size(cases))));
     for (int i = 0; i < int(std::size(cases)); ++i) {
         QStringList got;
         for (const QStringList& row : Rows_(QStringLiteral("SELECT k.Keyword FROM KeywordBookLink l LEFT JOIN "
@@ -431,7 +431,7 @@ TEST_F(BookLibraryForm, ColumnRules)
     for (const Case& t : cases)
         rows += Row({{t.Column, t.Value}});
     Start(Source(rows));
-    ExpectSuccess(QStringLiteral("Book Library v1 (%1)").arg(std::size(cases)));
+    ASSERT_TRUE(ExpectSuccess(QStringLiteral("Book Library v1 (%1)").arg(std::size(cases))));
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const Case& t = cases[i];
         EXPECT_EQ(Rows_(QStringLiteral("SELECT %1 FROM Book WHERE BookID = %2").arg(t.Target).arg(i + 1)),
@@ -492,7 +492,7 @@ TEST_F(BookLibraryForm, PictureKinds)
     Start(Source(rows));
     // A picture that cannot be read or decoded shows no message.
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess(QStringLiteral("Book Library v1 (%1)").arg(std::size(cases)));
+    ASSERT_TRUE(ExpectSuccess(QStringLiteral("Book Library v1 (%1)").arg(std::size(cases))));
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const Case& t = cases[i];
         const Rows got = Rows_(QStringLiteral("SELECT ImageType, ImageExternal, ImageFilename, Image IS NULL, "
@@ -518,7 +518,7 @@ TEST_F(BookLibraryForm, AnEmptyTableEndsWithSuccessAndNoBook)
 {
     Start(Source(""));
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("Book Library v1");
+    ASSERT_TRUE(ExpectSuccess("Book Library v1"));
     for (const char* table : kAllTables)
         EXPECT_EQ(Count(table), 0) << table;
 }
@@ -588,7 +588,7 @@ TEST_F(BookLibraryForm, AValueTooLongForItsColumnRollsEverythingBack)
 {
     WriteCovers(dir.path());
     Start(Source(Row({{"Title", "'Earlier'"}, {"Publisher", "'Old Press'"}, {"Author", "'Old Author'"}})));
-    ExpectSuccess("Book Library v1 (1)");
+    ASSERT_TRUE(ExpectSuccess("Book Library v1 (1)"));
     Close();
     const std::vector<Rows> before = WholeCatalogue(catalogue.path(), kAllTables);
     Open();
@@ -642,7 +642,7 @@ TEST_F(BookLibraryForm, StartAgainRunsTheWholeImportAfreshReadingTheCheckBoxAgai
     form->chkUseGenre->setChecked(false);
     form->btnStart->click();
     ASSERT_EQ(boxes.count(), 2u);
-    ExpectSuccess("Book Library v1 (2)");
+    ASSERT_TRUE(ExpectSuccess("Book Library v1 (2)"));
     EXPECT_EQ(Rows_("SELECT Title FROM Book ORDER BY BookID"), (Rows{{"One"}, {"Two"}}));
     EXPECT_EQ(Count("BookCustom"), 2);
     EXPECT_EQ(Count("GenreLink"), 0);
@@ -706,7 +706,7 @@ TEST_F(BookLibraryForm, AnAccessFileImportsThroughTheAccessReader)
     WriteFile(path, ReadFile(QStringLiteral(VOLARIX_JET_SAMPLES_DIR "/testV1997.mdb")));
     const QByteArray before = ReadFile(path);
     Start(path);
-    ExpectSuccess("Book Library v1 (1)");
+    ASSERT_TRUE(ExpectSuccess("Book Library v1 (1)"));
     EXPECT_EQ(Rows_("SELECT Title, PublishDate FROM Book"), (Rows{{"From Access", "1999"}}));
     EXPECT_EQ(Rows_("SELECT p.Name FROM AuthorBookLink l INNER JOIN Person p ON p.PersonID = l.PersonID"),
               (Rows{{"Ann Author"}}));
@@ -750,6 +750,7 @@ TEST_F(BookLibraryForm, LayoutHelpAndBrowse)
             order << w;
     EXPECT_EQ(order, tabStops);
 
-    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1200));
-    ExpectBrowseFromDocuments("data/books.bkd", "bkd", "Databases|*.bkd|All Files|*.*", "Book Library Database File");
+    ASSERT_TRUE(ExpectHelpAt(1200));
+    ASSERT_TRUE(ExpectBrowseFromDocuments("data/books.bkd", "bkd", "Databases|*.bkd|All Files|*.*",
+                                          "Book Library Database File"));
 }

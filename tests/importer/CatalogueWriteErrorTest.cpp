@@ -96,7 +96,7 @@ TEST_F(CatalogueWriteError, AnotherProgramReadingDuringTheCommitIsNamedAsTheReas
 
     boxes.clear();
     form->btnStart->click();
-    ExpectSuccess("Readerware v2 (2)");
+    ASSERT_TRUE(ExpectSuccess("Readerware v2 (2)"));
     EXPECT_EQ(Count("Book"), 4);
 }
 
@@ -123,7 +123,7 @@ TEST_F(CatalogueWriteError, ACatalogueInAFolderThatCannotBeWrittenIsNamedAsTheRe
 
     boxes.clear();
     form->btnStart->click();
-    ExpectSuccess("Readerware v2 (2)");
+    ASSERT_TRUE(ExpectSuccess("Readerware v2 (2)"));
     EXPECT_EQ(Count("Book"), 2);
 }
 

@@ -154,7 +154,7 @@ TEST_P(FullDiskForm, TheImportsErrorIsShownAndStartWorksAgainOnceThereIsRoom)
     disk->Free(*database);
     form->btnStart->click();
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("Readerware v2 (100)");
+    ASSERT_TRUE(ExpectSuccess("Readerware v2 (100)"));
     EXPECT_EQ(Count("Book"), 101);
 }
 

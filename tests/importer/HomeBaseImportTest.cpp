@@ -125,12 +125,16 @@ class HomeBaseForm : public ImportFormTest<TfrmHomeBase> {
 protected:
     QString Source(const QByteArray& bytes, const QString& name = "export.txt") { return WriteSource(bytes, name); }
     // Imports the source and expects the success message.
-    void Import(const QByteArray& bytes)
+    [[nodiscard]] ::testing::AssertionResult Import(const QByteArray& bytes)
     {
         boxes.clear();
-        Start(Source(bytes));
-        ASSERT_EQ(boxes.count(), 1u);
-        ASSERT_EQ(boxes.last().text, kSuccess);
+        const QString source = Source(bytes);
+        Start(source);
+        if (::testing::AssertionResult one = OneBox(source); !one)
+            return one;
+        if (boxes.last().text != kSuccess)
+            return ::testing::AssertionFailure() << "the run ended with: " << boxes.last().text.toStdString();
+        return ::testing::AssertionSuccess();
     }
     std::vector<Rows> Catalogue(bool withCreditRole = true)
     {
@@ -156,7 +160,7 @@ TEST_F(HomeBaseForm, FixtureThroughTheFormGivesTheDriversRows)
 {
     Start(kFixture);
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("HomeBase v2.3 (3)");
+    ASSERT_TRUE(ExpectSuccess("HomeBase v2.3 (3)"));
     Close();
     ExpectFixtureRows(catalogue.path());
 
@@ -191,8 +195,8 @@ TEST_F(HomeBaseForm, APipeAfterTheTagReadsLikeABlank)
 {
     Start(kPipeFixture);
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("HomeBase v2.3 (1)");
-    Import(ReadFile(kPipeFixture).replace('|', ' '));
+    ASSERT_TRUE(ExpectSuccess("HomeBase v2.3 (1)"));
+    ASSERT_TRUE(Import(ReadFile(kPipeFixture).replace('|', ' ')));
     EXPECT_EQ(Rows_(kBookRows), (Rows{{"R-1", "A Title", "Title, A", "1999"}, {"R-1", "A Title", "Title, A", "1999"}}));
 }
 
@@ -230,7 +234,7 @@ TEST_F(HomeBaseForm, SourcesWithoutABookEndWithSuccessAndNoBook)
 {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\r\n\r\n"), QByteArray("TNAM Title\r\nANAM A B\r\n"),
                                     QByteArray("book 1\r\nBOO\r\n BOOK 2\r\n")}) {
-        Import(bytes);
+        ASSERT_TRUE(Import(bytes));
         EXPECT_EQ(boxes.last().caption, "HomeBase v2.3");
         EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
         EXPECT_FALSE(form->isVisible());
@@ -245,16 +249,16 @@ TEST_F(HomeBaseForm, SourcesWithoutABookEndWithSuccessAndNoBook)
 // lookup or link is made for them.
 TEST_F(HomeBaseForm, TagLinesBeforeTheFirstBookChangeNothing)
 {
-    Import("BOOK OLD\r\nTNAM Old title\r\nPRIC 1.5\r\n");
+    ASSERT_TRUE(Import("BOOK OLD\r\nTNAM Old title\r\nPRIC 1.5\r\n"));
     const std::vector<Rows> before = Catalogue();
 
     const QByteArray stray =
         "TNAM Stray title\r\nANAM Stray Author\r\nPRIC 9.99\r\nISBN 123\r\nPBLS Stray Press\r\nDESC stray\r\n"
         "SUB1 stray\r\nINAM Stray Artist\r\n";
-    Import(stray);
+    ASSERT_TRUE(Import(stray));
     EXPECT_EQ(Catalogue(), before);
 
-    Import(stray + "BOOK NEW\r\nTNAM New title\r\n");
+    ASSERT_TRUE(Import(stray + "BOOK NEW\r\nTNAM New title\r\n"));
     EXPECT_EQ(Rows_("SELECT ReferenceNo, Title, SellingPrice, ISBN, PublisherID, AuthorSort FROM Book ORDER BY BookID"),
               (Rows{{"OLD", "Old title", "1.5", "NULL", "NULL", "NULL"},
                     {"NEW", "New title", "NULL", "NULL", "NULL", "NULL"}}));
@@ -267,12 +271,12 @@ TEST_F(HomeBaseForm, TagLinesBeforeTheFirstBookChangeNothing)
 // lines, a picture, and tag lines with a NUL character in them.
 TEST_F(HomeBaseForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
 {
-    Import("BOOK E-1\r\nTNAM Earlier book\r\nANAM Ann Early\r\nPBLS Old Press\r\nSUB1 old\r\n");
-    ExpectOtherKindsFail({QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware/books.csv"),
-                          QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything/unquoted-records.csv"),
-                          Source(Jpeg(40, 30), "cover.jpg"),
-                          Source(QByteArray("BOOK 1\r\nTNAM Title\0\r\n", 21), "nul.txt")},
-                         "HomeBase", "HomeBase v2.3", kTables);
+    ASSERT_TRUE(Import("BOOK E-1\r\nTNAM Earlier book\r\nANAM Ann Early\r\nPBLS Old Press\r\nSUB1 old\r\n"));
+    ASSERT_TRUE(ExpectOtherKindsFail({QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware/books.csv"),
+                                      QStringLiteral(VOLARIX_FIXTURES_DIR "/librarything/unquoted-records.csv"),
+                                      Source(Jpeg(40, 30), "cover.jpg"),
+                                      Source(QByteArray("BOOK 1\r\nTNAM Title\0\r\n", 21), "nul.txt")},
+                                     "HomeBase", "HomeBase v2.3", kTables));
 }
 
 TEST(HomeBaseImport, AFileWithoutTagLinesThroughTheDriverIsRefused)
@@ -284,7 +288,37 @@ TEST(HomeBaseImport, AFileWithoutTagLinesThroughTheDriverIsRefused)
 
 TEST_F(HomeBaseForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
-    ExpectMissingSourcesFail("none.txt", "HomeBase v2.3");
+    ASSERT_TRUE(ExpectMissingSourcesFail("none.txt", "HomeBase v2.3"));
+}
+
+namespace {
+
+// A form whose Start shows no message box.
+class SilentHomeBaseForm : public HomeBaseForm {
+protected:
+    void Start(const QString& source) override { ShowForm(source); }
+};
+
+}  // namespace
+
+// The checks that wait for a message box return a failure, which the test
+// stops on, when none was shown; they record nothing themselves.
+TEST_F(SilentHomeBaseForm, ChecksWithoutTheirBoxReturnAFailure)
+{
+    const auto none = [](const QString& source) {
+        return "0 message boxes, not one, for \"" + source.toStdString() + '"';
+    };
+    const QString missing = dir.filePath("none.txt");
+    const std::pair<::testing::AssertionResult, std::string> cases[] = {
+        {Import("BOOK a\r\n"), none(dir.filePath("export.txt"))},
+        {ExpectSuccess("HomeBase v2.3"), "no message box, where \"HomeBase v2.3\" should tell of success"},
+        {ExpectMissingSourcesFail("none.txt", "HomeBase v2.3"), none(missing)},
+        {ExpectRefused(missing, QString(), "HomeBase v2.3", kTables), none(missing)},
+    };
+    for (const auto& [result, message] : cases) {
+        EXPECT_FALSE(result) << message;
+        EXPECT_EQ(result.message(), message);
+    }
 }
 
 // A failure at book k (here the catalogue has lost its CreditRole table, so
@@ -293,7 +327,7 @@ TEST_F(HomeBaseForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 // the failing book. Start again runs the import afresh with the same result.
 TEST_F(HomeBaseForm, AFailureAtBookKLeavesTheCatalogueAsItWas)
 {
-    Import("BOOK E-1\r\nTNAM Earlier book\r\nANAM Ann Early\r\nPBLS Old Press\r\nSUB1 old\r\n");
+    ASSERT_TRUE(Import("BOOK E-1\r\nTNAM Earlier book\r\nANAM Ann Early\r\nPBLS Old Press\r\nSUB1 old\r\n"));
     Close();
     // Damage the catalogue on purpose while no engine holds it open.
     ExecuteOnCatalogueFile(catalogue.path(), "DROP TABLE CreditRole");
@@ -328,10 +362,10 @@ TEST_F(HomeBaseForm, LongValuesAreCutToTheirColumns)
     QByteArray authors;
     for (int i = 0; i < 12; ++i)
         authors += "Author Number" + QByteArray::number(i) + ";";
-    Import("BOOK " + QByteArray(30, 'R') + "\r\nTNAM " + title + "\r\nISBN " + QByteArray(30, '9') + "\r\nPBYR "
-           + QByteArray(20, '1') + "\r\nANAM " + authors + QByteArray(200, 'p') + "\r\nPBLS " + QByteArray(60, 'P')
-           + "\r\nINAM " + QByteArray(200, 'i') + "\r\nSUB1 " + QByteArray(60, 'k') + "\r\nDESC "
-           + QByteArray(100000, 'd') + "\r\n");
+    ASSERT_TRUE(Import("BOOK " + QByteArray(30, 'R') + "\r\nTNAM " + title + "\r\nISBN " + QByteArray(30, '9')
+                       + "\r\nPBYR " + QByteArray(20, '1') + "\r\nANAM " + authors + QByteArray(200, 'p')
+                       + "\r\nPBLS " + QByteArray(60, 'P') + "\r\nINAM " + QByteArray(200, 'i') + "\r\nSUB1 "
+                       + QByteArray(60, 'k') + "\r\nDESC " + QByteArray(100000, 'd') + "\r\n"));
     EXPECT_EQ(Rows_("SELECT Len(ReferenceNo), Len(Title), Len(TitleSort), Len(ISBN), PublishDate, Len(AuthorSort), "
                     "Len(Synopsis_PlainText) FROM Book"),
               (Rows{{"25", "253", "254", "25", "1111", "100", "100000"}}));
@@ -346,15 +380,15 @@ TEST_F(HomeBaseForm, LongValuesAreCutToTheirColumns)
 // The rules of single tags, each on a book of its own.
 TEST_F(HomeBaseForm, TagRules)
 {
-    Import("BOOK a\r\nPBYR 1998-05\r\n"
-           "BOOK b\r\nPBYR 98\r\n"
-           "BOOK c\r\nTNAM Den lille prins\r\n"
-           "BOOK d\r\nTNAM Athens\r\nTNAM The Second Title\r\n"
-           "BOOK e\r\nPRIC 12.95\r\nPPRC abc\r\n"
-           "BOOK f\r\nANAM Solo Writer\r\nANAM Other One & Third Person\r\n"
-           "BOOK\r\nISBN 0-14\r\n"
-           "BOOK g\r\nPBYR ca. 1890\r\n"
-           "BOOK h\r\nPBYR April 2005\r\n");
+    ASSERT_TRUE(Import("BOOK a\r\nPBYR 1998-05\r\n"
+                       "BOOK b\r\nPBYR 98\r\n"
+                       "BOOK c\r\nTNAM Den lille prins\r\n"
+                       "BOOK d\r\nTNAM Athens\r\nTNAM The Second Title\r\n"
+                       "BOOK e\r\nPRIC 12.95\r\nPPRC abc\r\n"
+                       "BOOK f\r\nANAM Solo Writer\r\nANAM Other One & Third Person\r\n"
+                       "BOOK\r\nISBN 0-14\r\n"
+                       "BOOK g\r\nPBYR ca. 1890\r\n"
+                       "BOOK h\r\nPBYR April 2005\r\n"));
     EXPECT_EQ(Rows_("SELECT ReferenceNo, PublishDate, Title, TitleSort, SellingPrice, Price, AuthorSort, ISBN "
                     "FROM Book ORDER BY BookID"),
               (Rows{{"a", "1998", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
@@ -376,9 +410,9 @@ TEST_F(HomeBaseForm, TagRules)
 // letter case. An empty keyword links -1 every time; another book links anew.
 TEST_F(HomeBaseForm, ABookIsLinkedOnceToAKeyword)
 {
-    Import("BOOK a\r\nSUB1 Maps,Travel - Europe > History and criticism > 20th century\r\n"
-           "SUB1 maps,,Travel - Europe > History and criticism > 20th century > Sources,\r\n"
-           "BOOK b\r\nSUB1 Maps\r\n");
+    ASSERT_TRUE(Import("BOOK a\r\nSUB1 Maps,Travel - Europe > History and criticism > 20th century\r\n"
+                       "SUB1 maps,,Travel - Europe > History and criticism > 20th century > Sources,\r\n"
+                       "BOOK b\r\nSUB1 Maps\r\n"));
     EXPECT_EQ(Rows_("SELECT BookID, KeywordID FROM KeywordBookLink ORDER BY KeywordBookLinkID"),
               (Rows{{"1", "1"}, {"1", "2"}, {"1", "-1"}, {"1", "-1"}, {"2", "1"}}));
     EXPECT_EQ(Rows_("SELECT Keyword FROM Keyword ORDER BY KeywordID"),
@@ -445,6 +479,7 @@ TEST_F(HomeBaseForm, LayoutHelpAndBrowse)
     EXPECT_EQ(form->btnCancel->pos(), QPoint(253, 176));
     EXPECT_EQ(form->btnHelp->pos(), QPoint(334, 176));
 
-    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1600));
-    ExpectBrowseFromDocuments("exports/books.txt", "txt", "HomeBase Text File|*.txt", "HomeBase Text File");
+    ASSERT_TRUE(ExpectHelpAt(1600));
+    ASSERT_TRUE(
+        ExpectBrowseFromDocuments("exports/books.txt", "txt", "HomeBase Text File|*.txt", "HomeBase Text File"));
 }

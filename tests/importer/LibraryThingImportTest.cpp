@@ -333,7 +333,7 @@ TEST_F(LibraryThingForm, FilesWithoutARecordEndWithSuccessUnderTheFormsOwnCaptio
         boxes.clear();
         Start(Source(bytes));
         ASSERT_EQ(boxes.count(), 1u);
-        ExpectSuccess("LibraryThing.com");
+        ASSERT_TRUE(ExpectSuccess("LibraryThing.com"));
         EXPECT_EQ(Count("Book"), 0);
     }
 }
@@ -342,7 +342,7 @@ TEST_F(LibraryThingForm, RecordsStartingWithoutAQuoteThroughTheFormGiveTheDriver
 {
     Start(kUnquotedRecords);
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("LibraryThing.com (4)");
+    ASSERT_TRUE(ExpectSuccess("LibraryThing.com (4)"));
     Close();
     ExpectUnquotedRecordsRows(catalogue.path());
     Open();
@@ -356,9 +356,9 @@ TEST_F(LibraryThingForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
     const QString readerware = QStringLiteral(VOLARIX_FIXTURES_DIR "/readerware");
     QByteArray nul = kHeader + Record({{1, "Title"}});
     nul.insert(nul.size() - 4, '\0');
-    ExpectOtherKindsFail({readerware + "/books.csv", readerware + "/books.tab", Source(Jpeg(40, 30), "cover.jpg"),
-                          Source(nul, "nul.csv")},
-                         "LibraryThing", "LibraryThing.com", kAllTables);
+    ASSERT_TRUE(ExpectOtherKindsFail({readerware + "/books.csv", readerware + "/books.tab",
+                                      Source(Jpeg(40, 30), "cover.jpg"), Source(nul, "nul.csv")},
+                                     "LibraryThing", "LibraryThing.com", kAllTables));
 }
 
 // The service's later exports are genuine, but not in the layout read here.
@@ -367,7 +367,7 @@ TEST_F(LibraryThingForm, TheServicesLaterExportsAreRefusedForTheirLayoutAndWrite
     Start(kFixtures + "/held.csv");
     ASSERT_EQ(boxes.last().text, kSuccess);
     for (const QString& file : kLaterLayouts)
-        ExpectRefused(file, LayoutError(file), "LibraryThing.com", kAllTables);
+        ASSERT_TRUE(ExpectRefused(file, LayoutError(file), "LibraryThing.com", kAllTables));
 }
 
 // The service's header with every field double-quoted reads like the one it
@@ -376,7 +376,7 @@ TEST_F(LibraryThingForm, AnExportWithEveryFieldDoubleQuotedImportsEveryRecord)
 {
     Start(kFixtures + "/all-quoted.csv");
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("LibraryThing.com (2)");
+    ASSERT_TRUE(ExpectSuccess("LibraryThing.com (2)"));
     EXPECT_EQ(Rows_("SELECT Title, ISBN, PublishDate, Dewey, PersonalRatingID, Registered, AuthorSort FROM Book "
                     "ORDER BY BookID"),
               (Rows{{"Dune", "0441172717", "1965", "813.54", "1", "20080808", "Herbert, Frank"},
@@ -387,7 +387,7 @@ TEST_F(LibraryThingForm, AnExportWithEveryFieldDoubleQuotedImportsEveryRecord)
 
 TEST_F(LibraryThingForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
-    ExpectMissingSourcesFail("none.csv", "LibraryThing.com");
+    ASSERT_TRUE(ExpectMissingSourcesFail("none.csv", "LibraryThing.com"));
 }
 
 // Which records are skipped: only with the box checked, only for an ISBN that
@@ -558,6 +558,6 @@ TEST_F(LibraryThingForm, LayoutTabOrderHelpAndBrowse)
     EXPECT_EQ(order, (std::vector<QWidget*>{form->txtCSV, form->chkExclude, form->btnStart, form->btnCancel,
                                             form->btnHelp}));
 
-    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1400));
-    ExpectBrowseFromDocuments("exports/books.csv", "csv", "CSV File|*.csv", "CSV Data File");
+    ASSERT_TRUE(ExpectHelpAt(1400));
+    ASSERT_TRUE(ExpectBrowseFromDocuments("exports/books.csv", "csv", "CSV File|*.csv", "CSV Data File"));
 }

@@ -276,7 +276,7 @@ TEST_F(ReaderwareForm, EuropeanValuesThroughTheFormGiveTheDriversRows)
 {
     Start(kEuropeanComma);
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("Readerware v2 (15)");
+    ASSERT_TRUE(ExpectSuccess("Readerware v2 (15)"));
     Close();
     ExpectEuropeanValuesRows(catalogue.path(), false);
     Open();
@@ -386,7 +386,7 @@ TEST_F(ReaderwareForm, PersonsThroughTheFormGiveTheDriversRows)
 {
     Start(kPersonsTab);
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("Readerware v2 (35)");
+    ASSERT_TRUE(ExpectSuccess("Readerware v2 (35)"));
     Close();
     ExpectPersonsRows(catalogue.path());
     Open();
@@ -451,7 +451,7 @@ TEST_F(ReaderwareForm, ValuesAsTheProgramWritesThemThroughTheFormGiveTheDriversR
 {
     Start(kRealValues);
     ASSERT_EQ(boxes.count(), 1u);
-    ExpectSuccess("Readerware v2 (3)");
+    ASSERT_TRUE(ExpectSuccess("Readerware v2 (3)"));
     Close();
     ExpectRealValuesRows(catalogue.path());
     Open();
@@ -469,7 +469,7 @@ TEST_F(ReaderwareForm, AnExportWithChosenColumnsIsRefusedForItsColumnsAndWritesN
 {
     Start(kRealValues);
     ASSERT_EQ(boxes.last().text, kSuccess);
-    ExpectRefused(kChosenColumns, ChosenColumnsError(kChosenColumns), "Readerware v2", kAllTables);
+    ASSERT_TRUE(ExpectRefused(kChosenColumns, ChosenColumnsError(kChosenColumns), "Readerware v2", kAllTables));
 }
 
 TEST(ReaderwareImport, DriverUsageAndOpenErrors)
@@ -488,7 +488,7 @@ TEST_F(ReaderwareForm, EmptyAndHeaderOnlyFilesEndWithSuccessAndNoBook)
         boxes.clear();
         Start(Source(bytes));
         ASSERT_EQ(boxes.count(), 1u);
-        ExpectSuccess("Readerware v2");
+        ASSERT_TRUE(ExpectSuccess("Readerware v2"));
         EXPECT_EQ(Count("Book"), 0);
     }
 }
@@ -504,10 +504,10 @@ TEST_F(ReaderwareForm, FilesOfAnotherKindAreRefusedAndWriteNothing)
     QByteArray nul = kHeader + CommaLine({{1, "Title"}}) + "\r\n";
     nul.insert(nul.size() - 4, '\0');
     const QString examples = QStringLiteral(VOLARIX_SOURCE_DIR "/examples");
-    ExpectOtherKindsFail({libraryThing + "/books.csv", libraryThing + "/unquoted-records.csv",
-                          examples + "/homebase/books.txt", examples + "/bookcollector/books.xml",
-                          Source(Jpeg(40, 30), "cover.jpg"), Source(nul, "nul.csv")},
-                         "Readerware", "Readerware v2", kAllTables);
+    ASSERT_TRUE(ExpectOtherKindsFail({libraryThing + "/books.csv", libraryThing + "/unquoted-records.csv",
+                                      examples + "/homebase/books.txt", examples + "/bookcollector/books.xml",
+                                      Source(Jpeg(40, 30), "cover.jpg"), Source(nul, "nul.csv")},
+                                     "Readerware", "Readerware v2", kAllTables));
 }
 
 TEST(ReaderwareImport, ALibraryThingExportThroughTheDriverIsRefused)
@@ -519,7 +519,7 @@ TEST(ReaderwareImport, ALibraryThingExportThroughTheDriverIsRefused)
 
 TEST_F(ReaderwareForm, MissingOrUnreadableSourceIsAnErrorAndWritesNothing)
 {
-    ExpectMissingSourcesFail("none.csv", "Readerware v2");
+    ASSERT_TRUE(ExpectMissingSourcesFail("none.csv", "Readerware v2"));
 }
 
 // A value longer than an uncut column at book k rolls the whole import back:
@@ -783,6 +783,7 @@ TEST_F(ReaderwareForm, LayoutHelpAndBrowse)
     EXPECT_EQ(form->btnHelp->text(), "&Help");
     EXPECT_EQ(form->btnCancel->text(), "&Cancel");
 
-    ASSERT_NO_FATAL_FAILURE(ExpectHelpAt(1100));
-    ExpectBrowseFromDocuments("exports/books.csv", "csv", "CSV File|*.csv;*.tab|All Files|*.*", "CSV Data File");
+    ASSERT_TRUE(ExpectHelpAt(1100));
+    ASSERT_TRUE(ExpectBrowseFromDocuments("exports/books.csv", "csv", "CSV File|*.csv;*.tab|All Files|*.*",
+                                          "CSV Data File"));
 }

@@ -161,15 +161,18 @@ TEST(AnsiCodec, ReadTextFileLinesEqualsTheWholeFileRoad)
 
 namespace {
 
-// Both roads, the whole buffer and the file read in pieces, give the text.
-void ExpectBothRoadsRead(const QString& path, const QByteArray& bytes, const QString& want, const char* what)
+// Both roads, the whole buffer and the file read in pieces, give the text; a
+// failure when the file cannot be written.
+[[nodiscard]] ::testing::AssertionResult ExpectBothRoadsRead(const QString& path, const QByteArray& bytes,
+                                                             const QString& want, const char* what)
 {
     EXPECT_EQ(decodeTextFileBytes(bytes), want) << what;
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
     f.close();
     EXPECT_EQ(readTextFileLines(path), textToLines(want)) << what;
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -250,7 +253,7 @@ TEST(AnsiCodec, StrayBytesInUtf8)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const Case& c : cases)
-        ExpectBothRoadsRead(dir.filePath("mixed.txt"), c.bytes, c.want, c.what);
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("mixed.txt"), c.bytes, c.want, c.what));
 }
 
 // Which lone well-formed sequences read as UTF-8, at the edges of each range
@@ -282,7 +285,8 @@ TEST(AnsiCodec, TellingSequences)
         const QString character = QString::fromUcs4(&c.cp, 1);
         const QByteArray bytes = character.toUtf8() + ' ' + strays;
         const QString want = c.readsAsUtf8 ? character + ' ' + fromAnsi(strays) : fromAnsi(bytes);
-        ExpectBothRoadsRead(dir.filePath("telling.txt"), bytes, want, QByteArray::number(uint(c.cp), 16).constData());
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("telling.txt"), bytes, want,
+                                        QByteArray::number(uint(c.cp), 16).constData()));
     }
 }
 
@@ -342,7 +346,7 @@ TEST(AnsiCodec, WordsReadAsTheyReadBesideTheirNeighbours)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const Case& c : cases)
-        ExpectBothRoadsRead(dir.filePath("words.txt"), c.bytes, c.want, c.what);
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("words.txt"), c.bytes, c.want, c.what));
 }
 
 // Quotation marks in real lines often do not pair: a quotation never closed,
@@ -378,9 +382,10 @@ TEST(AnsiCodec, QuotationMarksThatDoNotPairDecideNoWord)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const char* word : typedInUtf8) {
-        ExpectBothRoadsRead(dir.filePath("record.txt"), record(word) + subjects, u(record(word)) + subjectsRead, word);
-        ExpectBothRoadsRead(dir.filePath("record.txt"), openQuote(word) + subjects, u(openQuote(word)) + subjectsRead,
-                            word);
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("record.txt"), record(word) + subjects,
+                                        u(record(word)) + subjectsRead, word));
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("record.txt"), openQuote(word) + subjects,
+                                        u(openQuote(word)) + subjectsRead, word));
     }
     struct Case {
         const char* what;
@@ -409,5 +414,5 @@ TEST(AnsiCodec, QuotationMarksThatDoNotPairDecideNoWord)
                   "l\xE0\xA0\xBB, \xE9" "crit l\x92\xE9" "diteur.\r\n")},
     };
     for (const Case& c : cases)
-        ExpectBothRoadsRead(dir.filePath("case.txt"), c.bytes, c.want, c.what);
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("case.txt"), c.bytes, c.want, c.what));
 }

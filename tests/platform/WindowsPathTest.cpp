@@ -221,6 +221,36 @@ TEST(WindowsPath, ANameThatDiffersOnlyInLetterCaseFindsItsFile)
     EXPECT_EQ(ReadSourceFile("C:\\Collector\\IMAGES\\OK.JPG", src), QByteArray("ok"));
 }
 
+// A match Find handed out stays as it was while the listings grow after it:
+// names looked for in its folder, and the folders and files they reach.
+TEST(WindowsPath, AMatchFoundStaysAsTheListingsGrow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath("export");
+    ASSERT_TRUE(writeFile(src + "/Images/ok.jpg", "x"));
+    constexpr int kFolders = 300;
+    for (int i = 0; i < kFolders; ++i)
+        ASSERT_TRUE(writeFile(src + QStringLiteral("/folder%1/x.png").arg(i), "x"));
+    FolderListings run;
+    const FolderListings::Entry root = run.Folder(src);
+    ASSERT_NE(root, FolderListings::kNone);
+    const FolderListings::Match& images = run.Find(root, "IMAGES.", true);
+    ASSERT_NE(images.entry, FolderListings::kNone);
+    const FolderListings::Match before = images;
+    for (int i = 0; i < kFolders; ++i) {
+        const FolderListings::Match& folder = run.Find(root, QStringLiteral("FOLDER%1").arg(i), true);
+        ASSERT_NE(folder.entry, FolderListings::kNone) << i;
+        EXPECT_TRUE(run.IsFile(run.Find(folder.entry, "X.PNG", true).entry)) << i;
+    }
+    EXPECT_EQ(images.entry, before.entry);
+    EXPECT_EQ(images.name.toStdString(), "Images");
+    EXPECT_EQ(images.nameLength, 6);
+    EXPECT_FALSE(images.asWritten);
+    EXPECT_TRUE(images.listed);
+    EXPECT_EQ(&run.Find(root, "IMAGES.", true), &images);
+}
+
 TEST(WindowsPath, ReadingFailsWithTheSourcesPathInTheMessage)
 {
     QTemporaryDir dir;

@@ -7,6 +7,10 @@
 // its own: how a source is made (WriteSource writes plain bytes), the form's
 // check box in Start, or the main form's engine in place of the test's own
 // (then it overrides SetUp, TearDown, Open and Close).
+//
+// A check that cannot go on without what it expects (a message box, a help
+// request, a dialog) returns a failure the test asserts on, so that the test
+// stops there: an ASSERT inside the check would leave only the check.
 #pragma once
 
 #include "foundation/OpDAO3x.h"
@@ -21,6 +25,7 @@
 
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,14 +91,31 @@ protected:
         return Rows_(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).at(0).at(0).toInt();
     }
 
-    // The run ended well under the caption, and the form closed.
-    void ExpectSuccess(const QString& caption)
+    // Whether the run on the source showed one message box; else a failure
+    // that gives the boxes it showed.
+    ::testing::AssertionResult OneBox(const QString& source) const
     {
-        ASSERT_GE(boxes.count(), 1u);
+        if (boxes.count() == 1)
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure()
+                                             << boxes.count() << " message boxes, not one, for \""
+                                             << source.toStdString() << '"';
+        for (const MessageBoxRequest& box : boxes.calls())
+            failure << "\n  " << box.caption.toStdString() << ": " << box.text.toStdString();
+        return failure;
+    }
+
+    // The run ended well under the caption, and the form closed.
+    [[nodiscard]] ::testing::AssertionResult ExpectSuccess(const QString& caption)
+    {
+        if (boxes.count() == 0)
+            return ::testing::AssertionFailure() << "no message box, where \"" << caption.toStdString()
+                                                 << "\" should tell of success";
         EXPECT_EQ(boxes.last().text, kSuccess);
         EXPECT_EQ(boxes.last().caption, caption);
         EXPECT_EQ(boxes.last().icon(), MB_ICONINFORMATION);
         EXPECT_FALSE(form->isVisible());
+        return ::testing::AssertionSuccess();
     }
 
     // Cancel on a form that was never started closes it, shows nothing and
@@ -111,12 +133,14 @@ protected:
     // A file that is not there (missingName in the test's folder), a folder
     // and an empty path: each the form's error under its caption, the form
     // stays open and no book is written.
-    void ExpectMissingSourcesFail(const QString& missingName, const QString& caption)
+    [[nodiscard]] ::testing::AssertionResult ExpectMissingSourcesFail(const QString& missingName,
+                                                                      const QString& caption)
     {
         for (const QString& path : {dir.filePath(missingName), dir.path(), QString()}) {
             boxes.clear();
             Start(path);
-            ASSERT_EQ(boxes.count(), 1u) << path.toStdString();
+            if (::testing::AssertionResult one = OneBox(path); !one)
+                return one;
             EXPECT_TRUE(boxes.last().text.startsWith("An error occurred\r\rCannot open file \"" + path + "\"."))
                 << boxes.last().text.toStdString();
             EXPECT_EQ(boxes.last().caption, caption);
@@ -124,21 +148,24 @@ protected:
             EXPECT_TRUE(form->isVisible());
             EXPECT_EQ(Count("Book"), 0);
         }
+        return ::testing::AssertionSuccess();
     }
 
     // A file the form refuses (path), given to it on a catalogue that may
     // hold an earlier import: the error message (the box's whole text) under
     // the form's own caption; the form stays open and every table the source
     // may write is as it was.
-    void ExpectRefused(const QString& path, const QString& error, const QString& caption,
-                       std::span<const char* const> tables)
+    [[nodiscard]] ::testing::AssertionResult ExpectRefused(const QString& path, const QString& error,
+                                                           const QString& caption,
+                                                           std::span<const char* const> tables)
     {
         Close();
         const std::vector<Rows> before = WholeCatalogue(catalogue.path(), tables);
         Open();
         boxes.clear();
         Start(path);
-        ASSERT_EQ(boxes.count(), 1u) << path.toStdString();
+        if (::testing::AssertionResult one = OneBox(path); !one)
+            return one;
         EXPECT_EQ(boxes.last().text, error);
         EXPECT_EQ(boxes.last().caption, caption);
         EXPECT_EQ(boxes.last().icon(), MB_ICONERROR);
@@ -146,40 +173,51 @@ protected:
         Close();
         EXPECT_EQ(WholeCatalogue(catalogue.path(), tables), before) << path.toStdString();
         Open();
+        return ::testing::AssertionSuccess();
     }
 
     // Files of another kind (paths), each refused with the error that the
     // file is not a <kind> export (ExpectRefused).
-    void ExpectOtherKindsFail(const QStringList& paths, const QString& kind, const QString& caption,
-                              std::span<const char* const> tables)
+    [[nodiscard]] ::testing::AssertionResult ExpectOtherKindsFail(const QStringList& paths, const QString& kind,
+                                                                  const QString& caption,
+                                                                  std::span<const char* const> tables)
     {
-        for (const QString& path : paths)
-            ExpectRefused(path, NotAnExportError(path, kind), caption, tables);
+        for (const QString& path : paths) {
+            ::testing::AssertionResult refused = ExpectRefused(path, NotAnExportError(path, kind), caption, tables);
+            if (!refused)
+                return refused;
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // Help opens the help file once, at the context.
-    void ExpectHelpAt(int context)
+    [[nodiscard]] ::testing::AssertionResult ExpectHelpAt(int context)
     {
         HelpRecorder help;
         form->btnHelp->click();
-        ASSERT_EQ(help.count(), 1u);
+        if (help.count() != 1)
+            return ::testing::AssertionFailure() << help.count() << " help requests, not one";
         EXPECT_EQ(help.last().Context, context);
+        return ::testing::AssertionSuccess();
     }
 
     // Browsing starts in the documents folder while the edit is empty, then
     // in the folder of its path; a cancelled dialog changes nothing. chosen
     // is the file the dialog answers first, below the test's folder.
-    void ExpectBrowseFromDocuments(const QString& chosen, const QString& defaultExt, const QString& filter,
-                                   const QString& title)
+    [[nodiscard]] ::testing::AssertionResult ExpectBrowseFromDocuments(const QString& chosen,
+                                                                       const QString& defaultExt,
+                                                                       const QString& filter, const QString& title)
     {
         const QString chosenPath = dir.filePath(chosen);
         TRzButtonEdit* edit = form->SourceEdit();
         setDocumentsFolder(dir.filePath("documents"));
+        const auto forget = qScopeGuard([] { setDocumentsFolder(QString()); });
         OpenDialogRecorder dialogs;
         dialogs.queueAnswer(chosenPath);
         dialogs.queueAnswer(std::nullopt);
         edit->ButtonClick();
-        ASSERT_EQ(dialogs.count(), 1u);
+        if (dialogs.count() != 1)
+            return ::testing::AssertionFailure() << dialogs.count() << " open dialogs, not one";
         EXPECT_EQ(dialogs.last().InitialDir, MyDocumentsFolder());
         EXPECT_EQ(dialogs.last().DefaultExt, defaultExt);
         EXPECT_EQ(dialogs.last().Filter, filter);
@@ -189,7 +227,7 @@ protected:
         edit->ButtonClick();
         EXPECT_EQ(dialogs.last().InitialDir, QFileInfo(chosenPath).path() + "/");
         EXPECT_EQ(edit->Text(), chosenPath);
-        setDocumentsFolder(QString());
+        return ::testing::AssertionSuccess();
     }
 
     QTemporaryDir dir;
