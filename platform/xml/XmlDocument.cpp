@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 #include <span>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -128,9 +127,8 @@ QString EXmlError::message() const
 // The elements of a loaded document numbered in document order (an element
 // before the elements inside it), with each one's parent and the number of
 // the last element inside it: the elements below element n are exactly the
-// numbers n + 1 to Last[n]. For every spelling of a name, the numbers of its
-// elements in order; so the elements of a name below an element are a range
-// found by binary search.
+// numbers n + 1 to Last[n]. With the numbers of the elements of a name in
+// order, those below an element are a range found by binary search.
 class XmlElementIndex {
 public:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -153,11 +151,10 @@ private:
     std::vector<pugi::xml_node_struct*> FElements;
     std::vector<std::uint32_t> FParent;
     std::vector<std::uint32_t> FLast;
-    // The names as the document spells them; the views point into the document.
-    std::unordered_map<std::string_view, std::vector<std::uint32_t>> FBySpelling;
-    // Every spelling a name asked for matches, merged; filled on the first
-    // question for that name (a document is read by one thread at a time).
-    mutable std::unordered_map<QString, std::vector<std::uint32_t>> FByName;
+    // The numbers of the elements of each name asked for, found by one pass
+    // over all elements at the first question for that name (a document is
+    // read by one thread at a time).
+    mutable std::unordered_map<QString, std::vector<std::uint32_t>> FNamed;
 };
 
 namespace {
@@ -192,7 +189,6 @@ XmlElementIndex::XmlElementIndex(pugi::xml_node root)
         FElements.push_back(node.internal_object());
         FParent.push_back(open.empty() ? kNone : open.back());
         FLast.push_back(number);
-        FBySpelling[std::string_view(node.name())].push_back(number);
 
         if (const pugi::xml_node child = firstChildElement(node)) {
             open.push_back(number);
@@ -231,20 +227,15 @@ std::span<const std::uint32_t> XmlElementIndex::Below(std::uint32_t number, cons
 
 const std::vector<std::uint32_t>& XmlElementIndex::Named(const QString& name) const
 {
-    const auto cached = FByName.find(name);
-    if (cached != FByName.end())
-        return cached->second;
+    const auto known = FNamed.find(name);
+    if (known != FNamed.end())
+        return known->second;
     const NameMatcher matcher(name);
     std::vector<std::uint32_t> numbers;
-    std::size_t spellings = 0;
-    for (const auto& [spelling, ofSpelling] : FBySpelling)
-        if (matcher.matches(spelling.data())) {
-            numbers.insert(numbers.end(), ofSpelling.begin(), ofSpelling.end());
-            ++spellings;
-        }
-    if (spellings > 1)
-        std::sort(numbers.begin(), numbers.end());
-    return FByName.emplace(name, std::move(numbers)).first->second;
+    for (std::uint32_t number = 0; number < FElements.size(); ++number)
+        if (matcher.matches(Element(number).name()))
+            numbers.push_back(number);
+    return FNamed.emplace(name, std::move(numbers)).first->second;
 }
 
 // --- XmlNode -----------------------------------------------------------------

@@ -8,16 +8,12 @@
 // nothing (no name, no text, no children).
 //
 // A loaded document numbers its elements in document order, so that finding
-// the elements of a name below an element costs a binary search and the
-// elements found, not a walk through everything below it: reading a value of
-// every element of a deeply nested document stays in proportion to the
-// document. Nothing recurses, so any depth is read without exhausting the
-// stack.
-//
-// A file with a byte-order mark is read in the encoding it names (UTF-8,
-// UTF-16, UTF-32). Without one it is Windows-1252 when its declaration names
-// a one-byte Western encoding (ISO-8859-1, Latin-1, Windows-1252) or when its
-// bytes are not valid UTF-8; otherwise UTF-8.
+// the elements of a name below an element is a binary search among the
+// elements of that name (listed by one pass over the document the first time
+// the name is asked for), not a walk through everything below it: reading
+// the values of every element of a deeply nested document stays in
+// proportion to the document. Nothing recurses, so any depth is read without
+// exhausting the stack.
 #pragma once
 
 #include <QString>
