@@ -14,6 +14,11 @@
 // the values of every element of a deeply nested document stays in
 // proportion to the document. Nothing recurses, so any depth is read without
 // exhausting the stack.
+//
+// A file with a byte-order mark is read in the encoding it names (UTF-8,
+// UTF-16, UTF-32). Without one it is Windows-1252 when its declaration names
+// a one-byte Western encoding (ISO-8859-1, Latin-1, Windows-1252) or when its
+// bytes are not valid UTF-8; otherwise UTF-8.
 #pragma once
 
 #include <QString>
