@@ -2,7 +2,8 @@
 // loaded, and then every step and search agrees with a walk of the elements.
 // The walk goes down, along and up from the document element; each step down
 // or along lands on an element whose parent is the one it should be. For the
-// first elements of the walk and for names the document uses (in other letter
+// document element and every name the document uses, and for the first
+// elements of the walk and the names of the first elements (in other letter
 // cases too), the elements of a name found below an element are exactly those
 // the walk meets inside it, in its order; the first found is the first of
 // them, and the child found by name is the first of them one level down.
@@ -99,6 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!document.Root())
         return 0;
     const std::vector<TStep> walk = Walk(document.Root());
+    QSet<QString> everyName;
+    for (const TStep& step : walk)
+        everyName << step.Node.Name();
+    for (const QString& name : everyName)
+        CheckSearches(walk, 0, name);
     const QStringList names = Names(walk);
     for (std::size_t at = 0; at < walk.size() && at < 64; ++at)
         for (const QString& name : names)
