@@ -16,6 +16,12 @@
 #       import's own error or read into well-formed persons and dates
 #       (build-fuzz-readerware/), seeded with the Readerware fixtures and
 #       example
+#   bash scripts/fuzz.sh xml [SECONDS] [LIBFUZZER OPTION]...
+#       ASan and UBSan: a document of any bytes is refused with the reader's
+#       error or loaded, and every step and search on it agrees with a walk
+#       of its elements (build-fuzz-xml/), seeded with the Book Collector
+#       fixtures and example, books nested 300 deep and names in several
+#       letter cases and scripts
 #   bash scripts/fuzz.sh path [SECONDS] [LIBFUZZER OPTION]...
 #       ASan and UBSan: a cover path found lies inside the source folder, the
 #       same with the folders looked up before or not, and what is read of it
@@ -31,7 +37,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: bash scripts/fuzz.sh cover|perturb|text|readerware|path [SECONDS] [LIBFUZZER OPTION]..." >&2; exit 2; }
+usage() { echo "usage: bash scripts/fuzz.sh cover|perturb|text|readerware|xml|path [SECONDS] [LIBFUZZER OPTION]..." >&2; exit 2; }
 [ $# -ge 1 ] || usage
 harness=$1
 shift
@@ -46,6 +52,7 @@ case "$harness" in
   perturb) build=build-fuzz-perturb; sanitizers=undefined ;;
   text) build=build-fuzz-text; sanitizers=address,undefined ;;
   readerware) build=build-fuzz-readerware; sanitizers=address,undefined ;;
+  xml) build=build-fuzz-xml; sanitizers=address,undefined ;;
   path) build=build-fuzz-path; sanitizers=address,undefined ;;
   *) usage ;;
 esac
@@ -83,6 +90,19 @@ elif [ "$harness" = readerware ]; then
     name=${export#*/}
     cp "$export" "$seeds/${name//\//-}"
   done
+elif [ "$harness" = xml ]; then
+  rm -rf "$seeds"
+  mkdir -p "$seeds"
+  for export in tests/fixtures/bookcollector/* examples/bookcollector/books.xml; do
+    name=${export#*/}
+    cp "$export" "$seeds/${name//\//-}"
+  done
+  { printf '<bookinfo><bookList>'
+    printf '<book><mainsection><title>t</title></mainsection>%.0s' $(seq 300)
+    printf '</book>%.0s' $(seq 300)
+    printf '</bookList></bookinfo>'; } >"$seeds/nested"
+  printf '<r>a<Book n="1"><BOOK><book/>x<![CDATA[<c>]]></BOOK></Book><\xc3\x89t\xc3\xa9><\xc3\xa9T\xc3\xa9/></\xc3\x89t\xc3\xa9></r>' \
+    >"$seeds/names"
 elif [ "$harness" = path ]; then
   rm -rf "$seeds"
   mkdir -p "$seeds"

@@ -8,6 +8,11 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -53,22 +58,9 @@ private:
     bool FAscii;
 };
 
-pugi::xml_node nodeOf(pugi::xml_node_struct* node)
-{
-    return pugi::xml_node(node);
-}
-
 QString text(const char* utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-pugi::xml_node firstChildElement(pugi::xml_node node, const NameMatcher& name)
-{
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && name.matches(child.name()))
-            return child;
-    return {};
 }
 
 QString declaredEncoding(const QByteArray& bytes)
@@ -130,70 +122,174 @@ QString EXmlError::message() const
     return QString::fromStdString(what());
 }
 
+// --- XmlElementIndex -----------------------------------------------------------
+
+// The elements of a loaded document numbered in document order (an element
+// before the elements inside it), with each one's parent and the number of
+// the last element inside it: the elements below element n are exactly the
+// numbers n + 1 to Last[n]. With the numbers of the elements of a name in
+// order, those below an element are a range found by binary search.
+class XmlElementIndex {
+public:
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+    explicit XmlElementIndex(pugi::xml_node root);
+
+    pugi::xml_node Element(std::uint32_t number) const { return pugi::xml_node(FElements[number]); }
+    // kNone where there is no such element.
+    std::uint32_t Parent(std::uint32_t number) const { return FParent[number]; }
+    std::uint32_t FirstChild(std::uint32_t number) const { return FLast[number] > number ? number + 1 : kNone; }
+    std::uint32_t NextSibling(std::uint32_t number) const;
+
+    // The numbers of the elements named like name (without regard to case)
+    // below element number, in document order.
+    std::span<const std::uint32_t> Below(std::uint32_t number, const QString& name) const;
+
+private:
+    const std::vector<std::uint32_t>& Named(const QString& name) const;
+
+    std::vector<pugi::xml_node_struct*> FElements;
+    std::vector<std::uint32_t> FParent;
+    std::vector<std::uint32_t> FLast;
+    // The numbers of the elements of each name asked for, found by one pass
+    // over all elements at the first question for that name (a document is
+    // read by one thread at a time).
+    mutable std::unordered_map<QString, std::vector<std::uint32_t>> FNamed;
+};
+
+namespace {
+
+pugi::xml_node nextSiblingElement(pugi::xml_node node)
+{
+    for (node = node.next_sibling(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_element)
+            return node;
+    return {};
+}
+
+pugi::xml_node firstChildElement(pugi::xml_node node)
+{
+    for (node = node.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_element)
+            return node;
+    return {};
+}
+
+}  // namespace
+
+XmlElementIndex::XmlElementIndex(pugi::xml_node root)
+{
+    // The walk goes down first, then along, then up and along, and keeps the
+    // numbers of the elements it is inside on a list of its own instead of
+    // recursing, so that no depth exhausts the stack.
+    std::vector<std::uint32_t> open;
+    pugi::xml_node node = root;
+    for (;;) {
+        const auto number = static_cast<std::uint32_t>(FElements.size());
+        FElements.push_back(node.internal_object());
+        FParent.push_back(open.empty() ? kNone : open.back());
+        FLast.push_back(number);
+
+        if (const pugi::xml_node child = firstChildElement(node)) {
+            open.push_back(number);
+            node = child;
+            continue;
+        }
+        while (node != root) {
+            if (const pugi::xml_node sibling = nextSiblingElement(node)) {
+                node = sibling;
+                break;
+            }
+            // Everything inside the parent has its number now.
+            FLast[open.back()] = static_cast<std::uint32_t>(FElements.size() - 1);
+            open.pop_back();
+            node = node.parent();
+        }
+        if (node == root)
+            return;
+    }
+}
+
+std::uint32_t XmlElementIndex::NextSibling(std::uint32_t number) const
+{
+    const std::uint32_t parent = FParent[number];
+    const std::uint32_t next = FLast[number] + 1;
+    return parent != kNone && next <= FLast[parent] ? next : kNone;
+}
+
+std::span<const std::uint32_t> XmlElementIndex::Below(std::uint32_t number, const QString& name) const
+{
+    const std::vector<std::uint32_t>& named = Named(name);
+    const auto first = std::upper_bound(named.begin(), named.end(), number);
+    const auto last = std::upper_bound(first, named.end(), FLast[number]);
+    return {first, last};
+}
+
+const std::vector<std::uint32_t>& XmlElementIndex::Named(const QString& name) const
+{
+    const auto known = FNamed.find(name);
+    if (known != FNamed.end())
+        return known->second;
+    const NameMatcher matcher(name);
+    std::vector<std::uint32_t> numbers;
+    for (std::uint32_t number = 0; number < FElements.size(); ++number)
+        if (matcher.matches(Element(number).name()))
+            numbers.push_back(number);
+    return FNamed.emplace(name, std::move(numbers)).first->second;
+}
+
 // --- XmlNode -----------------------------------------------------------------
+
+namespace {
+
+pugi::xml_node elementOf(const XmlElementIndex* index, std::uint32_t number)
+{
+    return index ? index->Element(number) : pugi::xml_node();
+}
+
+}  // namespace
 
 QString XmlNode::Name() const
 {
-    return text(nodeOf(FNode).name());
+    return text(elementOf(FIndex, FNumber).name());
 }
 
 QString XmlNode::Value() const
 {
     QByteArray value;
-    for (pugi::xml_node child = nodeOf(FNode).first_child(); child; child = child.next_sibling())
+    for (pugi::xml_node child = elementOf(FIndex, FNumber).first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
             value += child.value();
     return QString::fromUtf8(value);
 }
 
-namespace {
-
-// The node after node in document order below start (down first, then along,
-// then up and along); null after the last one. No recursion, so a deeply
-// nested document cannot exhaust the stack.
-pugi::xml_node nextBelow(pugi::xml_node node, pugi::xml_node start)
-{
-    if (node.first_child())
-        return node.first_child();
-    while (node && node != start && !node.next_sibling())
-        node = node.parent();
-    if (!node || node == start)
-        return {};
-    return node.next_sibling();
-}
-
-}  // namespace
-
 XmlNode XmlNode::FindNode(const QString& name) const
 {
-    const pugi::xml_node start = nodeOf(FNode);
-    if (!start)
+    if (!FIndex)
         return {};
-    const NameMatcher matcher(name);
-    for (pugi::xml_node node = start.first_child(); node; node = nextBelow(node, start))
-        if (node.type() == pugi::node_element && matcher.matches(node.name()))
-            return XmlNode(node.internal_object());
-    return {};
+    const std::span<const std::uint32_t> found = FIndex->Below(FNumber, name);
+    return found.empty() ? XmlNode() : Numbered(found.front());
 }
 
 std::vector<XmlNode> XmlNode::FindNodes(const QString& name) const
 {
-    std::vector<XmlNode> found;
-    const pugi::xml_node start = nodeOf(FNode);
-    if (!start)
-        return found;
-    const NameMatcher matcher(name);
-    for (pugi::xml_node node = start.first_child(); node; node = nextBelow(node, start))
-        if (node.type() == pugi::node_element && matcher.matches(node.name()))
-            found.push_back(XmlNode(node.internal_object()));
-    return found;
+    std::vector<XmlNode> nodes;
+    if (!FIndex)
+        return nodes;
+    const std::span<const std::uint32_t> found = FIndex->Below(FNumber, name);
+    nodes.reserve(found.size());
+    for (std::uint32_t number : found)
+        nodes.push_back(Numbered(number));
+    return nodes;
 }
 
 XmlNode XmlNode::NodeByName(const QString& name) const
 {
-    if (!FNode)
-        return {};
-    return XmlNode(firstChildElement(nodeOf(FNode), NameMatcher(name)).internal_object());
+    const NameMatcher matcher(name);
+    for (XmlNode child = FirstElement(); child; child = child.NextElement())
+        if (matcher.matches(elementOf(FIndex, child.FNumber).name()))
+            return child;
+    return {};
 }
 
 QString XmlNode::ReadString(const QString& name, const QString& defaultValue) const
@@ -220,36 +316,34 @@ int XmlNode::ElementCount() const
 
 XmlNode XmlNode::FirstElement() const
 {
-    if (!FNode)
+    if (!FIndex)
         return {};
-    return XmlNode(nodeOf(FNode).find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })
-                       .internal_object());
+    const std::uint32_t child = FIndex->FirstChild(FNumber);
+    return child == XmlElementIndex::kNone ? XmlNode() : Numbered(child);
 }
 
 XmlNode XmlNode::NextElement() const
 {
-    if (!FNode)
+    if (!FIndex)
         return {};
-    for (pugi::xml_node next = nodeOf(FNode).next_sibling(); next; next = next.next_sibling())
-        if (next.type() == pugi::node_element)
-            return XmlNode(next.internal_object());
-    return {};
+    const std::uint32_t next = FIndex->NextSibling(FNumber);
+    return next == XmlElementIndex::kNone ? XmlNode() : Numbered(next);
 }
 
 XmlNode XmlNode::Parent() const
 {
-    if (!FNode)
+    if (!FIndex)
         return {};
-    const pugi::xml_node parent = nodeOf(FNode).parent();
-    return parent.type() == pugi::node_element ? XmlNode(parent.internal_object()) : XmlNode();
+    const std::uint32_t parent = FIndex->Parent(FNumber);
+    return parent == XmlElementIndex::kNone ? XmlNode() : Numbered(parent);
 }
 
 bool XmlNode::HasAttribute(const QString& name) const
 {
-    if (!FNode)
+    if (!FIndex)
         return false;
     const NameMatcher matcher(name);
-    for (pugi::xml_attribute a = nodeOf(FNode).first_attribute(); a; a = a.next_attribute())
+    for (pugi::xml_attribute a = elementOf(FIndex, FNumber).first_attribute(); a; a = a.next_attribute())
         if (matcher.matches(a.name()))
             return true;
     return false;
@@ -257,10 +351,10 @@ bool XmlNode::HasAttribute(const QString& name) const
 
 QString XmlNode::AttributeByName(const QString& name, const QString& defaultValue) const
 {
-    if (!FNode)
+    if (!FIndex)
         return defaultValue;
     const NameMatcher matcher(name);
-    for (pugi::xml_attribute a = nodeOf(FNode).first_attribute(); a; a = a.next_attribute())
+    for (pugi::xml_attribute a = elementOf(FIndex, FNumber).first_attribute(); a; a = a.next_attribute())
         if (matcher.matches(a.name()))
             return text(a.value());
     return defaultValue;
@@ -269,8 +363,8 @@ QString XmlNode::AttributeByName(const QString& name, const QString& defaultValu
 QStringList XmlNode::AttributeNames() const
 {
     QStringList names;
-    if (FNode)
-        for (pugi::xml_attribute a = nodeOf(FNode).first_attribute(); a; a = a.next_attribute())
+    if (FIndex)
+        for (pugi::xml_attribute a = elementOf(FIndex, FNumber).first_attribute(); a; a = a.next_attribute())
             names << text(a.name());
     return names;
 }
@@ -286,7 +380,7 @@ XmlDocument::~XmlDocument() = default;
 
 void XmlDocument::LoadFromFile(const QString& path)
 {
-    FDocument->reset();
+    Clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EXmlError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
@@ -298,7 +392,7 @@ void XmlDocument::LoadFromFile(const QString& path)
 
 void XmlDocument::LoadFromBytes(const QByteArray& bytes)
 {
-    FDocument->reset();
+    Clear();
     Load(bytes, QString());
 }
 
@@ -307,8 +401,11 @@ void XmlDocument::Load(const QByteArray& bytes, const QString& sourceName)
     const QByteArray buffer = toUtf8Buffer(bytes);
     const pugi::xml_parse_result result = FDocument->load_buffer(
         buffer.constData(), static_cast<size_t>(buffer.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (result)
+    if (result) {
+        if (const pugi::xml_node root = FDocument->document_element())
+            FIndex = std::make_unique<XmlElementIndex>(root);
         return;
+    }
     FDocument->reset();
     const qsizetype offset = std::clamp<qsizetype>(result.offset, 0, buffer.size());
     const QByteArray before = buffer.left(offset);
@@ -321,7 +418,15 @@ void XmlDocument::Load(const QByteArray& bytes, const QString& sourceName)
                         .arg(QString::fromUtf8(result.description())));
 }
 
+void XmlDocument::Clear()
+{
+    // The index points into the document: it goes first.
+    FIndex.reset();
+    FDocument->reset();
+}
+
 XmlNode XmlDocument::Root() const
 {
-    return XmlNode(FDocument->document_element().internal_object());
+    // The document element is the first element in document order.
+    return FIndex ? XmlNode(FIndex.get(), 0) : XmlNode();
 }

@@ -7,6 +7,14 @@
 // while their document lives; a null handle answers every question with
 // nothing (no name, no text, no children).
 //
+// A loaded document numbers its elements in document order, so that finding
+// the elements of a name below an element is a binary search among the
+// elements of that name (listed by one pass over the document the first time
+// the name is asked for), not a walk through everything below it: reading
+// the values of every element of a deeply nested document stays in
+// proportion to the document. Nothing recurses, so any depth is read without
+// exhausting the stack.
+//
 // A file with a byte-order mark is read in the encoding it names (UTF-8,
 // UTF-16, UTF-32). Without one it is Windows-1252 when its declaration names
 // a one-byte Western encoding (ISO-8859-1, Latin-1, Windows-1252) or when its
@@ -16,14 +24,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace pugi {
 class xml_document;
-struct xml_node_struct;
 }
+
+class XmlElementIndex;
 
 // The reader's exception: a file that cannot be read or is not well-formed XML.
 class EXmlError : public std::runtime_error {
@@ -36,8 +46,8 @@ class XmlNode {
 public:
     XmlNode() = default;
 
-    bool IsNull() const { return FNode == nullptr; }
-    explicit operator bool() const { return FNode != nullptr; }
+    bool IsNull() const { return FIndex == nullptr; }
+    explicit operator bool() const { return FIndex != nullptr; }
 
     QString Name() const;
     QString Value() const;
@@ -66,13 +76,17 @@ public:
     QString AttributeByName(const QString& name, const QString& defaultValue = {}) const;
     QStringList AttributeNames() const;
 
-    bool operator==(const XmlNode& other) const { return FNode == other.FNode; }
+    bool operator==(const XmlNode& other) const { return FIndex == other.FIndex && FNumber == other.FNumber; }
 
 private:
     friend class XmlDocument;
-    explicit XmlNode(pugi::xml_node_struct* node) : FNode(node) {}
+    XmlNode(const XmlElementIndex* index, std::uint32_t number) : FIndex(index), FNumber(number) {}
+    XmlNode Numbered(std::uint32_t number) const { return XmlNode(FIndex, number); }
 
-    pugi::xml_node_struct* FNode = nullptr;
+    // The element is number FNumber of its document's elements in document
+    // order; a null handle has no index.
+    const XmlElementIndex* FIndex = nullptr;
+    std::uint32_t FNumber = 0;
 };
 
 class XmlDocument {
@@ -94,7 +108,10 @@ public:
     XmlNode Root() const;
 
 private:
+    void Clear();
     void Load(const QByteArray& bytes, const QString& sourceName);
 
     std::unique_ptr<pugi::xml_document> FDocument;
+    // The loaded document's elements; none while the document is empty.
+    std::unique_ptr<XmlElementIndex> FIndex;
 };

@@ -1,6 +1,8 @@
 // The Book Collector export's reading rules, one value at a time.
 #include "importer/BookCollectorExport.h"
 
+#include "importer/F_Main.h"
+
 #include "platform/rtl/FormatSettings.h"
 #include "support/GifFile.h"
 
@@ -52,6 +54,180 @@ TEST(BookCollectorExport, BooksAreEveryBookElementBelowTheRootInDocumentOrder)
     XmlDocument none;
     none.LoadFromBytes("<html><body><p>no books</p></body></html>");
     EXPECT_TRUE(BookCollectorBooks(none).empty());
+}
+
+namespace {
+
+QString Path(const XmlNode& node, const char* path)
+{
+    return TfrmMain::GetXmlPathValue(node, QLatin1String(path));
+}
+
+// A list of values: their number, then each value.
+QString Listed(const QStringList& values)
+{
+    return QStringLiteral("(%1)").arg(values.size()) + values.join(u',');
+}
+
+// What the import reads of a book, one line: path values, child values, a
+// date, the element lists of its containers (with the values read from each
+// element), its links at any depth and a container's attribute.
+QString Reading(const XmlNode& book)
+{
+    const auto list = [&](const XmlNode& parent, const char* container, const char* item, auto value) {
+        QStringList values;
+        for (const XmlNode& element : BookCollectorElementList(parent, QLatin1String(container), QLatin1String(item)))
+            values << value(element);
+        return Listed(values);
+    };
+    const auto person = [](const XmlNode& e) { return Path(e, "person/displayname") + "/" + Path(e, "person/sortname"); };
+    QStringList links;
+    for (const XmlNode& link : book.FindNodes(QStringLiteral("link")))
+        links << link.ReadString(QStringLiteral("url"));
+    return QStringList{
+        "index=" + book.ReadString(QStringLiteral("index")),
+        "title=" + Path(book, "mainsection/title"),
+        "sort=" + Path(book, "mainsection/titlesort") + "/" + Path(book, "mainsection/titlethe"),
+        "status=" + Path(book, "collectionstatus"),
+        "format=" + Path(book, "format/displayname"),
+        "published=" + BookCollectorDate(book, QStringLiteral("publicationdate")),
+        "genres=" + list(book, "genres", "genre", [](const XmlNode& e) { return Path(e, "displayname"); }),
+        "subjects=" + list(book, "subjects", "subject",
+                           [](const XmlNode& e) { return e.ReadString(QStringLiteral("displayname")); }),
+        "authors=" + list(book, "authors", "author", person),
+        "credits=" + list(book, "credits", "credit",
+                          [&](const XmlNode& e) { return person(e) + "/" + e.ReadString(QStringLiteral("role")); }),
+        "links=" + Listed(links),
+        "sections=" + list(book, "sections", "section",
+                           [&](const XmlNode& e) {
+                               return e.ReadString(QStringLiteral("title")) + "/" + list(e, "authors", "author", person);
+                           }),
+        "rare=" + book.FindNode(QStringLiteral("rare")).AttributeByName(QStringLiteral("boolvalue")),
+    }.join(u'|');
+}
+
+QStringList Readings(const XmlDocument& document)
+{
+    QStringList readings;
+    for (const XmlNode& book : BookCollectorBooks(document))
+        readings << Reading(book);
+    return readings;
+}
+
+}  // namespace
+
+// Which elements are books, and what is read of each, for books nested in
+// books, side by side inside one, inside other elements and inside a book's
+// containers, and for the exports kept in the repository.
+TEST(BookCollectorExport, BooksAndWhatIsReadOfThemInEveryShape)
+{
+    struct Case {
+        const char* name;
+        QByteArray xml;  // the export; when empty, the file's
+        QString file;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"three deep",
+         R"(<bookinfo><bookList><book><index>1</index><mainsection><title>One</title></mainsection>
+              <book><index>2</index><format><displayname>Paperback</displayname></format>
+                <book><index>3</index><mainsection><title>Three</title><titlethe>The</titlethe></mainsection>
+                  <genres><genre><displayname>Poetry</displayname></genre></genres>
+                  <links><link><url>http://three</url></link></links></book>
+                <links><link><url>http://two</url></link></links></book></book></bookList></bookinfo>)",
+         {},
+         {R"(index=1|title=One|sort=/|status=|format=Paperback|published=|genres=(1)Poetry|)"
+          R"(subjects=(0)|authors=(0)|credits=(0)|links=(2)http://three,http://two|sections=(0)|rare=)",
+          R"(index=2|title=Three|sort=/The|status=|format=Paperback|published=|genres=(1)Poetry|)"
+          R"(subjects=(0)|authors=(0)|credits=(0)|links=(2)http://three,http://two|sections=(0)|rare=)",
+          R"(index=3|title=Three|sort=/The|status=|format=|published=|genres=(1)Poetry|subjects=(0)|)"
+          R"(authors=(0)|credits=(0)|links=(1)http://three|sections=(0)|rare=)"}},
+        {"siblings inside a book",
+         R"(<bookinfo><book><index>A</index>
+              <book><index>B</index><mainsection><title>B</title></mainsection><link><url>b</url></link></book>
+              <book><index>C</index><collectionstatus>Wanted</collectionstatus><link><url>c</url></link></book>
+              <mainsection><title>A</title></mainsection><link><url>a</url></link></book>
+              <book><index>D</index></book></bookinfo>)",
+         {},
+         {R"(index=A|title=B|sort=/|status=Wanted|format=|published=|genres=(0)|subjects=(0)|)"
+          R"(authors=(0)|credits=(0)|links=(3)b,c,a|sections=(0)|rare=)",
+          R"(index=B|title=B|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|authors=(0)|)"
+          R"(credits=(0)|links=(1)b|sections=(0)|rare=)",
+          R"(index=C|title=|sort=/|status=Wanted|format=|published=|genres=(0)|subjects=(0)|)"
+          R"(authors=(0)|credits=(0)|links=(1)c|sections=(0)|rare=)",
+          R"(index=D|title=|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|authors=(0)|)"
+          R"(credits=(0)|links=(0)|sections=(0)|rare=)"}},
+        {"under other elements",
+         R"(<Book><shelf><BOOK><index>1</index><mainsection><TITLE>Shelved</TITLE></mainsection></BOOK></shelf>
+              <book><index>2</index><authors><author><person><displayname>Ann</displayname></person>
+                <book><index>3</index><authors><author><person><displayname>Bo</displayname>
+                  <sortname>Bo, B</sortname></person></author></authors></book></author></authors>
+              <mainsection><book><index>4</index><mainsection><title>Inner</title></mainsection></book>
+                <title>Outer</title></mainsection>
+              <sections><section><title>S1</title><book><index>5</index><rare boolvalue="1"/></book></section>
+                </sections></book></Book>)",
+         {},
+         {R"(index=1|title=Shelved|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|)"
+          R"(authors=(0)|credits=(0)|links=(0)|sections=(0)|rare=)",
+          R"(index=2|title=Inner|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|)"
+          R"(authors=(2)Ann/,Bo/Bo, B|credits=(0)|links=(0)|sections=(1)S1/(0)|rare=1)",
+          R"(index=3|title=|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|)"
+          R"(authors=(1)Bo/Bo, B|credits=(0)|links=(0)|sections=(0)|rare=)",
+          R"(index=4|title=Inner|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|authors=(0)|)"
+          R"(credits=(0)|links=(0)|sections=(0)|rare=)",
+          R"(index=5|title=|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|authors=(0)|)"
+          R"(credits=(0)|links=(0)|sections=(0)|rare=1)"}},
+        {"empty books",
+         "<bookinfo><book><book/><book><book></book></book></book></bookinfo>",
+         {},
+         {R"(index=|title=|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|authors=(0)|)"
+          R"(credits=(0)|links=(0)|sections=(0)|rare=)",
+          R"(index=|title=|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|authors=(0)|)"
+          R"(credits=(0)|links=(0)|sections=(0)|rare=)",
+          R"(index=|title=|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|authors=(0)|)"
+          R"(credits=(0)|links=(0)|sections=(0)|rare=)",
+          R"(index=|title=|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|authors=(0)|)"
+          R"(credits=(0)|links=(0)|sections=(0)|rare=)"}},
+        {"fixture",
+         {},
+         QStringLiteral(VOLARIX_FIXTURES_DIR "/bookcollector/books.xml"),
+         {R"(index=BC-0001|title=The Hobbit|sort=Hobbit/The|status=In Collection|format=Hardcover|)"
+          R"(published=199512|genres=(2)Fantasy,Children's|subjects=(2)dragons,|)"
+          R"(authors=(2)J. R. R. Tolkien/Tolkien, J. R. R.,Christopher Tolkien/Tolkien, Christopher|)"
+          R"(credits=(2)Alan Lee//Illustrator,Douglas A. Anderson/Anderson, Douglas A./Editor|)"
+          R"(links=(3)http://example.org/hobbit,\\server\share\hobbit.pdf,D:\Books\hobbit.epub|)"
+          R"(sections=(3)An Unexpected Party/(1)J. R. R. Tolkien/Tolkien, J. R. R.,)"
+          R"(Roast Mutton/(0),A Short Rest/(0)|)"
+          R"(rare=1)",
+          R"(index=|title=A Wizard of Earthsea|sort=/|status=|format=|published=|genres=(2),fantasy|)"
+          R"(subjects=(0)|authors=(1)Ursula K. Le Guin/Le Guin, Ursula K.|credits=(0)|links=(1)|)"
+          R"(sections=(0)|rare=true)",
+          R"(index=|title=|sort=/|status=|format=|published=|genres=(0)|subjects=(0)|authors=(0)|)"
+          R"(credits=(0)|links=(0)|sections=(0)|rare=)"}},
+        {"example",
+         {},
+         QStringLiteral(VOLARIX_SOURCE_DIR "/examples/bookcollector/books.xml"),
+         {R"(index=1|title=The Count of Monte Cristo|sort=Count of Monte Cristo/The|)"
+          R"(status=In Collection|format=Paperback|published=200305|)"
+          R"(genres=(2)Adventure,Historical Fiction|subjects=(0)|)"
+          R"(authors=(1)Alexandre Dumas/Dumas, Alexandre|credits=(1)Robin Buss/Buss, Robin/Translator|)"
+          R"(links=(0)|sections=(0)|rare=)",
+          R"(index=2|title=Don Quixote|sort=Don Quixote/|status=In Collection|format=Paperback|)"
+          R"(published=2005|genres=(1)Classics|subjects=(0)|)"
+          R"(authors=(1)Miguel de Cervantes/Cervantes, Miguel de|)"
+          R"(credits=(1)Edith Grossman/Grossman, Edith/Translator|links=(0)|sections=(0)|rare=)",
+          R"(index=3|title=Crime and Punishment|sort=Crime and Punishment/|status=In Collection|)"
+          R"(format=Paperback|published=2003|genres=(1)Classics|subjects=(0)|)"
+          R"(authors=(1)Fyodor Dostoevsky/Dostoevsky, Fyodor|credits=(0)|links=(0)|sections=(0)|rare=)"}},
+    };
+    for (const Case& c : cases) {
+        XmlDocument document;
+        if (c.xml.isEmpty())
+            document.LoadFromFile(c.file);
+        else
+            document.LoadFromBytes(c.xml);
+        EXPECT_EQ(Readings(document), c.expected) << c.name;
+    }
 }
 
 TEST(BookCollectorExport, ElementListsComeFromTheFirstContainerAtAnyDepth)

@@ -391,6 +391,40 @@ TEST_F(BookCollectorForm, SingleValuesOfABook)
     }
 }
 
+// Books nested 100,000 deep, each inside the one before (a file of about
+// 1.3 MB): every one is a book, and a book reads its values wherever they
+// first stand below it. Halfway down one book has a title of its own, and
+// the innermost has one too: the books down to the middle one take the
+// middle one's title, the others the innermost's.
+TEST(BookCollectorImport, BooksNestedOneHundredThousandDeep)
+{
+    const int depth = 100000;
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bookinfo><bookList>"
+                     "<book><index>outer</index>";
+    for (int level = 2; level <= depth; ++level) {
+        xml += "<book>";
+        if (level == depth / 2)
+            xml += "<mainsection><title>Middle</title></mainsection>";
+    }
+    xml += "<mainsection><title>Deep</title></mainsection>";
+    for (int level = 1; level <= depth; ++level)
+        xml += "</book>";
+    xml += "</bookList></bookinfo>\n";
+
+    TempCatalogue catalogue;
+    QTemporaryDir dir;
+    const QString source = dir.filePath("deep.xml");
+    WriteFile(source, xml);
+    const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", "bookcollector", source});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.boxes, QStringList{"Book Collector v8 (100000) | " + Shown(kSuccess)});
+
+    const QString db = catalogue.path();
+    EXPECT_EQ(Query(db, "SELECT Title, COUNT(*), MIN(BookID), MAX(BookID) FROM Book GROUP BY Title ORDER BY Title"),
+              (Rows{{"Deep", "50000", "50001", "100000"}, {"Middle", "50000", "1", "50000"}}));
+    EXPECT_EQ(Query(db, "SELECT BookID FROM Book WHERE ReferenceNo <> ''"), (Rows{{"1"}}));
+}
+
 TEST_F(BookCollectorForm, AnExportWithoutBooksEndsWithSuccessAndNoBook)
 {
     const QByteArray exports[] = {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 const char* const sample = R"(<?xml version="1.0" encoding="UTF-8"?>
 <bookinfo>
@@ -87,6 +92,129 @@ TEST(XmlDocument, DeepNestingIsSearchedWithoutRecursion)
     doc.LoadFromBytes(deep);
     EXPECT_EQ(doc.Root().FindNode(QStringLiteral("b")).Value(), QStringLiteral("x"));
     EXPECT_EQ(doc.Root().FindNodes(QStringLiteral("a")).size(), std::size_t(depth - 1));
+}
+
+namespace {
+
+// A tree of elements made at random, numbered in document order, and the
+// document written from it: each element carries its number in "n", text
+// and CDATA lie between the elements, and the names come in several
+// spellings of a few words. Each step goes up at most maxUp levels before the
+// next element: 1 makes deep chains, 3 wide trees.
+struct TRandomTree {
+    QStringList names;         // by number
+    std::vector<int> parents;  // by number; -1 for the document element
+    QByteArray xml;
+
+    TRandomTree(unsigned seed, int elements, int maxUp)
+    {
+        static const char* const kSpellings[] = {"book", "BOOK", "Book", "title", "Title",
+                                                 "link", "x",    "\u00E9t\u00E9", "\u00C9T\u00C9"};
+        std::mt19937 random(seed);
+        const auto below = [&](int n) { return int(random() % unsigned(n)); };
+        std::vector<int> open;  // the elements open in xml, innermost last
+        const auto close = [&] {
+            xml += "</" + names[open.back()].toUtf8() + ">";
+            open.pop_back();
+        };
+        for (int n = 0; n < elements; ++n) {
+            for (int up = below(maxUp + 1); up > 0 && open.size() > 1; --up)
+                close();
+            if (!open.empty() && below(2) == 0)
+                xml += below(2) == 0 ? "text " : "<![CDATA[<b>cdata</b>]]>";
+            names << QString::fromUtf8(kSpellings[below(9)]);
+            parents.push_back(open.empty() ? -1 : open.back());
+            xml += "<" + names.last().toUtf8() + " n=\"" + QByteArray::number(n) + "\">";
+            open.push_back(n);
+        }
+        while (!open.empty())
+            close();
+    }
+
+    // The number's ancestors include ancestor.
+    bool IsBelow(int number, int ancestor) const
+    {
+        for (int p = parents[std::size_t(number)]; p >= 0; p = parents[std::size_t(p)])
+            if (p == ancestor)
+                return true;
+        return false;
+    }
+
+    // What a walk of everything below number finds: the numbers of the elements
+    // named name without regard to case, in document order.
+    QStringList Below(int number, const QString& name) const
+    {
+        QStringList found;
+        for (int n = number + 1; n < names.size(); ++n)
+            if (IsBelow(n, number) && names[n].compare(name, Qt::CaseInsensitive) == 0)
+                found << QString::number(n);
+        return found;
+    }
+
+    QStringList Children(int number) const
+    {
+        QStringList found;
+        for (int n = number + 1; n < names.size(); ++n)
+            if (parents[std::size_t(n)] == number)
+                found << QString::number(n);
+        return found;
+    }
+};
+
+QStringList Numbers(const std::vector<XmlNode>& nodes)
+{
+    QStringList numbers;
+    for (const XmlNode& node : nodes)
+        numbers << node.AttributeByName(QStringLiteral("n"));
+    return numbers;
+}
+
+}  // namespace
+
+// Every search and every step below, above and along, on every element of
+// random trees, against what a walk of the tree finds.
+TEST(XmlDocument, SearchesAndStepsAgreeWithAWalkOfTheTree)
+{
+    const QStringList asked{"book", "Book", "TITLE", "link", "x", "\u00C9t\u00E9", "none"};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const TRandomTree tree(seed, 150, seed % 2 ? 1 : 3);
+        XmlDocument doc;
+        doc.LoadFromBytes(tree.xml);
+        // Every element: the document element and every word's elements below it.
+        std::vector<XmlNode> elements{doc.Root()};
+        for (const QString& word : QStringList{"book", "title", "link", "x", "\u00E9t\u00E9"})
+            for (const XmlNode& node : doc.Root().FindNodes(word))
+                elements.push_back(node);
+        ASSERT_EQ(int(elements.size()), int(tree.names.size())) << seed;
+        EXPECT_FALSE(doc.Root().NextElement());
+
+        for (const XmlNode& node : elements) {
+            const int n = node.AttributeByName(QStringLiteral("n")).toInt();
+            const std::string where = "seed " + std::to_string(seed) + ", element " + std::to_string(n);
+            EXPECT_EQ(node.Name(), tree.names[n]) << where;
+            EXPECT_EQ(Numbers(node.Elements()), tree.Children(n)) << where;
+            EXPECT_EQ(node.ElementCount(), int(tree.Children(n).size())) << where;
+            const int parent = tree.parents[std::size_t(n)];
+            EXPECT_EQ(node.Parent().AttributeByName(QStringLiteral("n"), QStringLiteral("none")),
+                      parent < 0 ? QStringLiteral("none") : QString::number(parent))
+                << where;
+            for (const QString& name : asked) {
+                const QStringList below = tree.Below(n, name);
+                EXPECT_EQ(Numbers(node.FindNodes(name)), below) << where << " " << name.toStdString();
+                EXPECT_EQ(node.FindNode(name).AttributeByName(QStringLiteral("n"), QStringLiteral("none")),
+                          below.isEmpty() ? QStringLiteral("none") : below.first())
+                    << where << " " << name.toStdString();
+                QString child = QStringLiteral("none");
+                for (const QString& c : tree.Children(n))
+                    if (tree.names[c.toInt()].compare(name, Qt::CaseInsensitive) == 0) {
+                        child = c;
+                        break;
+                    }
+                EXPECT_EQ(node.NodeByName(name).AttributeByName(QStringLiteral("n"), QStringLiteral("none")), child)
+                    << where << " " << name.toStdString();
+            }
+        }
+    }
 }
 
 TEST(XmlDocument, NonAsciiNamesCompareWithoutRegardToCase)
