@@ -244,9 +244,9 @@ TEST(GifPixelCount, OnlyCodesThatPutTheFramesPixelsOnTheCanvasPayForIt)
     QByteArray longCodes = ByteArrayOf(GifScreen(10000, 10000, {0xFF0A141E}, 0));
     longCodes += ByteArrayOf(GifImageDescriptor(0, 0, 1, 1, {}, false));
     longCodes += ByteArrayOf(GifLiteralImageData(36'600)) + ';';
-    // its pixel, then 36,600 clear codes of 8 bits
+    // its pixel, then 36,700 clear codes of 8 bits
     std::vector<std::pair<int, int>> clears = {{128, 8}, {0, 8}};
-    clears.resize(36'602, {128, 8});
+    clears.resize(36'702, {128, 8});
     clears.push_back({129, 8});
     QByteArray clearCodes = ByteArrayOf(GifScreen(10000, 10000, {0xFF0A141E}, 0));
     clearCodes += ByteArrayOf(GifImageDescriptor(0, 0, 1, 1, {}, false));
