@@ -442,6 +442,8 @@ std::optional<TPixelCount> GifPixelCount(const QByteArray& data)
     const GifFrameRaster raster(*frame, rows);
     const LzwRead read = ReadLzwCodes(codes, minimumCodeSize, raster, frameNeeded);
     const bool fillable = canvasPixels * MaxGifCodeBits <= read.PaintingBits * MaxGifPixelsPerCode;
+    // Else the frame must hold the canvas's pixels, and its own: of a frame
+    // reaching past the canvas, pixels outside it fill none of the canvas.
     return TPixelCount{frame->CanvasWidth, frame->CanvasHeight,
                        fillable ? frameNeeded : std::max(frameNeeded, canvasPixels), read.Pixels};
 }

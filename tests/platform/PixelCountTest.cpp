@@ -371,46 +371,55 @@ TEST(GifPixelCount, FollowsTheDecodersCodes)
 // below it or past the frame's last pixel (where Qt's reader writes on down
 // the canvas) pays for none. The reader clips an interlaced frame to the
 // canvas before it lays out its passes, so the first rows of its data are
-// those on the canvas. Each frame's pixels are 12-bit codes after a clear
-// (minimum code size 11), each a pixel not black; the 64 x 128 canvas needs
-// two of them on it.
+// those on the canvas. Where the codes cannot pay, a frame reaching past the
+// canvas must hold all its pixels, not merely as many as the canvas has. The
+// codes are of 12 bits (minimum code size 11), each pixel not black; the
+// 64 x 128 canvas needs two of them on it.
 TEST(GifPixelCount, ACodePaysOnlyWhenItPutsAPixelOfTheFrameOnTheCanvas)
 {
+    using Codes = std::vector<std::pair<int, int>>;
+    const auto eachAPixel = [](int pixels) {  // a clear before each, so that each is a pixel
+        Codes codes;
+        for (int pixel = 0; pixel < pixels; ++pixel) {
+            codes.push_back({2048, 12});
+            codes.push_back({0, 12});
+        }
+        return codes;
+    };
+    Codes runs = {{2048, 12}, {0, 12}};  // a pixel, then runs of 2 to 129 pixels: 8,385 in all
+    for (int code = 2050; code < 2050 + 128; ++code)
+        runs.push_back({code, 12});
     struct EdgeCase {
         const char* name;
         QRect frame;
         bool interlaced;
-        int pixels;   // in the data
-        int written;  // on the canvas, by Qt's reader
+        Codes codes;
+        std::int64_t written;  // on the canvas, by Qt's reader
         std::int64_t needed;
+        std::int64_t held;
     };
     constexpr std::int64_t Canvas = 64 * 128;
     const EdgeCase cases[] = {
-        {"two pixels on the canvas", QRect(0, 0, 2, 1), false, 2, 2, 2},
-        {"two pixels, the second right of the canvas", QRect(63, 0, 2, 1), false, 2, 1, Canvas},
-        {"two rows on the canvas", QRect(0, 126, 1, 2), false, 2, 2, 2},
-        {"two rows, the second below the canvas", QRect(0, 127, 1, 2), false, 2, 1, Canvas},
-        {"an interlaced frame of 9 rows, two on the canvas", QRect(0, 126, 1, 9), true, 9, 2, 9},
-        {"that frame a row lower", QRect(0, 127, 1, 9), true, 9, 1, Canvas},
-        {"a frame right of the canvas", QRect(64, 0, 2, 2), false, 4, 0, Canvas},
-        {"a pixel, then one past the frame", QRect(0, 0, 1, 1), false, 2, 2, Canvas},
-        {"a frame of no rows", QRect(0, 0, 2, 0), false, 2, 2, Canvas},
+        {"two pixels on the canvas", QRect(0, 0, 2, 1), false, eachAPixel(2), 2, 2, 2},
+        {"two pixels, the second right of the canvas", QRect(63, 0, 2, 1), false, eachAPixel(2), 1, Canvas, 2},
+        {"two rows on the canvas", QRect(0, 126, 1, 2), false, eachAPixel(2), 2, 2, 2},
+        {"two rows, the second below the canvas", QRect(0, 127, 1, 2), false, eachAPixel(2), 1, Canvas, 2},
+        {"an interlaced frame of 9 rows, two on the canvas", QRect(0, 126, 1, 9), true, eachAPixel(9), 2, 9, 9},
+        {"that frame a row lower", QRect(0, 127, 1, 9), true, eachAPixel(9), 1, Canvas, 9},
+        {"a frame right of the canvas", QRect(64, 0, 2, 2), false, eachAPixel(4), 0, Canvas, 4},
+        {"a pixel, then one past the frame", QRect(0, 0, 1, 1), false, eachAPixel(2), 2, Canvas, 1},
+        {"a frame of no rows", QRect(0, 0, 2, 0), false, eachAPixel(2), 2, Canvas, 0},
+        {"a pixel, then 8,384 right of the canvas", QRect(63, 127, 10000, 2), false, runs, 1, 20000, 8385},
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::pair<int, int>> codes;
-        for (int pixel = 0; pixel < c.pixels; ++pixel) {
-            codes.push_back({2048, 12});
-            codes.push_back({0, 12});
-        }
+        Codes codes = c.codes;
         codes.push_back({2049, 12});
         TBytes gif = GifScreen(64, 128, {0xFF0A141E, 0xFF000000}, 1);  // a black background
         Append(gif, GifImageDescriptor(c.frame.x(), c.frame.y(), c.frame.width(), c.frame.height(), {}, c.interlaced));
         Append(gif, GifCodeData(11, codes));
         gif.push_back(GifTrailer);
-        const std::int64_t framePixels = std::int64_t(c.frame.width()) * c.frame.height();
-        EXPECT_EQ(GifPixelCount(ByteArrayOf(gif)),
-                  (TPixelCount{64, 128, c.needed, std::min<std::int64_t>(c.pixels, framePixels)}));
+        EXPECT_EQ(GifPixelCount(ByteArrayOf(gif)), (TPixelCount{64, 128, c.needed, c.held}));
         EXPECT_EQ(pixelsQtWrites(ByteArrayOf(gif)), c.written);
     }
 }
