@@ -226,6 +226,17 @@ TBytes SmallFrameAndLargeExtensionGif(std::uint8_t label)
     return gif;
 }
 
+// A GIF of 10000 x 10000 screen whose first frame, width x height at left,0,
+// holds 36,600 literal codes of 8 bits, a pixel each.
+TBytes LiteralCodesGif(int left, int width, int height)
+{
+    TBytes gif = GifScreen(10000, 10000, {0xFF336699, 0xFF000000}, 1);
+    Append(gif, GifImageDescriptor(left, 0, width, height, {}, false));
+    Append(gif, GifLiteralImageData(36'600));
+    gif.push_back(GifTrailer);
+    return gif;
+}
+
 void WriteFaults(SeedFolder& seeds)
 {
     seeds.Write("fault-png-ztxt-before-data", Png, PngWithInflatingText("zTXt", "IDAT"));
@@ -238,6 +249,9 @@ void WriteFaults(SeedFolder& seeds)
     seeds.Write("fault-gif-65535x1525-screen-100x1000-frame", Gif, WideScreenSmallFrameGif());
     seeds.Write("fault-gif-65535x1525-screen-zero-row-frame-data-in-second-frame", Gif, ZeroRowFrameAndDataGif(false));
     seeds.Write("fault-gif-65535x1525-screen-zero-row-frame-data-after-end-code", Gif, ZeroRowFrameAndDataGif(true));
+    seeds.Write("fault-gif-10000x10000-screen-1x0-frame-clear-codes", Gif, ClearCodesGif());
+    seeds.Write("fault-gif-10000x10000-screen-1x1-frame-codes-past-it", Gif, LiteralCodesGif(0, 1, 1));
+    seeds.Write("fault-gif-10000x10000-screen-frame-right-of-it", Gif, LiteralCodesGif(10000, 200, 183));
     seeds.Write("fault-gif-minimum-code-size-1-clear-then-zero-bits", Gif, ClearThenZeroBitsGif());
     seeds.Write("fault-gif-interlaced-three-rows-transparent", Gif, InterlacedThreeRowsGif());
     seeds.Write("fault-png-huge-chunk-before-data", Png, PngHugeChunkBeforeData());

@@ -194,10 +194,6 @@ class GifCodeReader {
 public:
     GifCodeReader(ByteReader& file, qsizetype at) : file_(file), at_(at) {}
 
-    // The bytes of data the codes read so far came from, without the bytes
-    // that give the sub-blocks' lengths.
-    std::int64_t BytesRead() const { return bytesRead_; }
-
     // The next code of `width` bits; false when the data ends first.
     bool Next(int width, int& code)
     {
@@ -213,7 +209,6 @@ public:
             buffer_ |= quint32(byte) << bits_;
             bits_ += 8;
             --blockLeft_;
-            ++bytesRead_;
         }
         code = int(buffer_ & ((1u << width) - 1));
         buffer_ >>= width;
@@ -227,7 +222,6 @@ private:
     int blockLeft_ = 0;
     quint32 buffer_ = 0;
     int bits_ = 0;
-    std::int64_t bytesRead_ = 0;
 };
 
 // The string table of Qt's LZW decoder as far as a count needs it: each
@@ -282,12 +276,47 @@ private:
     std::array<int, MaxCodes> length_;  // 0 until walked
 };
 
-// What Qt's decoder makes of a frame's LZW codes: the pixels it writes, up
-// to those the frame wants, and the bytes of data it decodes, up to the code
-// that ends the frame.
+// Where the decoder lays the frame's pixels, in the order its data gives
+// them: row by row of the frame's width. It writes none right of the canvas,
+// and it lays the frame's rows, interlaced ones too, only over the canvas's
+// rows from the frame's top down: so the rows of the data that reach the
+// canvas are the first ones, as many as the canvas has from the frame's top
+// (all of them, the one an interlaced frame of 3 or 4 rows reads twice
+// included, where the frame ends within the canvas).
+class GifFrameRaster {
+public:
+    GifFrameRaster(const TGifFirstFrame& frame, std::int64_t rows)
+        : width_(frame.Width),
+          columnsOnCanvas_(std::clamp<std::int64_t>(frame.CanvasWidth - frame.Left, 0, frame.Width)),
+          rowsOnCanvas_(frame.Top + frame.Height <= frame.CanvasHeight
+                            ? rows
+                            : std::max<std::int64_t>(frame.CanvasHeight - frame.Top, 0))
+    {
+    }
+
+    // Whether any of the frame's pixels from `first` up to `end` lands on the canvas.
+    bool OnCanvas(std::int64_t first, std::int64_t end) const
+    {
+        if (columnsOnCanvas_ == 0 || first >= end)
+            return false;
+        const std::int64_t row = first / width_;
+        if (row >= rowsOnCanvas_)
+            return false;
+        return first % width_ < columnsOnCanvas_ || ((row + 1) * width_ < end && row + 1 < rowsOnCanvas_);
+    }
+
+private:
+    std::int64_t width_;
+    std::int64_t columnsOnCanvas_;
+    std::int64_t rowsOnCanvas_;
+};
+
+// What Qt's decoder makes of a frame's LZW codes, up to the frame's pixels
+// wanted: the pixels it writes, and the bits of the codes that put at least
+// one of them on the canvas.
 struct LzwRead {
     std::int64_t Pixels = 0;
-    std::int64_t Bytes = 0;
+    std::int64_t PaintingBits = 0;
 };
 
 // Codes start at a bit more than the minimum code size and widen by a bit, up
@@ -298,9 +327,10 @@ struct LzwRead {
 // it is; a later code past the table stands for the code before it and one
 // more pixel. The end code, the end of the frame's data or a walk the decoder
 // fails on ends the frame; the decoder passes over any sub-blocks after the
-// end code without decoding them. The codes after the frame's last pixel, up
-// to the end code, are data of the frame too.
-LzwRead ReadLzwCodes(GifCodeReader& codes, int minimumCodeSize, std::int64_t wanted)
+// end code without decoding them. Clear codes, the end code and the codes
+// after the frame's last pixel wanted put no pixel of the frame on the
+// canvas, nor do codes whose pixels all fall outside it.
+LzwRead ReadLzwCodes(GifCodeReader& codes, int minimumCodeSize, const GifFrameRaster& raster, std::int64_t wanted)
 {
     if (minimumCodeSize < 1 || minimumCodeSize > 11)
         return {};
@@ -310,9 +340,9 @@ LzwRead ReadLzwCodes(GifCodeReader& codes, int minimumCodeSize, std::int64_t wan
     int width = minimumCodeSize + 1;
     bool first = true;
     int previous = 0;
-    std::int64_t held = 0;
+    LzwRead read;
     int code = 0;
-    while (codes.Next(width, code)) {
+    while (read.Pixels < wanted && codes.Next(width, code)) {
         if (code == clear) {
             table.Clear();
             width = minimumCodeSize + 1;
@@ -321,33 +351,39 @@ LzwRead ReadLzwCodes(GifCodeReader& codes, int minimumCodeSize, std::int64_t wan
         }
         if (code == end)
             break;
+        const int codeWidth = width;
+        std::int64_t length = 1;
         if (first) {
-            held += 1;
             first = false;
         } else {
             const bool pastTable = code >= table.Next();
-            const int length = table.Length(pastTable ? previous : code);
-            if (length == 0)
+            const int known = table.Length(pastTable ? previous : code);
+            if (known == 0)
                 break;
-            held = std::min(held + length + (pastTable ? 1 : 0), wanted);
+            length = known + (pastTable ? 1 : 0);
             if (table.Append(previous) && table.Next() >= (1 << width) && width < 12)
                 ++width;
         }
+        const std::int64_t written = std::min(read.Pixels + length, wanted);
+        if (raster.OnCanvas(read.Pixels, written))
+            read.PaintingBits += codeWidth;
+        read.Pixels = written;
         previous = code;
     }
-    return {std::min(held, wanted), codes.BytesRead()};
+    return read;
 }
 
-// The most pixels a byte of LZW data can give: a code of 12 bits gives at
-// most 4096. A frame smaller than its screen leaves the rest of the canvas to
-// the background, which no data pays for, while the decoder allocates and
-// clears the whole canvas; so the canvas may hold no more pixels than the
-// data the decoder decodes could fill at this density: the first frame's,
-// up to its end code. Sub-blocks after the end code, later frames (only the
-// first is decoded), comments and other extensions pay for nothing. A frame
-// that fills its canvas always meets it, whatever the screen; a picture on a
-// larger screen meets it but for a screen thousands of times its data (480
-// bytes claiming 100 million).
+// The most pixels a bit of LZW data can give: a code of 12 bits gives at most
+// 4096. A frame smaller than its screen leaves the rest of the canvas to the
+// background, which no data pays for, while the decoder allocates and clears
+// the whole canvas; so the canvas may hold no more pixels than the codes that
+// put the frame's pixels on it could fill at this density. Codes that make
+// none (clear codes, the end code, codes after the frame's last pixel, codes
+// whose pixels fall outside the canvas), sub-blocks after the end code, later
+// frames (only the first is decoded), comments and other extensions pay for
+// nothing. A frame that fills its canvas always meets it, whatever the
+// screen; a picture on a larger screen meets it but for a screen thousands of
+// times its data (480 bytes claiming 100 million).
 constexpr std::int64_t MaxGifPixelsPerCode = 4096;
 constexpr std::int64_t MaxGifCodeBits = 12;
 
@@ -399,12 +435,17 @@ std::optional<TPixelCount> GifPixelCount(const QByteArray& data)
         return std::nullopt;
     ByteReader file(data);
     const int minimumCodeSize = file.Byte(frame->CodesAt);
-    const std::int64_t frameNeeded = frame->Width * GifRowsNeeded(*frame);
+    const std::int64_t rows = GifRowsNeeded(*frame);
+    const std::int64_t frameNeeded = frame->Width * rows;
     const std::int64_t canvasPixels = frame->CanvasWidth * frame->CanvasHeight;
     GifCodeReader codes(file, frame->CodesAt + 1);
-    const LzwRead read = ReadLzwCodes(codes, minimumCodeSize, frameNeeded);
-    const bool fillable = canvasPixels * MaxGifCodeBits <= read.Bytes * 8 * MaxGifPixelsPerCode;
-    return TPixelCount{frame->CanvasWidth, frame->CanvasHeight, fillable ? frameNeeded : canvasPixels, read.Pixels};
+    const GifFrameRaster raster(*frame, rows);
+    const LzwRead read = ReadLzwCodes(codes, minimumCodeSize, raster, frameNeeded);
+    const bool fillable = canvasPixels * MaxGifCodeBits <= read.PaintingBits * MaxGifPixelsPerCode;
+    // Else the frame must hold the canvas's pixels, and its own: of a frame
+    // reaching past the canvas, pixels outside it fill none of the canvas.
+    return TPixelCount{frame->CanvasWidth, frame->CanvasHeight,
+                       fillable ? frameNeeded : std::max(frameNeeded, canvasPixels), read.Pixels};
 }
 
 std::optional<TPixelCount> PngPixelCount(const QByteArray& data)

@@ -33,9 +33,10 @@ std::optional<TPixelCount> BitmapPixelCount(const QByteArray& data);
 // the screen has no size, the frame with its position; the frame needs the
 // pixels the decoder reads before it has written all its own (a row more
 // than it has for some interlaced frames), and a canvas larger than the
-// frame's LZW data up to its end code could fill needs all its own from the
-// frame (later frames, sub-blocks after the end code, comments and other
-// extensions pay for none of it). Held is what the
+// codes that put the frame's pixels on it could fill needs all its own
+// pixels, and all the frame's, from the frame (clear codes, the end code,
+// codes past the frame's last pixel or outside the canvas, later frames,
+// comments and other extensions pay for none of it). Held is what the
 // decoder writes from the frame's LZW data, at most what the frame needs.
 // Empty when there is no frame or no canvas.
 std::optional<TPixelCount> GifPixelCount(const QByteArray& data);

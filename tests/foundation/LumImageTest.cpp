@@ -7,6 +7,7 @@
 #include "platform/graphics/Resampler.h"
 #include "platform/ui/ScreenCursor.h"
 #include "pictures/FaultPictures.h"
+#include "pictures/GifBytes.h"
 #include "pictures/JpegBytes.h"
 #include "pictures/PngBytes.h"
 #include "support/BitmapFile.h"
@@ -1103,6 +1104,41 @@ TEST(LumImageHostileCovers, TopDownBitmapAndSmallGifFrameKeepTheirThumbnails)
     ASSERT_TRUE(decoded.loadFromData(gif, "GIF"));
     ASSERT_EQ(decoded.size(), QSize(12, 10));
     EXPECT_EQ(thumbnailOf(imtGIF, gif), thumbnailOf(imtPNG, saved(decoded, "png")));
+}
+
+// A GIF whose first frame puts a pixel or none on a screen of 100 megapixels
+// is refused before its canvas is allocated, however many bytes of codes
+// that make no pixel of it follow: clear codes, codes past the frame's last
+// pixel (which the decoder would write on down the screen), codes of a frame
+// right of the screen.
+TEST(LumImageHostileCovers, AGifWhoseDataPutNoPixelOnALargeScreenCostsNoCanvas)
+{
+    TBytes pastTheFrame = GifScreen(10000, 10000, {0xFF0A141E}, 0);
+    Append(pastTheFrame, GifImageDescriptor(0, 0, 1, 1, {}, false));
+    Append(pastTheFrame, GifLiteralImageData(36'600));
+    pastTheFrame.push_back(GifTrailer);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } covers[] = {
+        {"a 1 x 0 frame, then 36,700 clear codes", ByteArrayOf(ClearCodesGif())},
+        {"a 1 x 1 frame, then 36,600 codes of a pixel each", ByteArrayOf(pastTheFrame)},
+        {"a 200 x 183 frame right of the screen", MakeGif(QSize(10000, 10000), QRect(10000, 0, 200, 183), Qt::red)},
+    };
+    for (const auto& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        ASSERT_LT(cover.bytes.size(), 40'000);
+        const TPeakGrowth growth;
+        if (!growth.Measures())
+            GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+        try {
+            thumbnailOf(imtGIF, cover.bytes);
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_TRUE(e.message().contains("fewer pixels")) << e.what();
+        }
+        EXPECT_LE(growth.Bytes(), size_t(4) << 20);
+    }
 }
 
 // ---------------------------------------------------------------------------

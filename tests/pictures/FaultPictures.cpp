@@ -190,6 +190,18 @@ TBytes ZeroRowFrameAndDataGif(bool afterEndCode)
     return gif;
 }
 
+TBytes ClearCodesGif()
+{
+    // minimum code size 7: every code 8 bits, the clear code 128, the end code 129
+    std::vector<std::pair<int, int>> codes(36'700, {128, 8});
+    codes.push_back({129, 8});
+    TBytes gif = GifScreen(10000, 10000, {0xFF336699, 0xFF000000}, 1);
+    Append(gif, GifImageDescriptor(0, 0, 1, 0, {}, false));
+    Append(gif, GifCodeData(7, codes));
+    gif.push_back(GifTrailer);
+    return gif;
+}
+
 TBytes PngHugeChunkBeforeData() { return PngWithTextLength(true, 0x7FFFFFF0); }
 
 TBytes PngHugeChunkAfterData() { return PngWithTextLength(false, 0x65000000); }

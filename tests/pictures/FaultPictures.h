@@ -34,6 +34,10 @@ TBytes WideScreenSmallFrameGif();
 // after its end code.
 TBytes ZeroRowFrameAndDataGif(bool afterEndCode);
 
+// A GIF of 10000 x 10000 screen whose first frame, 1 x 0 pixels, holds
+// 36,700 clear codes of 8 bits (minimum code size 7), then the end code.
+TBytes ClearCodesGif();
+
 // A valid PNG whose chunk before its data claims 0x7ffffff0 bytes.
 TBytes PngHugeChunkBeforeData();
 

@@ -178,6 +178,16 @@ TBytes GifLiteralImageData(std::size_t pixels)
     return data;
 }
 
+TBytes GifCodeData(int minimumCodeSize, const std::vector<std::pair<int, int>>& codes)
+{
+    GifCodeWriter writer;
+    for (const auto& [code, width] : codes)
+        writer.Write(code, width);
+    TBytes data{std::uint8_t(minimumCodeSize)};
+    writer.AppendBlocksTo(data);
+    return data;
+}
+
 TBytes GifFile(int screenWidth, int screenHeight, const std::vector<std::uint32_t>& globalTable,
                const std::vector<TGifFrame>& frames)
 {

@@ -5,6 +5,8 @@
 #include "pictures/PictureBytes.h"
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 struct TGifFrame {
     int Left = 0;
@@ -52,5 +54,9 @@ TBytes GifImageData(const std::vector<std::uint8_t>& indexes, int minimumCodeSiz
 // code size of 7 makes every code 8 bits (clear 128, end 129), and a clear
 // every 100 pixels keeps them at 8 bits.
 TBytes GifLiteralImageData(std::size_t pixels);
+
+// The image data of the LZW codes given as they are, each of its width: the
+// minimum code size, then the codes in sub-blocks.
+TBytes GifCodeData(int minimumCodeSize, const std::vector<std::pair<int, int>>& codes);
 
 constexpr std::uint8_t GifTrailer = 0x3B;

@@ -178,19 +178,16 @@ QByteArray oneColourGif(QSize screen, QRect frame)
 
 // A frame smaller than its screen leaves the rest of the canvas to the
 // background, which no data pays for: the canvas may hold no more pixels than
-// the LZW data of the file's frames could fill at LZW's densest (4096 pixels
-// a 12-bit code), or it needs all its pixels from the frame.
+// the codes that put the frame's pixels on it could fill at LZW's densest
+// (4096 pixels a 12-bit code), or it needs all its pixels from the frame.
 TEST(GifPixelCount, TheCanvasHoldsNoMoreThanTheFramesDataCouldFill)
 {
     const QByteArray far = WithoutColourTable(MakeGif(QSize(0, 0), QRect(65000, 1500, 10, 8), Qt::red));
     const QByteArray bigScreen = oneColourGif(QSize(65535, 1525), QRect(0, 0, 100, 1000));
     ASSERT_EQ(bigScreen.size(), 480);
-    const QRect frame(0, 0, 100, 100);
-    // the frame's LZW data in one sub-block, after the minimum code size and
-    // before the empty block that ends them
-    const TBytes data = GifImageData(std::vector<std::uint8_t>(10'000, 0), 2);
-    ASSERT_LE(data.size(), 3u + 255);
-    const int bytes = int(data.size()) - 3;
+    // 10,000 codes of 8 bits, each a pixel, could fill 27,306,666 pixels; the
+    // 100 clear codes among them fill none
+    const QRect literal(0, 0, 100, 100);
     expectCounts(
         {
             {"480 bytes: a 100 x 1000 frame on a 65535 x 1525 screen", bigScreen,
@@ -201,11 +198,11 @@ TEST(GifPixelCount, TheCanvasHoldsNoMoreThanTheFramesDataCouldFill)
              TPixelCount{65010, 1508, 65010 * 1508, 80}},
             {"a frame of no width at 65000,1500", MakeGif(QSize(0, 0), QRect(65000, 1500, 0, 8), Qt::red),
              TPixelCount{65000, 1508, 65000 * 1508, 0}},
-            {"a one-colour picture on a screen of 2731 pixels a byte of its data",
-             oneColourGif(QSize(2731, bytes), frame), TPixelCount{2731, bytes, 2731 * bytes, 10'000}},
-            // what the frame's data could fill, the canvas may hold
-            {"a one-colour picture on a screen of 2730 pixels a byte of its data",
-             oneColourGif(QSize(2730, bytes), frame), TPixelCount{2730, bytes, 10'000, 10'000}},
+            {"10,000 8-bit codes of pixels on a screen of 2730 x 10003", MakeGif(QSize(2730, 10003), literal, Qt::red),
+             TPixelCount{2730, 10003, 2730 * 10003, 10'000}},
+            // what the frame's codes could fill, the canvas may hold
+            {"10,000 8-bit codes of pixels on a screen of 2730 x 10002", MakeGif(QSize(2730, 10002), literal, Qt::red),
+             TPixelCount{2730, 10002, 10'000, 10'000}},
             {"a one-colour frame filling a large screen", oneColourGif(QSize(4000, 3000), QRect(0, 0, 4000, 3000)),
              TPixelCount{4000, 3000, 4000 * 3000, 4000 * 3000}},
             {"a picture on a screen 100 times its size", MakeGif(QSize(1000, 800), QRect(450, 360, 100, 80), Qt::red),
@@ -214,12 +211,13 @@ TEST(GifPixelCount, TheCanvasHoldsNoMoreThanTheFramesDataCouldFill)
         GifPixelCount);
 }
 
-// Only the data the decoder decodes pay for the canvas: the first frame's, up
-// to its end code, codes after its last pixel included. Sub-blocks after the
-// end code, which the decoder passes over, and later frames, which it does
-// not decode, pay for nothing; nor do comments, application blocks and other
+// Only the codes that put the first frame's pixels on the canvas pay for it.
+// Clear codes and the end code make no pixel; the codes after the frame's
+// last pixel make pixels the frame does not have; sub-blocks after the end
+// code, which the decoder passes over, and later frames, which it does not
+// decode, make none; nor do comments, application blocks and other
 // extensions, wherever they lie.
-TEST(GifPixelCount, OnlyTheFirstFramesDataUpToItsEndCodePayForTheCanvas)
+TEST(GifPixelCount, OnlyCodesThatPutTheFramesPixelsOnTheCanvasPayForIt)
 {
     const QByteArray dot = oneColourGif(QSize(10000, 10000), QRect(0, 0, 1, 1));
     const qsizetype frameAt = dot.indexOf(',');  // the image descriptor's introducer
@@ -242,10 +240,17 @@ TEST(GifPixelCount, OnlyTheFirstFramesDataUpToItsEndCodePayForTheCanvas)
     Append(secondFrame, {2});
     Append(secondFrame, blocks);
     secondFrame.push_back(0);
-    // a 1 x 1 frame whose 37,000 8-bit codes go on past its pixel to the end code
+    // a 1 x 1 frame whose 36,600 8-bit codes of a pixel each go on past its pixel to the end code
     QByteArray longCodes = ByteArrayOf(GifScreen(10000, 10000, {0xFF0A141E}, 0));
     longCodes += ByteArrayOf(GifImageDescriptor(0, 0, 1, 1, {}, false));
     longCodes += ByteArrayOf(GifLiteralImageData(36'600)) + ';';
+    // its pixel, then 36,700 clear codes of 8 bits
+    std::vector<std::pair<int, int>> clears = {{128, 8}, {0, 8}};
+    clears.resize(36'702, {128, 8});
+    clears.push_back({129, 8});
+    QByteArray clearCodes = ByteArrayOf(GifScreen(10000, 10000, {0xFF0A141E}, 0));
+    clearCodes += ByteArrayOf(GifImageDescriptor(0, 0, 1, 1, {}, false));
+    clearCodes += ByteArrayOf(GifCodeData(7, clears)) + ';';
     constexpr std::int64_t Canvas = 10000 * 10000;
     constexpr std::int64_t WideCanvas = 65535 * 1525;
     expectCounts(
@@ -261,8 +266,12 @@ TEST(GifPixelCount, OnlyTheFirstFramesDataUpToItsEndCodePayForTheCanvas)
              TPixelCount{10000, 10000, Canvas, 1}},
             {"that with a second frame of 37 KB of data", afterFrame(secondFrame), TPixelCount{10000, 10000, Canvas, 1}},
             {"that with 37 KB of data after its end code", afterEndCode(blocks), TPixelCount{10000, 10000, Canvas, 1}},
-            {"a 1 x 1 frame whose 37 KB of codes end in its end code", longCodes, TPixelCount{10000, 10000, 1, 1}},
-            {"that cut short before its end code", longCodes.chopped(4), TPixelCount{10000, 10000, 1, 1}},
+            {"a 1 x 1 frame whose 37 KB of codes go on past its pixel to its end code", longCodes,
+             TPixelCount{10000, 10000, Canvas, 1}},
+            {"that cut short before its end code", longCodes.chopped(4), TPixelCount{10000, 10000, Canvas, 1}},
+            {"a 1 x 1 frame whose pixel 37 KB of clear codes follow", clearCodes, TPixelCount{10000, 10000, Canvas, 1}},
+            {"a 1 x 0 frame whose 37 KB of data are clear codes", ByteArrayOf(ClearCodesGif()),
+             TPixelCount{10000, 10000, Canvas, 0}},
             {"a 1 x 0 frame on a 65535 x 1525 screen, 36.6 KB of data in a second frame",
              ByteArrayOf(ZeroRowFrameAndDataGif(false)), TPixelCount{65535, 1525, WideCanvas, 0}},
             {"the same bytes after the first frame's end code", ByteArrayOf(ZeroRowFrameAndDataGif(true)),
@@ -354,6 +363,64 @@ TEST(GifPixelCount, FollowsTheDecodersCodes)
         const QByteArray gif = frameFillingItsScreen(QSize(10, 10), c.minimumCodeSize, lzwData(c.codes));
         EXPECT_EQ(GifPixelCount(gif), (TPixelCount{10, 10, 100, c.held}));
         EXPECT_EQ(pixelsQtWrites(gif), c.held);
+    }
+}
+
+// A code pays for the canvas only when it puts a pixel of the frame on it:
+// 12 bits for 4096 pixels. A code whose pixels all fall right of the canvas,
+// below it or past the frame's last pixel (where Qt's reader writes on down
+// the canvas) pays for none. The reader clips an interlaced frame to the
+// canvas before it lays out its passes, so the first rows of its data are
+// those on the canvas. Where the codes cannot pay, a frame reaching past the
+// canvas must hold all its pixels, not merely as many as the canvas has. The
+// codes are of 12 bits (minimum code size 11), each pixel not black; the
+// 64 x 128 canvas needs two of them on it.
+TEST(GifPixelCount, ACodePaysOnlyWhenItPutsAPixelOfTheFrameOnTheCanvas)
+{
+    using Codes = std::vector<std::pair<int, int>>;
+    const auto eachAPixel = [](int pixels) {  // a clear before each, so that each is a pixel
+        Codes codes;
+        for (int pixel = 0; pixel < pixels; ++pixel) {
+            codes.push_back({2048, 12});
+            codes.push_back({0, 12});
+        }
+        return codes;
+    };
+    Codes runs = {{2048, 12}, {0, 12}};  // a pixel, then runs of 2 to 129 pixels: 8,385 in all
+    for (int code = 2050; code < 2050 + 128; ++code)
+        runs.push_back({code, 12});
+    struct EdgeCase {
+        const char* name;
+        QRect frame;
+        bool interlaced;
+        Codes codes;
+        std::int64_t written;  // on the canvas, by Qt's reader
+        std::int64_t needed;
+        std::int64_t held;
+    };
+    constexpr std::int64_t Canvas = 64 * 128;
+    const EdgeCase cases[] = {
+        {"two pixels on the canvas", QRect(0, 0, 2, 1), false, eachAPixel(2), 2, 2, 2},
+        {"two pixels, the second right of the canvas", QRect(63, 0, 2, 1), false, eachAPixel(2), 1, Canvas, 2},
+        {"two rows on the canvas", QRect(0, 126, 1, 2), false, eachAPixel(2), 2, 2, 2},
+        {"two rows, the second below the canvas", QRect(0, 127, 1, 2), false, eachAPixel(2), 1, Canvas, 2},
+        {"an interlaced frame of 9 rows, two on the canvas", QRect(0, 126, 1, 9), true, eachAPixel(9), 2, 9, 9},
+        {"that frame a row lower", QRect(0, 127, 1, 9), true, eachAPixel(9), 1, Canvas, 9},
+        {"a frame right of the canvas", QRect(64, 0, 2, 2), false, eachAPixel(4), 0, Canvas, 4},
+        {"a pixel, then one past the frame", QRect(0, 0, 1, 1), false, eachAPixel(2), 2, Canvas, 1},
+        {"a frame of no rows", QRect(0, 0, 2, 0), false, eachAPixel(2), 2, Canvas, 0},
+        {"a pixel, then 8,384 right of the canvas", QRect(63, 127, 10000, 2), false, runs, 1, 20000, 8385},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Codes codes = c.codes;
+        codes.push_back({2049, 12});
+        TBytes gif = GifScreen(64, 128, {0xFF0A141E, 0xFF000000}, 1);  // a black background
+        Append(gif, GifImageDescriptor(c.frame.x(), c.frame.y(), c.frame.width(), c.frame.height(), {}, c.interlaced));
+        Append(gif, GifCodeData(11, codes));
+        gif.push_back(GifTrailer);
+        EXPECT_EQ(GifPixelCount(ByteArrayOf(gif)), (TPixelCount{64, 128, c.needed, c.held}));
+        EXPECT_EQ(pixelsQtWrites(ByteArrayOf(gif)), c.written);
     }
 }
 
