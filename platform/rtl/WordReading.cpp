@@ -323,19 +323,18 @@ WordReadings readWord(const unsigned char* s, qsizetype n)
             strayByte = strayByte || length == 0;
             asUtf8.add(c);
             asAnsi.add(c);
-            word.utf8Quotes += isOneOf(c, kDoubleQuote);
-            word.ansiQuotes += isOneOf(c, kDoubleQuote);
+            countQuote(word.strayQuotes, c);
             ++i;
             continue;
         }
         sequence = true;
         const char32_t c = utf8CodePoint(s + i, length);
         asUtf8.add(c);
-        word.utf8Quotes += isOneOf(c, kDoubleQuote);
+        countQuote(word.utf8Quotes, c);
         for (int k = 0; k < length; ++k) {
             const char32_t b = ansiCharacter(s[i + k]);
             asAnsi.add(b);
-            word.ansiQuotes += isOneOf(b, kDoubleQuote);
+            countQuote(word.ansiQuotes, b);
         }
         i += length;
     }
@@ -353,7 +352,12 @@ bool holdsSequence(const unsigned char* s, qsizetype n)
     return false;
 }
 
-bool isDoubleQuote(char32_t c)
+void countQuote(QuoteMarks& marks, char32_t c)
 {
-    return isOneOf(c, kDoubleQuote);
+    if (!isOneOf(c, kDoubleQuote))
+        return;
+    if (c == U'«' || c == U'»')
+        ++marks.guillemets;
+    else
+        ++marks.others;
 }
