@@ -117,7 +117,9 @@ TReaderwareAuthor PersonAsWritten(const QString& written)
         const QString surname = words.takeLast();
         key = surname + ", " + Joined({words.join(u' '), suffix});
     }
-    return {Trim(written), Joined({key, noted.Notes})};
+    // The words are split at spaces alone: a control character beside one
+    // ("Tim \x07Grey") would begin or end the turned key.
+    return {Trim(written), Joined({Trim(key), noted.Notes})};
 }
 
 // Whether the text after " & " is only given names that share the surname

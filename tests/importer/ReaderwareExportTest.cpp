@@ -214,6 +214,9 @@ TEST(ReaderwareExport, AuthorsOfEitherKindOfFile)
         // What follows "; " is trimmed, and sorts surname first whichever way it is written.
         {"Smith, John; Sebastien Japrisot", {{"John Smith", "Smith, John"}, {"Sebastien Japrisot", "Japrisot, Sebastien"}}},
         {"Smith, John; et al", {{"John Smith", "Smith, John"}, {"et al", "al, et"}}},  // known limit, below
+        // A control character beside a space is trimmed from the turned key
+        // as a blank is; the name keeps it inside.
+        {"Tim \x07Grey; Smith\x1E John", {{"Tim \x07Grey", "Grey, Tim"}, {"Smith\x1E John", "John, Smith"}}},
         // Persons joined with " & ", each written whole.
         {"Adkins, Roy & Adkins, Lesley", {{"Roy Adkins", "Adkins, Roy"}, {"Lesley Adkins", "Adkins, Lesley"}}},
         {"Allen, Pam & Budd, Ann", {{"Pam Allen", "Allen, Pam"}, {"Ann Budd", "Budd, Ann"}}},
