@@ -26,30 +26,27 @@ bool isCodePageCharacter(char32_t c)
 // The sets of characters the text rule asks about, each a bit in a table
 // over the code page's bytes (every member is a character of the code page).
 enum CharacterSet : unsigned {
-    // « » “ ” „: on a line whose quotations all close they are even in number.
-    kDoubleQuote = 1 << 0,
     // Written right before a letter: quotation marks, apostrophes, dashes.
-    kMayPrecedeALetter = 1 << 1,
+    kMayPrecedeALetter = 1 << 0,
     // Glued to one another: quotation marks, dashes, ellipses («¿, ”…, »–).
-    kQuoteLike = 1 << 2,
+    kQuoteLike = 1 << 1,
     // Written next to a word, never inside one (a word's apostrophe is ’,
     // not ‘).
-    kStaysOutsideWords = 1 << 3,
+    kStaysOutsideWords = 1 << 2,
     // The letters of 0x80..0x9F.
-    kLetterOfBytes80To9F = 1 << 4,
-    kOrdinalIndicator = 1 << 5,
+    kLetterOfBytes80To9F = 1 << 3,
+    kOrdinalIndicator = 1 << 4,
     // Signs that follow an unaccented letter or a digit (m², N°, 1º).
-    kNotAfterAnAccentedLetter = 1 << 6,
+    kNotAfterAnAccentedLetter = 1 << 5,
     // Signs that follow no letter.
-    kNotAfterALetter = 1 << 7,
-    kLetterL = 1 << 8,
+    kNotAfterALetter = 1 << 6,
+    kLetterL = 1 << 7,
 };
 
 const std::array<unsigned, 256>& characterSets()
 {
     static const std::array<unsigned, 256> table = [] {
         const std::pair<CharacterSet, std::u32string_view> sets[] = {
-            {kDoubleQuote, U"«»“”„"},
             {kMayPrecedeALetter, U"«»“”„‘’‚‹›¿¡–—´"},
             {kQuoteLike, U"«»“”„‘’‚‹›¿¡–—…"},
             {kStaysOutsideWords, U"«»“”„‘‹›…–—"},
@@ -354,10 +351,17 @@ bool holdsSequence(const unsigned char* s, qsizetype n)
 
 void countQuote(QuoteMarks& marks, char32_t c)
 {
-    if (!isOneOf(c, kDoubleQuote))
-        return;
-    if (c == U'«' || c == U'»')
+    switch (c) {
+    case U'«':
+    case U'»':
         ++marks.guillemets;
-    else
+        break;
+    case U'“':
+    case U'”':
+    case U'„':
         ++marks.others;
+        break;
+    default:
+        break;
+    }
 }
