@@ -45,6 +45,7 @@ const char* const kLatinText[] = {
     "L’ombra del vent", "Mercè Rodoreda", "La plaça del Diamant", "Max Havelaar", "Multatuli",
     "Seán Ó Faoláin", "Cré na Cille", "Máirtín Ó Cadhain", "Ça, c’est Paris", "Fahrenheit 451",
     "NESCAFÉ® – une histoire", "Le Cœur a ses raisons", "Œuvres complètes", "façade", "naïveté",
+    "A Irmã", "Et voilà", "Meu avô", "Allô", "Päätalo",
 };
 
 // Text of every script, typed in UTF-8.
@@ -61,6 +62,7 @@ const char* const kWorldText[] = {
     "Nikon ƒ/2.8", "Ἰλιάς", "Straße", "İnce Memed", "Yaşar Kemal", "Ağrı Dağı", "Lévi-Strauss",
     "Zürich", "Ó Jerusalém", "Gödel, Escher, Bach", "Ta-Nehisi Coates", "The Hitchhiker’s Guide",
     "Amitié", "Israéli", "Irán", "Nguyễn Thị", "Ёлка", "Ђорђе", "Љубав", "Ћуприја",
+    "A Irmã", "Et voilà", "Meu avô", "Allô", "¿Quién mató a Palomino Molero?",
 };
 
 // Subjects as library records leave them: an accent byte before its letter.
@@ -73,6 +75,8 @@ const char* const kRecordSubjects[] = {
 const char* const kWindowsNotes[] = {
     "“Lovely” copy – my mother’s…", "Signed “to Ann", "Cover 8” high", "Bought in Hué…",
     "‘A’ grade – see “notes", "Très bon état – « rare »",
+    "Dedicatória: “A IRMÃ”", "«\u00A0Et voilà\u00A0»", "“MEU AVÔ” – 1975",
+    "Dedicatória: “A IRMÃ” – «\u00A0Et voilà\u00A0»",
 };
 
 QString typed(std::mt19937& random, const char* text, bool windows)

@@ -46,6 +46,17 @@ QStringList textToLines(const QString& text)
 namespace {
 
 constexpr qint64 kReadPiece = 1 << 20;
+constexpr qint64 kEndProbe = 4096;
+
+// How much to ask of the file next. A read allocates all it asks for, so a
+// small file must cost no more than its size: what is left of the file, up
+// to a whole piece. Where its size tells of nothing left (at its end, or a
+// file that grows or is no regular file), a small read tells.
+qint64 nextPieceSize(const QFile& file)
+{
+    const qint64 left = file.size() - file.pos();
+    return left > 0 ? std::min(left, kReadPiece) : kEndProbe;
+}
 
 [[noreturn]] void raiseCannotOpen(const QString& path, const QFile& file)
 {
@@ -63,7 +74,7 @@ void forEachLineRun(QFile& file, const QString& path, qint64 skip, Take take)
         raiseCannotOpen(path, file);
     QByteArray pending;
     for (;;) {
-        const QByteArray piece = file.read(kReadPiece);
+        const QByteArray piece = file.read(nextPieceSize(file));
         if (file.error() != QFileDevice::NoError)
             raiseCannotOpen(path, file);
         if (piece.isEmpty())

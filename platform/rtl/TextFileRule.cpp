@@ -83,29 +83,41 @@ void forEachNonAsciiWord(const unsigned char* s, qsizetype n, Take take)
 // Calls take(begin, end, reading) for each word of a field that holds a
 // well-formed multi-byte sequence, with the reading its sequences get. The
 // quotation marks of the rest of the field are those of its stray bytes and
-// of each other word read the way it reads best by itself. The field is gone
-// through twice, first for its quotation marks, so that nothing is kept per
-// word: a field of a million words costs no more memory than a field of one.
+// of each other word read the way it reads best by itself; those before the
+// word, of each word read the way it was read. The field is gone through
+// twice, first for its quotation marks, so that nothing is kept per word: a
+// field of a million words costs no more memory than a field of one.
 template <typename Take>
 void forEachJudgedWordOfField(const unsigned char* s, qsizetype n, Take take)
 {
+    // The marks of a word that holds no sequence: all its non-ASCII bytes
+    // are stray bytes.
+    const auto strayQuotes = [&](qsizetype begin, qsizetype end) {
+        QuoteMarks marks;
+        for (qsizetype k = begin; k < end; ++k)
+            countQuote(marks, ansiCharacter(s[k]));
+        return marks;
+    };
     const auto quotesByItself = [](const WordReadings& readings) {
         return readings.quotesUnder(readings.choiceByItself());
     };
     int fieldQuotes = 0;
     forEachNonAsciiWord(s, n, [&](qsizetype begin, qsizetype end) {
-        if (holdsSequence(s + begin, end - begin)) {
+        if (holdsSequence(s + begin, end - begin))
             fieldQuotes += quotesByItself(readWord(s + begin, end - begin));
+        else
+            fieldQuotes += strayQuotes(begin, end).total();
+    });
+    QuotesBefore before;
+    forEachNonAsciiWord(s, n, [&](qsizetype begin, qsizetype end) {
+        if (!holdsSequence(s + begin, end - begin)) {
+            before.ansi += strayQuotes(begin, end);
             return;
         }
-        for (qsizetype k = begin; k < end; ++k)
-            fieldQuotes += isDoubleQuote(ansiCharacter(s[k]));
-    });
-    forEachNonAsciiWord(s, n, [&](qsizetype begin, qsizetype end) {
-        if (!holdsSequence(s + begin, end - begin))
-            return;
         const WordReadings readings = readWord(s + begin, end - begin);
-        take(begin, end, readings.choice(fieldQuotes - quotesByItself(readings)));
+        const Reading reading = readings.choice(fieldQuotes - quotesByItself(readings), before);
+        readings.addTo(before, reading);
+        take(begin, end, reading);
     });
 }
 

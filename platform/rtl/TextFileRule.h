@@ -38,14 +38,20 @@ QString decodeTextFileBytes(const QByteArray& bytes);
 // Windows-1252 file one chance sequence per two stray bytes. So each word
 // that holds a sequence is judged by what it becomes under each reading
 // (readWord): LÃ©vi against Lévi, amiti頻 against amitié ». Double
-// quotation marks left unpaired in the word's field (between TABs or ASCII
-// double quotes) count against a reading, but never decide a word that reads
-// as well either way by itself. A word that reads as well (or as badly)
-// either way follows the words the file has judged, and adds to neither
-// side; where they are as many each way (mostly none), it follows the
-// counts: UTF-8 when there is at least one telling sequence per eight stray
-// bytes, or when the sequences of any kind number at least four times the
-// stray bytes.
+// quotation marks left unpaired in the word's field (its line between TABs
+// or ASCII double quotes) count against a reading. A word that reads as well
+// either way by itself is settled by them only where a quotation closes
+// within the field: a mark the word makes under one reading alone closes a
+// quotation of its kind that marks typed in the same encoding opened before
+// it ("“A IRMÃ”" and "« Et voilà »" typed on Windows). A mark it would leave
+// unpaired, or pair with a mark after it, of another kind or encoding, or of
+// another field or line, is weak (a quotation left open, an inch mark, one
+// that runs over two lines) and decides nothing. A word that reads as well
+// (or as badly) either way and is not so settled follows the words the file
+// has judged, and adds to neither side; where they are as many each way
+// (mostly none), it follows the counts: UTF-8 when there is at least one
+// telling sequence per eight stray bytes, or when the sequences of any kind
+// number at least four times the stray bytes.
 //
 // A file is given to it in parts, each part holding whole lines: first all of
 // it to count(), then (when needsWords()) all of it to weigh(), then any part

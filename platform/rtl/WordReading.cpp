@@ -26,30 +26,27 @@ bool isCodePageCharacter(char32_t c)
 // The sets of characters the text rule asks about, each a bit in a table
 // over the code page's bytes (every member is a character of the code page).
 enum CharacterSet : unsigned {
-    // « » “ ” „: on a line whose quotations all close they are even in number.
-    kDoubleQuote = 1 << 0,
     // Written right before a letter: quotation marks, apostrophes, dashes.
-    kMayPrecedeALetter = 1 << 1,
+    kMayPrecedeALetter = 1 << 0,
     // Glued to one another: quotation marks, dashes, ellipses («¿, ”…, »–).
-    kQuoteLike = 1 << 2,
+    kQuoteLike = 1 << 1,
     // Written next to a word, never inside one (a word's apostrophe is ’,
     // not ‘).
-    kStaysOutsideWords = 1 << 3,
+    kStaysOutsideWords = 1 << 2,
     // The letters of 0x80..0x9F.
-    kLetterOfBytes80To9F = 1 << 4,
-    kOrdinalIndicator = 1 << 5,
+    kLetterOfBytes80To9F = 1 << 3,
+    kOrdinalIndicator = 1 << 4,
     // Signs that follow an unaccented letter or a digit (m², N°, 1º).
-    kNotAfterAnAccentedLetter = 1 << 6,
+    kNotAfterAnAccentedLetter = 1 << 5,
     // Signs that follow no letter.
-    kNotAfterALetter = 1 << 7,
-    kLetterL = 1 << 8,
+    kNotAfterALetter = 1 << 6,
+    kLetterL = 1 << 7,
 };
 
 const std::array<unsigned, 256>& characterSets()
 {
     static const std::array<unsigned, 256> table = [] {
         const std::pair<CharacterSet, std::u32string_view> sets[] = {
-            {kDoubleQuote, U"«»“”„"},
             {kMayPrecedeALetter, U"«»“”„‘’‚‹›¿¡–—´"},
             {kQuoteLike, U"«»“”„‘’‚‹›¿¡–—…"},
             {kStaysOutsideWords, U"«»“”„‘‹›…–—"},
@@ -323,19 +320,18 @@ WordReadings readWord(const unsigned char* s, qsizetype n)
             strayByte = strayByte || length == 0;
             asUtf8.add(c);
             asAnsi.add(c);
-            word.utf8Quotes += isOneOf(c, kDoubleQuote);
-            word.ansiQuotes += isOneOf(c, kDoubleQuote);
+            countQuote(word.strayQuotes, c);
             ++i;
             continue;
         }
         sequence = true;
         const char32_t c = utf8CodePoint(s + i, length);
         asUtf8.add(c);
-        word.utf8Quotes += isOneOf(c, kDoubleQuote);
+        countQuote(word.utf8Quotes, c);
         for (int k = 0; k < length; ++k) {
             const char32_t b = ansiCharacter(s[i + k]);
             asAnsi.add(b);
-            word.ansiQuotes += isOneOf(b, kDoubleQuote);
+            countQuote(word.ansiQuotes, b);
         }
         i += length;
     }
@@ -353,7 +349,19 @@ bool holdsSequence(const unsigned char* s, qsizetype n)
     return false;
 }
 
-bool isDoubleQuote(char32_t c)
+void countQuote(QuoteMarks& marks, char32_t c)
 {
-    return isOneOf(c, kDoubleQuote);
+    switch (c) {
+    case U'«':
+    case U'»':
+        ++marks.guillemets;
+        break;
+    case U'“':
+    case U'”':
+    case U'„':
+        ++marks.others;
+        break;
+    default:
+        break;
+    }
 }

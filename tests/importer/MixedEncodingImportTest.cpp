@@ -199,3 +199,58 @@ TEST(MixedEncodingImport, QuotationMarksThatDoNotPairLeaveTheTextAsTyped)
             << synopsis[0][0].toStdString();
     }
 }
+
+// A word that reads as well either way is settled by a quotation that closes
+// within its field: “A IRMÃ” and « Et voilà » typed on Windows keep their
+// Windows-1252 text in a record of each kind alone, beside the records of a
+// larger Windows-1252 export, and as a comment in a UTF-8 export.
+TEST(MixedEncodingImport, QuotationClosedWithinItsFieldKeepsItsWindowsText)
+{
+    const QByteArray irma = "\x93" "A IRM\xC3\x94";
+    const QByteArray voila = "\xAB\xA0" "Et voil\xE0\xA0\xBB";
+    const QString irmaRead = Utf8("\xE2\x80\x9C" "A IRM\xC3\x83\xE2\x80\x9D");
+    const QString voilaRead = Utf8("\xC2\xAB\xC2\xA0" "Et voil\xC3\xA0\xC2\xA0\xC2\xBB");
+    const auto fixture = [](const char* name) { return ReadFile(kFixtures + "/" + name); };
+    const QByteArray readerwareRecord = "\"" + irma + "\",\"Lispector, Clarice\",\"8532502008\",\"Rocco\"\r\n";
+    const QByteArray readerwareTabRecord = irma + "\tLispector, Clarice\t8532502008\tRocco\r\n";
+    const QByteArray homeBaseRecord = "BOOK R-0901\r\nTNAM " + irma + "\r\nANAM Lispector, Clarice\r\nDESC " + voila + "\r\n";
+    // A UTF-8 title (Á reads as UTF-8 only) and a comment typed on Windows.
+    const QByteArray libraryThingRecord = "\"\xC3\x81gua Viva\",\"Clarice Lispector\",\"Lispector, Clarice\",\"1973\",\"\","
+                                          "\"\",\"[8532502008]\",\"\",\"Dedicat\xF3ria: " + irma + " " + voila
+                                          + "\",\"\",\"\",\"2010-01-02\",\"1\",\"\"\r\n";
+    const QString libraryThingRead = Utf8("Dedicat\xC3\xB3ria: ") + irmaRead + ' ' + voilaRead;
+    const QByteArray libraryThingHeader = fixture("librarything/books.csv").split('\n').front() + '\n';
+    struct Case {
+        const char* what;
+        const char* kind;
+        QByteArray bytes;
+        // The title, the notes and the synopsis of the last book.
+        QStringList want;
+    } cases[] = {
+        {"Readerware, one record", "readerware", "\"TITLE\",\"AUTHOR\",\"ISBN\",\"PUBLISHER\"\r\n" + readerwareRecord,
+         {irmaRead, "NULL", "NULL"}},
+        {"Readerware, beside a Windows-1252 export", "readerware", fixture("readerware/windows-1252.csv") + readerwareRecord,
+         {irmaRead, "NULL", "NULL"}},
+        {"Readerware TAB, one record", "readerware", "Title\tAuthor\tISBN\tPublisher\r\n" + readerwareTabRecord,
+         {irmaRead, "NULL", "NULL"}},
+        {"Readerware TAB, beside a Windows-1252 export", "readerware",
+         fixture("readerware/european-values.tab") + readerwareTabRecord, {irmaRead, "NULL", "NULL"}},
+        {"HomeBase, one record", "homebase", homeBaseRecord, {irmaRead, "NULL", voilaRead}},
+        {"HomeBase, beside a Windows-1252 export", "homebase", fixture("homebase/books.txt") + homeBaseRecord,
+         {irmaRead, "NULL", voilaRead}},
+        {"LibraryThing, one record", "librarything", libraryThingHeader + libraryThingRecord,
+         {Utf8("\xC3\x81gua Viva"), libraryThingRead, "NULL"}},
+        {"LibraryThing, beside a UTF-8 export with stray bytes", "librarything",
+         fixture("librarything/stray-bytes.csv") + libraryThingRecord, {Utf8("\xC3\x81gua Viva"), libraryThingRead, "NULL"}},
+    };
+    for (const Case& c : cases) {
+        TempCatalogue catalogue;
+        const QString source = catalogue.folder() + "/export.txt";
+        WriteFile(source, c.bytes);
+        const DriverResult run = RunDriver({"--catalogue", catalogue.path(), "--source", c.kind, source});
+        EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.output.toStdString();
+        const Rows books = Query(catalogue.path(), "SELECT Title, Notes_PlainText, Synopsis_PlainText FROM Book ORDER BY BookID");
+        ASSERT_FALSE(books.empty()) << c.what;
+        EXPECT_EQ(books.back(), c.want) << c.what;
+    }
+}

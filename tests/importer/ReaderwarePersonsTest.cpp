@@ -202,6 +202,7 @@ TEST(ReaderwarePersons, ControlCharactersAreBlanks)
         {"Rey, Margret & H. \x01" "A.", {{"Margret Rey", "Rey, Margret"}, {"H. A. Rey", "Rey, H. A."}}},
         {"Rey, Margret & H\x0e A.", {{"Margret Rey", "Rey, Margret"}, {"H A.", "A., H"}}},
         {"John\tSmith", {{"John Smith", "Smith, John"}}},
+        {"Tim \x07Grey; Smith\x1E John", {{"Tim Grey", "Grey, Tim"}, {"Smith John", "John, Smith"}}},
         {"\x18", {{"", ""}}},
     };
     ExpectPersons(cases);

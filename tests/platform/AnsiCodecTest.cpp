@@ -351,10 +351,11 @@ TEST(AnsiCodec, WordsReadAsTheyReadBesideTheirNeighbours)
 
 // Quotation marks in real lines often do not pair: a quotation never closed,
 // an inch mark, a quotation that runs over two lines. They pair within a
-// field, not a line, and never decide a word that reads as well either way by
-// itself: such a word follows the words of the file that tell, and where
-// none do, the counts. So a stray quotation mark elsewhere on the line, or
-// in the word's own field, leaves each word as typed.
+// field, not a line, and a word that reads as well either way by itself is
+// decided by none that does not close within its field: it follows the words
+// of the file that tell, and where none do, the counts. So a stray quotation
+// mark elsewhere on the line, or in the word's own field, leaves each word as
+// typed.
 TEST(AnsiCodec, QuotationMarksThatDoNotPairDecideNoWord)
 {
     const auto u = [](QByteArrayView utf8) { return QString::fromUtf8(utf8); };
@@ -415,4 +416,56 @@ TEST(AnsiCodec, QuotationMarksThatDoNotPairDecideNoWord)
     };
     for (const Case& c : cases)
         ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("case.txt"), c.bytes, c.want, c.what));
+}
+
+// A word that reads as well either way by itself is settled by a quotation
+// that closes within its field: under one reading only, a mark of its
+// sequences closes a quotation of its kind that marks of the same encoding
+// opened before it in the field. “A IRMÃ” and « Et voilà » typed on Windows
+// read so in a Windows-1252 record alone, comma or TAB, and in a UTF-8 file
+// whose words lean the other way. A mark left unpaired, or one that would
+// pair only with a mark after it, of another kind or encoding, or of another
+// field or line, leaves the word to the file's lean.
+TEST(AnsiCodec, QuotationClosedWithinItsFieldSettlesAWord)
+{
+    const auto u = [](QByteArrayView utf8) { return QString::fromUtf8(utf8); };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* const typedOnWindows[] = {
+        "\x93" "A IRM\xC3\x94",                    // “A IRMÃ”
+        "\xAB\xA0" "Et voil\xE0\xA0\xBB",          // « Et voilà »
+        "Dedicat\xF3ria: \x93" "A IRM\xC3\x94 \xAB\xA0" "Et voil\xE0\xA0\xBB",
+        "\x93" "A IRM\xC3\x94 e \x93" "OUTRO",      // another quotation opened after it
+    };
+    // A UTF-8 file whose words lean to UTF-8: a name with é, a subject with
+    // the stray bytes of a library record.
+    const QByteArray utf8Lines = "\"L\xC3\xA9vi-Strauss, Claude\",\"Nj\xE2" "all saga\"\r\n";
+    const QString utf8LinesRead = u("\"L\xC3\xA9vi-Strauss, Claude\",\"Nj\xC3\xA2" "all saga\"\r\n");
+    for (const char* text : typedOnWindows) {
+        const QByteArray field(text);
+        const QString read = fromAnsi(field);
+        ExpectBothRoadsRead(dir.filePath("comma.csv"), "\"TITLE\",\"AUTHOR\"\r\n\"" + field + "\",\"Lispector, Clarice\"\r\n",
+                            "\"TITLE\",\"AUTHOR\"\r\n\"" + read + "\",\"Lispector, Clarice\"\r\n", text);
+        ExpectBothRoadsRead(dir.filePath("tab.txt"), "Title\tAuthor\r\n" + field + "\tLispector, Clarice",
+                            "Title\tAuthor\r\n" + read + "\tLispector, Clarice", text);
+        ExpectBothRoadsRead(dir.filePath("utf8.csv"), utf8Lines + "\"" + field + "\"\r\n", utf8LinesRead + "\"" + read + "\"\r\n",
+                            text);
+    }
+    struct Case {
+        const char* what;
+        QByteArray field;
+        QString read;
+    } leftToTheLean[] = {
+        {"no opening mark", "A IRM\xC3\x94", u("A IRM\xC3\x94")},
+        {"the only other mark after it", "A IRM\xC3\x94 e \x93" "OUTRO", u("A IRM\xC3\x94 e \xE2\x80\x9C" "OUTRO")},
+        {"a mark of another kind", "\xAB" "A IRM\xC3\x94", u("\xC2\xAB" "A IRM\xC3\x94")},
+        {"a mark typed in UTF-8", "\xE2\x80\x9C" "A IRM\xC3\x94", u("\xE2\x80\x9C" "A IRM\xC3\x94")},
+        {"typed in UTF-8, a quotation never closed", "\xE2\x80\x9C" "MEU AV\xC3\x94", u("\xE2\x80\x9C" "MEU AV\xC3\x94")},
+        {"a mark in the field before", "\x93" "A\",\"IRM\xC3\x94", u("\xE2\x80\x9C" "A\",\"IRM\xC3\x94")},
+        {"a mark on the line before", "\x93" "A\r\nIRM\xC3\x94", u("\xE2\x80\x9C" "A\r\nIRM\xC3\x94")},
+        {"voil\xC3\xA0 \xC2\xBB alone", "Et voil\xE0\xA0\xBB", u("Et voil\xE0\xA0\xBB")},
+    };
+    for (const Case& c : leftToTheLean)
+        ExpectBothRoadsRead(dir.filePath("utf8.csv"), utf8Lines + "\"" + c.field + "\"\r\n",
+                            utf8LinesRead + "\"" + c.read + "\"\r\n", c.what);
 }
