@@ -444,12 +444,12 @@ TEST(AnsiCodec, QuotationClosedWithinItsFieldSettlesAWord)
     for (const char* text : typedOnWindows) {
         const QByteArray field(text);
         const QString read = fromAnsi(field);
-        ExpectBothRoadsRead(dir.filePath("comma.csv"), "\"TITLE\",\"AUTHOR\"\r\n\"" + field + "\",\"Lispector, Clarice\"\r\n",
-                            "\"TITLE\",\"AUTHOR\"\r\n\"" + read + "\",\"Lispector, Clarice\"\r\n", text);
-        ExpectBothRoadsRead(dir.filePath("tab.txt"), "Title\tAuthor\r\n" + field + "\tLispector, Clarice",
-                            "Title\tAuthor\r\n" + read + "\tLispector, Clarice", text);
-        ExpectBothRoadsRead(dir.filePath("utf8.csv"), utf8Lines + "\"" + field + "\"\r\n", utf8LinesRead + "\"" + read + "\"\r\n",
-                            text);
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("comma.csv"), "\"TITLE\",\"AUTHOR\"\r\n\"" + field + "\",\"Lispector, Clarice\"\r\n",
+                            "\"TITLE\",\"AUTHOR\"\r\n\"" + read + "\",\"Lispector, Clarice\"\r\n", text));
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("tab.txt"), "Title\tAuthor\r\n" + field + "\tLispector, Clarice",
+                            "Title\tAuthor\r\n" + read + "\tLispector, Clarice", text));
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("utf8.csv"), utf8Lines + "\"" + field + "\"\r\n", utf8LinesRead + "\"" + read + "\"\r\n",
+                            text));
     }
     struct Case {
         const char* what;
@@ -466,6 +466,6 @@ TEST(AnsiCodec, QuotationClosedWithinItsFieldSettlesAWord)
         {"voil\xC3\xA0 \xC2\xBB alone", "Et voil\xE0\xA0\xBB", u("Et voil\xE0\xA0\xBB")},
     };
     for (const Case& c : leftToTheLean)
-        ExpectBothRoadsRead(dir.filePath("utf8.csv"), utf8Lines + "\"" + c.field + "\"\r\n",
-                            utf8LinesRead + "\"" + c.read + "\"\r\n", c.what);
+        ASSERT_TRUE(ExpectBothRoadsRead(dir.filePath("utf8.csv"), utf8Lines + "\"" + c.field + "\"\r\n",
+                            utf8LinesRead + "\"" + c.read + "\"\r\n", c.what));
 }
