@@ -165,9 +165,7 @@ QString TfrmStatisticsBase::CountExpression() { return "COUNT(*)"; }
 
 QString TfrmStatisticsBase::SumExpression(TDBField& sumField)
 {
-    TSqlBuilder& builder = *TomeDatabase().SqlBuilder;
-    builder.AddField(sumField.FieldTable()->Name(), sumField.Name(), false);
-    return builder.GetSelect().split(", ").last();
+    return TomeDatabase().SqlBuilder->AddSummedField(sumField.FieldTable()->Name(), sumField.Name());
 }
 
 void TfrmStatisticsBase::QueryDone() {}
