@@ -132,11 +132,13 @@ bool run(const Pass& pass, int scale)
         const std::function<double()> round = pass.make(sizes[s]);
         // Three rounds at least, and more while they add up to less than a
         // second: a work of a few milliseconds is otherwise timed while the
-        // memory it needs is still being mapped.
+        // memory it needs is still being mapped. A round counts whole, what
+        // it makes before its timed part too, so that a quick part timed
+        // after a long making is not repeated hundreds of times.
         double spent = 0;
         for (int r = 0; r < 3 || (spent < 1 && r < 1000); ++r) {
-            const double time = round();
-            spent += time;
+            double time = 0;
+            spent += seconds([&] { time = round(); });
             times[s] = std::min(times[s], time);
             if (!pass.check(sizes[s])) {
                 std::fprintf(stderr, "page_scale_bench: the %s pass did not give the result expected\n", pass.name);
