@@ -4,7 +4,8 @@
 //   page_scale_bench [--scale K] [PASS ...]
 //
 // PASS is chart, chart-freeing, placeholders, counts, links, orderby, filters,
-// ampersands, refill, large-refill, large-fill or large-free; without one all run.
+// ampersands, refill, large-refill, large-fill, large-free or bar-command;
+// without one all run.
 // --scale multiplies both works by K (default 1), to see the passes at 100
 // times their smaller work and beyond.
 // Each pass is timed on some work and on ten times that work, in the same run:
@@ -23,6 +24,8 @@
 //   large-refill  the same with 5,000 and 50,000 values
 //   large-fill    a new form's chart filled with a pie of 5,000 and 50,000 values
 //   large-free    that form freed after its refill
+//   bar-command   a page's chart command drawing bars over the titles of a
+//                 catalogue of 5,000 and of 50,000 books
 // and prints one line per pass ending "10x work: R", R being the time of the
 // larger work over the time of the smaller (the best of three rounds or more
 // each). A
@@ -50,6 +53,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include <malloc.h>
 
@@ -69,6 +73,39 @@ void describeBooks(TTomeDatabase& catalogue)
     book.AddField<TDBField>("Notes").SetFieldType(dbLongBinary);
     book.Recordset = catalogue.Database->OpenRecordset("Book", Variant(1), MissingParam);
 }
+
+// A catalogue of its own whose books have titles of their own, for a chart
+// command to draw a value for each.
+struct TitledCatalogue {
+    QTemporaryDir dir;
+    std::unique_ptr<TTomeDatabase> catalogue;
+    std::unique_ptr<TQueryHelper> query;
+    std::unique_ptr<THtmlHelper> html;
+
+    explicit TitledCatalogue(int books)
+    {
+        const QString path = dir.filePath("titles.mdb");
+        if (!dir.isValid() || !makeCatalogue(path))
+            throw std::runtime_error("page_scale_bench: cannot make the catalogue of titles");
+        auto engine = CreateDefaultDAOEngine();
+        auto database = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
+        catalogue = std::make_unique<TTomeDatabase>(std::move(database), std::move(engine));
+        catalogue->RecordTableName = "Book";
+        catalogue->CompanionTableName = "BookCustom";
+        query = std::make_unique<TQueryHelper>(*catalogue);
+        html = std::make_unique<THtmlHelper>(*catalogue);
+        catalogue->SetQueryHelper(query.get());
+        catalogue->SetHtmlHelper(html.get());
+        describeBooks(*catalogue);
+        catalogue->Database->BeginTrans();
+        for (int i = 0; i < books; ++i)
+            catalogue->Database->Execute(QStringLiteral("INSERT INTO Book (Title, Pages) VALUES ('Title %1', %2)")
+                                             .arg(i, 6, 10, QChar(u'0'))
+                                             .arg(i % 97 + 1),
+                                         MissingParam);
+        catalogue->Database->CommitTrans();
+    }
+};
 
 double seconds(const std::function<void()>& work)
 {
@@ -95,11 +132,13 @@ bool run(const Pass& pass, int scale)
         const std::function<double()> round = pass.make(sizes[s]);
         // Three rounds at least, and more while they add up to less than a
         // second: a work of a few milliseconds is otherwise timed while the
-        // memory it needs is still being mapped.
+        // memory it needs is still being mapped. A round counts whole, what
+        // it makes before its timed part too, so that a quick part timed
+        // after a long making is not repeated hundreds of times.
         double spent = 0;
         for (int r = 0; r < 3 || (spent < 1 && r < 1000); ++r) {
-            const double time = round();
-            spent += time;
+            double time = 0;
+            spent += seconds([&] { time = round(); });
             times[s] = std::min(times[s], time);
             if (!pass.check(sizes[s])) {
                 std::fprintf(stderr, "page_scale_bench: the %s pass did not give the result expected\n", pass.name);
@@ -135,7 +174,7 @@ int main(int argc, char** argv)
     }
     const QStringList passes = {"chart",      "chart-freeing", "placeholders", "counts",       "links",
                                 "orderby",    "filters",       "ampersands",   "refill",       "large-refill",
-                                "large-fill", "large-free"};
+                                "large-fill", "large-free",    "bar-command"};
     for (const QString& name : wanted + QStringList(scale < 1 ? "--scale" : "chart"))
         if (!passes.contains(name)) {
             std::fprintf(stderr, "usage: page_scale_bench [--scale K] [PASS ...]\n");
@@ -213,11 +252,29 @@ int main(int argc, char** argv)
     };
     auto filledAll = [&filled](int size) { return filled == size; };
 
+    // A page's chart command drawing bars, one for each title (TOP 0 takes
+    // them all), as the page passes run it: the query, the chart's filling,
+    // its drawing into a JPEG picture and the form's freeing.
+    std::unique_ptr<TitledCatalogue> titled;
+    auto barCommandRound = [&titled, &lines](int size) -> std::function<double()> {
+        titled.reset();
+        titled = std::make_unique<TitledCatalogue>(size);
+        return [&titled, &lines] {
+            lines = QStringList{"<p>##cmd:chart:800,400,1,1,1,book,title,,10,1,1,0##</p>"};
+            return seconds([&] { titled->catalogue->ExpandChartCommands(lines); });
+        };
+    };
+    auto drewBars = [&titled, &lines](int) {
+        return titled->catalogue->PageImages.size() == 1
+               && lines == QStringList{"<p><img src=\"*IMAGELIST:0\" width=\"800\" height=\"400\" border=\"0\"/></p>"};
+    };
+
     const Pass all[] = {
         {"refill", "values", 300, [&](int size) { return redrawRound(size, "refill"); }, filledAll},
         {"large-refill", "values", 5000, [&](int size) { return redrawRound(size, "refill"); }, filledAll},
         {"large-fill", "values", 5000, [&](int size) { return redrawRound(size, "fill"); }, filledAll},
         {"large-free", "values", 5000, [&](int size) { return redrawRound(size, "free"); }, filledAll},
+        {"bar-command", "values", 5000, barCommandRound, drewBars},
         {"chart", "values", 200, [&](int size) { return chartRound(size, false); },
          [&](int size) { return filled == size; }},
         {"chart-freeing", "values", 200, [&](int size) { return chartRound(size, true); },

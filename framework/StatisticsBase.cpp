@@ -165,9 +165,7 @@ QString TfrmStatisticsBase::CountExpression() { return "COUNT(*)"; }
 
 QString TfrmStatisticsBase::SumExpression(TDBField& sumField)
 {
-    TSqlBuilder& builder = *TomeDatabase().SqlBuilder;
-    builder.AddField(sumField.FieldTable()->Name(), sumField.Name(), false);
-    return builder.GetSelect().split(", ").last();
+    return TomeDatabase().SqlBuilder->AddSummedField(sumField.FieldTable()->Name(), sumField.Name());
 }
 
 void TfrmStatisticsBase::QueryDone() {}
@@ -459,7 +457,8 @@ void TfrmStatisticsBase::FillSeries()
     const int firstIndex = Data->FirstPageIndex();
     const int lastIndex = Data->LastPageIndex();
     // Each series is given the page's points at once: a series given one
-    // point at a time lays all its points out again for each.
+    // point at a time lays all its points out again for each. The series the
+    // chart type hides keep them undrawn until a later type shows them.
     std::vector<TChartValue> values;
     std::vector<TChartXY> horizontal;
     for (int i = firstIndex; i <= lastIndex; ++i) {

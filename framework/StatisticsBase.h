@@ -81,8 +81,10 @@ protected:
     // of the statement's inner table (one per row of the table and value),
     // so it names no column of the catalogue's tables.
     virtual QString CountExpression();
-    // The expression summed per value for the sum field, a column of the
-    // row; may add what it needs to the catalogue's SQL builder.
+    // The expression summed per value for the sum field: its value for the
+    // row, the sum of its table's rows of the row's book when that table
+    // holds rows per book; may add what it needs to the catalogue's SQL
+    // builder.
     virtual QString SumExpression(TDBField& sumField);
     // Called after the values have been read.
     virtual void QueryDone();

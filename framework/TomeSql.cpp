@@ -43,11 +43,38 @@ QString joinedStep(const QString& table) { return " JOIN " + table + " ON "; }
 // column of the statement has joined that table under its own name.
 QString lookupAlias(const TDBField& field) { return field.FieldTable()->TableName + "_" + field.Name(); }
 
-// The join expressions of a join list, each without its ", " (no join
-// condition the builder writes holds ", ").
+// The join expressions of a join list, each without its ", ". A ", " inside
+// parentheses (the select list of a joined statement) separates none.
 QStringList joinExpressions(const QString& list)
 {
-    return withoutSuffix(list, ", ").split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    QStringList expressions;
+    const QString text = withoutSuffix(list, ", ");
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'(')
+            ++depth;
+        else if (text[i] == u')')
+            --depth;
+        else if (depth == 0 && text[i] == u',' && i + 1 < text.size() && text[i + 1] == u' ') {
+            if (i > start)
+                expressions << text.mid(start, i - start);
+            start = i + 2;
+        }
+    }
+    if (start < text.size())
+        expressions << text.mid(start);
+    return expressions;
+}
+
+// A column of a table by its exact name (as the engine compares names,
+// without case), or nullptr.
+const TDBField* columnOf(const TDBTable& table, const QString& name)
+{
+    for (int i = 0; i < table.Fields().Count(); ++i)
+        if (table.Fields().Items(i).Name().compare(name, Qt::CaseInsensitive) == 0)
+            return &table.Fields().Items(i);
+    return nullptr;
 }
 
 // Whether a join expression holds a table: as its first table or as one it joins.
@@ -270,6 +297,40 @@ void TSqlBuilder::AddField(const QString& tableName, const QString& fieldName, b
     if (!field.LookupTable.isEmpty())
         AddLookupJoin(field);
     SelectList += FieldExpression(tableName, fieldName, flag) + ", ";
+}
+
+QString TSqlBuilder::AddSummedField(const QString& tableName, const QString& fieldName)
+{
+    const TDBField& field = FindField(tableName, fieldName);
+    const TDBTable& own = *field.FieldTable();
+    const TDBTable& main = database_.TableByKey(Variant(MainTable));
+    const QString& r = database_.RecordTableName;
+    const QString& c = database_.CompanionTableName;
+    const bool rowForRow = own.Name() == MainTable || (MainTable == r && own.Name() == c)
+                           || (MainTable == c && own.Name() == r)
+                           || (MainTable == "Loan" && (own.Name() == r || own.Name() == "Borrower"));
+    const QString bookKey = r + "ID";
+    const TDBField* ownKey = columnOf(own, bookKey);
+    const TDBField* mainKey = MainTable == r ? nullptr : columnOf(main, bookKey);
+    if (rowForRow || (own.Name() != r && !ownKey) || (MainTable != r && !mainKey)) {
+        const qsizetype added = SelectList.size();
+        AddField(tableName, fieldName, false);
+        return withoutSuffix(SelectList.mid(added), ", ");
+    }
+
+    // The rows of the field's table summed per book, joined to the main
+    // table's rows on their book: one row for each book, whatever else the
+    // statement joins. The names are the catalogue's own.
+    const QString s = own.TableName;
+    const QString ownBook = s + "." + (ownKey ? ownKey->Name() : bookKey);
+    const QString mainBook = main.TableName + "." + (mainKey ? mainKey->Name() : bookKey);
+    const QString perBook = s + "PerBook";
+    const QString sums = "(SELECT " + ownBook + " AS BookKey, SUM(" + s + "." + field.Name() + ") AS " + field.Name()
+                         + " FROM " + s + " GROUP BY " + ownBook + ") AS " + perBook;
+    AddJoin(main.TableName, " LEFT JOIN ", sums, mainBook + " = " + perBook + ".BookKey");
+    const QString expression = perBook + "." + field.Name();
+    SelectList += expression + ", ";
+    return expression;
 }
 
 void TSqlBuilder::AddSortOrder(const TSortOrder& order)

@@ -72,6 +72,16 @@ public:
     // lookup field selects its looked-up value. ELumListError for a table or
     // field the catalogue does not hold.
     void AddField(const QString& tableName, const QString& fieldName, bool flag);
+    // Adds a field to be summed once for each row of the main table and
+    // returns its expression. A field of the main table, or of a table joined
+    // to it row for row (the record table and its companion, a loan's book
+    // and borrower), or of a table whose rows belong to no book, is added as
+    // AddField adds it. A field of another table whose rows belong to books
+    // (it has the record table's key column, and the main table is the
+    // record table or has that column too) is the sum of that table's rows
+    // of the main row's book, joined on the book. ELumListError for a table
+    // or field the catalogue does not hold.
+    QString AddSummedField(const QString& tableName, const QString& fieldName);
     // Adds the order expressions of a sort order (and the joins they need); a
     // lookup field sorts by its looked-up value. A sort field without a table
     // name belongs to the main table.

@@ -194,6 +194,16 @@ void TChartSeries::addPoints(std::vector<Point> added)
     const auto old = static_cast<std::ptrdiff_t>(points_.size());
     points_.insert(points_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     std::inplace_merge(points_.begin(), points_.begin() + old, points_.end(), byPosition);
+    qtWaiting_ = true;
+    if (Active)
+        showPoints();
+}
+
+void TChartSeries::showPoints()
+{
+    if (!qtWaiting_)
+        return;
+    qtWaiting_ = false;
     fillQt();
 }
 
@@ -228,7 +238,7 @@ void TChartSeries::fillQt()
     case TSeriesKind::Pie:
     case TSeriesKind::Donut: {
         auto* pie = static_cast<QPieSeries*>(qtSeries_);
-        pie->clear();
+        clearQt();
         QList<QPieSlice*> slices;
         slices.reserve(Count());
         for (const Point& p : points_)
@@ -242,6 +252,12 @@ void TChartSeries::fillQt()
 void TChartSeries::Clear()
 {
     points_.clear();
+    qtWaiting_ = false;
+    clearQt();
+}
+
+void TChartSeries::clearQt()
+{
     switch (kind_) {
     case TSeriesKind::Bar:
     case TSeriesKind::HorizBar: {
@@ -257,10 +273,17 @@ void TChartSeries::Clear()
         auto* pie = static_cast<QPieSeries*>(qtSeries_);
         if (pie->count() == 0)
             break;
+        // Detached, the legend is not laid out again for every entry the
+        // clearing takes away, only once when it is attached again.
         QLegend& legend = *pie->chart()->legend();
+        const bool attached = legend.isAttachedToChart();
+        if (attached)
+            legend.detachFromChart();
         const QList<QGraphicsItem*> entries = takeLegendEntries(legend);
         pie->clear();
         putBackLegendEntries(legend, entries);
+        if (attached)
+            legend.attachToChart();
         break;
     }
     }
@@ -348,10 +371,18 @@ void TChart::applyPaletteColors()
             static_cast<QLineSeries*>(qt)->setColor(colour());
             break;
         case TSeriesKind::Pie:
-        case TSeriesKind::Donut:
-            for (QPieSlice* slice : static_cast<QPieSeries*>(qt)->slices())
-                slice->setBrush(colour());
+        case TSeriesKind::Donut: {
+            // Each point takes a colour whether or not its slice is made yet,
+            // so that the colours of the series after it do not depend on
+            // which series have been shown.
+            if (!series->qtWaiting_) {
+                const QList<QPieSlice*> slices = static_cast<QPieSeries*>(qt)->slices();
+                for (qsizetype k = 0; k < slices.size(); ++k)
+                    slices[k]->setBrush(palette_[(next + k) % palette_.size()]);
+            }
+            next += series->Count();
             break;
+        }
         }
     }
 }
@@ -369,6 +400,10 @@ void TChart::Refresh()
         qt.removeAxis(axis);
         delete axis;
     }
+    // The series shown get the points added while they were hidden.
+    for (const auto& series : series_)
+        if (series->Active)
+            series->showPoints();
     const TChartSeries* active = nullptr;
     for (const auto& series : series_) {
         series->QtSeries()->setVisible(series->Active);

@@ -3,8 +3,10 @@
 // theme) and series of five kinds whose points live in Qt series.
 //
 // A series keeps its points as the component's users know them - a value,
-// a position and a label each - and mirrors them into its Qt series as they
-// are added, so the Qt model always holds the values. The axes are laid out
+// a position and a label each - and mirrors them into its Qt series while it
+// is shown (Active): points added to a hidden series reach its Qt series when
+// Refresh first finds it shown, so that a chart builds the drawing (and a
+// pie's legend entries) of the series it shows only. The axes are laid out
 // from the settings and the active series by Refresh, which Draw runs first.
 // Qt Charts draws no depth: View3D and Chart3DPercent are kept as settings.
 #pragma once
@@ -104,24 +106,30 @@ public:
     double Position(int index) const;
     QString Label(int index) const;
 
-    // The Qt series holding the points; the chart owns it.
+    // The Qt series holding the points while the series is shown; the chart
+    // owns it.
     QAbstractSeries* QtSeries() const { return qtSeries_; }
 
 private:
+    friend class TChart;
     struct Point {
         double value;
         double position;
         QString label;
     };
-    // The points into their places by position, and the Qt series made anew.
+    // The points into their places by position, and the Qt series made anew
+    // when the series is shown (else when it is next shown).
     void addPoints(std::vector<Point> added);
-    // The Qt series made anew from the points.
+    // The Qt series made anew from the points when it waits for them.
+    void showPoints();
     void fillQt();
     void fillQtLine();
+    void clearQt();
 
     TSeriesKind kind_;
     std::vector<Point> points_;
     QAbstractSeries* qtSeries_ = nullptr;
+    bool qtWaiting_ = false;  // the Qt series does not hold the points yet
 };
 
 class TChart : public QChartView {

@@ -17,9 +17,14 @@
 
 namespace {
 
+// A table of a book's copies, several rows for a book, as a product may add
+// one to its catalogue.
+const char* const CopiesSchema =
+    "CREATE TABLE Copies (CopiesID INTEGER PRIMARY KEY AUTOINCREMENT, BookID LONG, Price DOUBLE);";
+
 class PageCommandsTest : public ::testing::Test {
 protected:
-    ExplorerCatalogue cat;
+    ExplorerCatalogue cat{CopiesSchema};
 
     QString expandCounts(const QString& page)
     {
@@ -57,6 +62,20 @@ protected:
         links.SetFieldType(dbText);
         links.SetLookupKind(3);
         links.Links().Add().LinkTable = "WebLinks";
+    }
+    // Copies (BookID, Price with 2 decimals): the copies of the books.
+    TDBField& describeCopies()
+    {
+        TDBTable& copies = cat.db->Tables.Add();
+        copies.SetName("Copies");
+        copies.TableName = "Copies";
+        copies.DefaultIdField = "CopiesID";
+        copies.AddField<TDBField>("CopiesID").SetFieldType(dbLong);
+        copies.AddField<TDBField>("BookID").SetFieldType(dbLong);
+        auto& price = copies.AddField<TDBFieldNumeric>("Price");
+        price.SetFieldType(dbDouble);
+        price.Decimals = 2;
+        return price;
     }
 };
 
@@ -441,6 +460,70 @@ TEST_F(PageCommandsTest, BooksFoundThroughSeveralLinkedValuesCountOnce)
         EXPECT_EQ(values, c.values);
         EXPECT_EQ(form.Data->Total, c.total);
     }
+}
+
+// A statistic may sum a field of another table whose rows belong to books:
+// each book's rows of that table are summed and joined to the book, and the
+// book still counts once, whatever the search joins. Faber's book 2 has one
+// copy at 5; Penguin's book 1 two copies at 10, its book 3 one at 10; Emma
+// none.
+TEST_F(PageCommandsTest, ASumFromAnotherTableSumsTheRowsOfEachBook)
+{
+    TDBField& copyPrice = describeCopies();
+    describeWebLinks();
+    for (const char* copy : {"2, 5", "1, 10", "1, 10", "3, 10"})
+        cat.Exec(QString("INSERT INTO Copies (BookID, Price) VALUES (%1)").arg(copy));
+    for (const char* link : {"1, 'http://a.example'", "1, 'http://b.example'", "2, 'http://c.example'",
+                             "3, 'ftp://d.example'"})
+        cat.Exec(QString("INSERT INTO WebLinks (BookID, URL) VALUES (%1)").arg(link));
+
+    struct Case {
+        const char* label;
+        const char* search;
+        bool sum;  // false counts
+        QList<std::pair<QString, double>> values;
+        double total;
+    };
+    const Case cases[] = {
+        {"copies' prices per publisher", "", true, {{"Faber", 5}, {"Penguin", 30}}, 35},
+        // Book 1's two links find it twice; its copies are summed once.
+        {"over a search through web links", "WebLinks==http", true, {{"Faber", 5}, {"Penguin", 20}}, 25},
+        {"books per publisher over that search", "WebLinks==http", false, {{"Faber", 1}, {"Penguin", 1}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TfrmStatisticsBase form;
+        TStatisticsDefinitionItem& definition = *form.Definition;
+        definition.Field = &cat.Field("Book", "PublisherID");
+        definition.LookupFlag = true;
+        if (c.sum)
+            definition.SumField = &copyPrice;
+        TParseSRC parser(nullptr);
+        parser.Parse(c.search, QString(), false, false, QString(), "Book");
+        definition.Criteria->Assign(parser.Criteria);
+        form.RunStatisticsQuery();
+        QList<std::pair<QString, double>> values;
+        for (int i = 0; i < form.Data->Count(); ++i)
+            values << std::pair(form.Data->Items(i).Label.toString(), form.Data->Items(i).Value);
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(form.Data->Total, c.total);
+        if (c.sum) {
+            EXPECT_EQ(form.GetValueFormat(), "#,##0.00");
+        }
+    }
+
+    // The copies are joined on the book, summed per book.
+    TfrmStatisticsBase form;
+    form.Definition->Field = &cat.Field("Book", "PublisherID");
+    form.Definition->LookupFlag = true;
+    form.Definition->SumField = &copyPrice;
+    EXPECT_EQ(form.BuildStatisticsQuery().toStdString(),
+              "SELECT DISTINCT FieldValue, SUM(SumValue) AS CalcValue FROM (SELECT Publisher.Publisher AS FieldValue,"
+              " MIN(CopiesPerBook.Price) AS SumValue FROM Book, Publisher, (Book LEFT JOIN Publisher ON"
+              " Book.PublisherID = Publisher.PublisherID) LEFT JOIN (SELECT Copies.BookID AS BookKey,"
+              " SUM(Copies.Price) AS Price FROM Copies GROUP BY Copies.BookID) AS CopiesPerBook ON"
+              " Book.BookID = CopiesPerBook.BookKey WHERE (LEN(TRIM(Publisher.Publisher)) > 0)"
+              " GROUP BY Publisher.Publisher, Book.BookID) AS TableRows GROUP BY FieldValue ORDER BY FieldValue");
 }
 
 }  // namespace

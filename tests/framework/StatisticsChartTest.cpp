@@ -34,6 +34,33 @@ namespace {
 
 using Labels = QStringList;
 
+// What a series' Qt series holds, point by point: the values of bars, the
+// points of a line, the labels and values of slices.
+QStringList qtPoints(const TChartSeries& series)
+{
+    QStringList drawn;
+    QAbstractSeries* qt = series.QtSeries();
+    switch (series.Kind()) {
+    case TSeriesKind::Bar:
+    case TSeriesKind::HorizBar: {
+        const QBarSet* set = static_cast<QAbstractBarSeries*>(qt)->barSets().at(0);
+        for (int i = 0; i < set->count(); ++i)
+            drawn << QStringLiteral("bar %1").arg(set->at(i));
+        break;
+    }
+    case TSeriesKind::Line:
+        for (const QPointF& p : static_cast<QLineSeries*>(qt)->points())
+            drawn << QStringLiteral("line %1 %2").arg(p.x()).arg(p.y());
+        break;
+    case TSeriesKind::Pie:
+    case TSeriesKind::Donut:
+        for (const QPieSlice* slice : static_cast<QPieSeries*>(qt)->slices())
+            drawn << QStringLiteral("slice %1 %2").arg(slice->label()).arg(slice->value());
+        break;
+    }
+    return drawn;
+}
+
 class StatisticsChartTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -287,42 +314,79 @@ TEST_F(StatisticsChartTest, ResetAxesUndoesZoom)
     EXPECT_TRUE(form.teeChart->LeftAxis.Automatic);
 }
 
-TEST_F(StatisticsChartTest, SeriesHoldTheCurrentPage)
+// Each chart type shows the current page in its own Qt series; the other
+// Qt series build nothing, while every series holds the page's points.
+TEST_F(StatisticsChartTest, TheShownSeriesHoldsTheCurrentPage)
 {
     fillData(5);
     form.Data->ItemsPerPage = 2;
     form.Data->ChartType = ctBar;
     form.Data->CurrentPage = 2;  // V3 and V4
-    form.Definition->ChartType = ctBar;
-    form.FillSeries();
-
-    EXPECT_EQ(barValues(*form.Series1), (QList<double>{30, 40}));
-    const auto* line = static_cast<QLineSeries*>(form.Series3->QtSeries());
-    ASSERT_EQ(line->count(), 2);
-    EXPECT_EQ(line->at(0), QPointF(0, 30));
-    EXPECT_EQ(line->at(1), QPointF(1, 40));
-    for (TChartSeries* pie : {form.Series4, form.Series5}) {
-        const auto* series = static_cast<QPieSeries*>(pie->QtSeries());
-        ASSERT_EQ(series->count(), 2);
-        EXPECT_EQ(series->slices().at(0)->label(), "V3");
-        EXPECT_EQ(series->slices().at(0)->value(), 30);
-        EXPECT_EQ(series->slices().at(1)->label(), "V4");
-        EXPECT_EQ(series->slices().at(1)->value(), 40);
+    struct Case {
+        std::int32_t type;
+        QStringList drawn;
+    };
+    const Case cases[] = {
+        {ctBar, {"bar 30", "bar 40"}},
+        // The horizontal bars put the page's first value at the top, the last position.
+        {ctHorizBar, {"bar 40", "bar 30"}},
+        {ctLine, {"line 0 30", "line 1 40"}},
+        {ctPie, {"slice V3 30", "slice V4 40"}},
+        {ctDonut, {"slice V3 30", "slice V4 40"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        form.Definition->ChartType = c.type;
+        form.FillSeries();
+        for (int i = 0; i < 5; ++i) {
+            const TChartSeries& series = form.teeChart->Series(i);
+            EXPECT_EQ(qtPoints(series), i + 1 == c.type ? c.drawn : QStringList()) << i;
+            EXPECT_EQ(series.Count(), 2) << i;
+        }
     }
     EXPECT_GT(static_cast<QPieSeries*>(form.Series5->QtSeries())->holeSize(), 0);
-
-    // The horizontal bars put the page's first value at the top.
-    EXPECT_EQ(form.Series2->Count(), 2);
-    EXPECT_EQ(barValues(*form.Series2), (QList<double>{40, 30}));
     EXPECT_EQ(form.Series2->Label(0), "V4");
     EXPECT_EQ(form.Series2->Label(1), "V3");
     EXPECT_GT(form.Series2->Position(1), form.Series2->Position(0));
 
-    // Filling again starts from empty series.
+    // Filling again starts from empty series, the one shown before too.
     form.Data->CurrentPage = 3;
+    form.Definition->ChartType = ctBar;
     form.FillSeries();
-    EXPECT_EQ(barValues(*form.Series1), QList<double>{50});
-    EXPECT_EQ(static_cast<QPieSeries*>(form.Series4->QtSeries())->count(), 1);
+    EXPECT_EQ(qtPoints(*form.Series1), QStringList{"bar 50"});
+    EXPECT_EQ(qtPoints(*form.Series5), QStringList());
+    EXPECT_EQ(form.Series5->Count(), 1);
+}
+
+// A chart type set up after the filling shows the page that the filling
+// took: its series builds its drawing when the chart is laid out again, and
+// the series shown before keeps its own.
+TEST_F(StatisticsChartTest, ASeriesShownLaterGetsThePageThen)
+{
+    fillData(3);
+    form.Definition->ShowLegend = true;
+    form.Definition->ChartType = ctBar;
+    form.FillSeries();
+    fillData(1);  // data read after the filling does not reach the chart
+    const QStringList slices = {"slice V1 10", "slice V2 20", "slice V3 30"};
+    const QLegend& legend = *form.teeChart->chart()->legend();
+    ASSERT_EQ(qtPoints(*form.Series4), QStringList());
+    EXPECT_EQ(legend.markers(form.Series4->QtSeries()).size(), 0);
+
+    bool donutShown = false;
+    for (std::int32_t type : {ctPie, ctBar, ctDonut, ctPie}) {
+        SCOPED_TRACE(type);
+        form.Definition->ChartType = type;
+        form.SetupChart();
+        form.teeChart->Refresh();
+        donutShown = donutShown || type == ctDonut;
+        EXPECT_EQ(qtPoints(*form.Series1), (QStringList{"bar 10", "bar 20", "bar 30"}));
+        EXPECT_EQ(qtPoints(*form.Series4), slices);
+        EXPECT_EQ(qtPoints(*form.Series5), donutShown ? slices : QStringList());
+    }
+    EXPECT_EQ(qtPoints(*form.Series2), QStringList());
+    EXPECT_EQ(qtPoints(*form.Series3), QStringList());
+    EXPECT_EQ(legend.markers(form.Series4->QtSeries()).size(), 3);
 }
 
 TEST_F(StatisticsChartTest, TheChartModelShowsTheActiveSeriesWithItsLabels)
@@ -401,7 +465,8 @@ TEST_F(StatisticsChartTest, ChartDrawsOffscreenAndSavesAsJpeg)
 
 // A page of many values with repeated labels: every series holds the page
 // in its order, the horizontal bars from the top, the category axis tells
-// equal labels apart, and each slice of the pie is a legend entry.
+// equal labels apart, and each slice of the pie, once shown, is a legend
+// entry.
 TEST(StatisticsChartFill, APageOfRepeatedLabelsFillsEverySeries)
 {
     TfrmStatisticsBase form;
@@ -434,11 +499,6 @@ TEST(StatisticsChartFill, APageOfRepeatedLabelsFillsEverySeries)
         EXPECT_EQ(form.Series2->Label(i), labels[31 - i]) << i;
         EXPECT_EQ(form.Series2->Value(i), values[31 - i]) << i;
     }
-    const QList<QPieSlice*> slices = static_cast<QPieSeries*>(form.Series4->QtSeries())->slices();
-    ASSERT_EQ(slices.size(), 32);
-    EXPECT_EQ(slices[7]->label(), labels[7]);
-    EXPECT_EQ(slices[7]->value(), values[7]);
-
     QStringList categories;
     for (QAbstractAxis* axis : form.teeChart->chart()->axes())
         if (auto* categoryAxis = qobject_cast<QBarCategoryAxis*>(axis))
@@ -447,6 +507,15 @@ TEST(StatisticsChartFill, APageOfRepeatedLabelsFillsEverySeries)
     EXPECT_EQ(QSet<QString>(categories.begin(), categories.end()).size(), 32);
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(QString(categories[i]).remove(QChar(0x200B)), labels[31 - i]) << i;
+
+    EXPECT_EQ(form.teeChart->chart()->legend()->markers(form.Series4->QtSeries()).size(), 0);
+    form.Definition->ChartType = ctPie;
+    form.SetupChart();
+    form.teeChart->Refresh();
+    const QList<QPieSlice*> slices = static_cast<QPieSeries*>(form.Series4->QtSeries())->slices();
+    ASSERT_EQ(slices.size(), 32);
+    EXPECT_EQ(slices[7]->label(), labels[7]);
+    EXPECT_EQ(slices[7]->value(), values[7]);
     EXPECT_EQ(form.teeChart->chart()->legend()->markers(form.Series4->QtSeries()).size(), 32);
 }
 

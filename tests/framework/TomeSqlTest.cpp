@@ -41,6 +41,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath("MyBooks.mdb");
         ASSERT_NO_THROW(MakeCatalogueFile(path));
+        // A table of a book's copies, several rows for a book, as a product may add one.
+        ASSERT_NO_THROW(ExecuteOnCatalogueFile(
+            path, "CREATE TABLE Copies (CopiesID INTEGER PRIMARY KEY AUTOINCREMENT, BookID LONG, Price DOUBLE);"));
         auto engine = CreateDefaultDAOEngine();
         auto database = engine->OpenDatabase(path, Variant(true), Variant(false), MissingParam);
         db = std::make_unique<TTomeDatabase>(std::move(database), std::move(engine));
@@ -77,6 +80,9 @@ protected:
         exec("INSERT INTO GenreLink (BookID, GenreID) VALUES (1, 1)");
         exec("INSERT INTO GenreLink (BookID, GenreID) VALUES (3, 2)");
         exec("INSERT INTO GenreLink (BookID, GenreID) VALUES (4, 1)");
+        exec("INSERT INTO Copies (BookID, Price) VALUES (1, 12.5)");
+        exec("INSERT INTO Copies (BookID, Price) VALUES (1, 7.5)");
+        exec("INSERT INTO Copies (BookID, Price) VALUES (3, 4)");
     }
 
     TDBTable& table(const QString& name, const QString& idField, const QString& valueField)
@@ -111,6 +117,7 @@ protected:
         genres.Links().Add().LinkTable = "Genre";
         genres.Links().Add().LinkTable = "GenreLink";
         TDBTable& custom = table("BookCustom", "BookCustomID", "");
+        field(custom, "BookID", dbLong);
         field(custom, "Custom01", dbText);
         field(custom, "Custom11", dbBoolean);
         field(custom, "Custom05ID", dbLong, 1).LookupTable = "BookCustom05";
@@ -121,6 +128,9 @@ protected:
         table("WebLinks", "WebLinksID", "").ValueField = "URL";
         TDBTable& loan = table("Loan", "LoanID", "");
         field(loan, "LoanDate", dbDate);
+        TDBTable& copies = table("Copies", "CopiesID", "");
+        field(copies, "BookID", dbLong);
+        field(copies, "Price", dbDouble);
     }
 
     TDBField& bookField(const QString& name) { return db->TableByKey(Variant("Book")).FieldByKey(Variant(name)); }
@@ -595,6 +605,63 @@ TEST_F(SqlBuilderTest, FieldsBringTheirJoinsOnce)
         rs->MoveNext();
     }
     EXPECT_EQ(publishers, QStringList({"Penguin", "", "Faber", "Penguin"}));
+}
+
+// A summed field is one value for each row of the main table: its column, or
+// the sum of its table's rows of the row's book when that table holds rows
+// per book. Run per book: book 1 has copies at 12.50 and 7.50, book 3 one at 4.
+TEST_F(SqlBuilderTest, SummedFieldsGiveOneValueForEachBook)
+{
+    const QString sums = "LEFT JOIN (SELECT Copies.BookID AS BookKey, SUM(Copies.Price) AS Price FROM Copies"
+                         " GROUP BY Copies.BookID) AS CopiesPerBook ON ";
+    struct Case {
+        const char* label;
+        QString main;
+        QString table;
+        QString field;
+        bool lookupAfter;  // a lookup field added afterwards
+        QString expression;
+        QString fromAndJoins;
+        QStringList values;  // for books 1 to 4
+    };
+    const Case cases[] = {
+        {"a column of the main table", "Book", "Book", "Pages", false, "Book.Pages", "Book", {"310", "120", "", "95"}},
+        {"the companion's column, joined row for row", "Book", "BookCustom", "Custom01", false,
+         "BookCustom.Custom01",
+         "Book, BookCustom, Book LEFT JOIN BookCustom ON Book.BookID = BookCustom.BookID",
+         {"signed", "", "", "Signed copy"}},
+        {"the copies of each book", "Book", "Copies", "Price", false, "CopiesPerBook.Price",
+         "Book, Book " + sums + "Book.BookID = CopiesPerBook.BookKey", {"20", "", "4", ""}},
+        {"joined on the companion's book", "BookCustom", "Copies", "Price", false, "CopiesPerBook.Price",
+         "BookCustom, BookCustom " + sums + "BookCustom.BookID = CopiesPerBook.BookKey", {"20", "", "4", ""}},
+        {"a lookup joined after the copies nests around them", "Book", "Copies", "Price", true,
+         "CopiesPerBook.Price",
+         "Book, Publisher, (Book " + sums
+             + "Book.BookID = CopiesPerBook.BookKey) LEFT JOIN Publisher ON Book.PublisherID = Publisher.PublisherID",
+         {"20", "", "4", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TSqlBuilder& builder = *db->SqlBuilder;
+        builder.Reset(c.main);
+        EXPECT_EQ(builder.AddSummedField(c.table, c.field).toStdString(), c.expression.toStdString());
+        if (c.lookupAfter)
+            builder.AddField("Book", "PublisherID", true);
+        EXPECT_EQ((builder.GetFrom() + builder.GetJoins()).toStdString(), c.fromAndJoins.toStdString());
+
+        const QString book = c.main + ".BookID";
+        const QString sql = "SELECT " + book + ", MIN(" + c.expression + ") FROM " + builder.GetFrom()
+                            + builder.GetJoins() + " GROUP BY " + book + " ORDER BY " + book;
+        QStringList values;
+        try {
+            auto rs = db->Database->OpenRecordset(sql, Variant(4), MissingParam);
+            for (; !rs->GetEOF(); rs->MoveNext())
+                values << VariantToText(rs->GetCollect(Variant(1)));
+        } catch (const EDAOError& e) {
+            ADD_FAILURE() << db->Engine->GetErrors()->GetItem(Variant(0))->GetDescription().toStdString();
+        }
+        EXPECT_EQ(values, c.values);
+    }
 }
 
 TEST_F(SqlBuilderTest, CompanionAndRecordJoinsFollowTheJoinType)

@@ -40,3 +40,32 @@ TEST(ChartPalette, ZeroUnknownNumbersAndANewThemeKeepTheThemesColours)
     chart.ApplyTheme(OperaTheme());
     EXPECT_TRUE(chart.PaletteColors().isEmpty());
 }
+
+// The points of a hidden pie take their colours before it draws them, so
+// that the series after it are coloured alike whichever has been shown.
+TEST(ChartPalette, AHiddenPieCountsItsPointsColours)
+{
+    TChart chart;
+    chart.ApplyPalette(1);
+    const QList<QColor> colours = chart.PaletteColors();
+    ASSERT_GE(colours.size(), 4);
+    TChartSeries& pie = chart.AddSeries(TSeriesKind::Pie);
+    TChartSeries& donut = chart.AddSeries(TSeriesKind::Donut);
+    pie.Active = false;
+    pie.Add(std::vector<TChartValue>{{1, "a"}, {2, "b"}});
+    donut.Add(std::vector<TChartValue>{{3, "c"}, {4, "d"}});
+    chart.Refresh();
+    auto sliceColours = [](const TChartSeries& series) {
+        QList<QColor> seen;
+        for (const QPieSlice* slice : static_cast<QPieSeries*>(series.QtSeries())->slices())
+            seen << slice->brush().color();
+        return seen;
+    };
+    EXPECT_EQ(sliceColours(pie), QList<QColor>());
+    EXPECT_EQ(sliceColours(donut), (QList<QColor>{colours.at(2), colours.at(3)}));
+
+    pie.Active = true;
+    donut.Active = false;
+    chart.Refresh();
+    EXPECT_EQ(sliceColours(pie), (QList<QColor>{colours.at(0), colours.at(1)}));
+}

@@ -95,6 +95,50 @@ TEST(ChartSeries, PointsHandedOverTogetherAreThePointsAddedOneByOne)
     }
 }
 
+// A hidden series keeps the points it is given and builds them into its Qt
+// series when the chart is first laid out with it shown: then it holds what
+// a series given them while shown holds. Cleared while hidden, it builds
+// nothing.
+TEST(ChartSeries, AHiddenSeriesBuildsItsPointsWhenShown)
+{
+    const TSeriesKind kinds[] = {TSeriesKind::Bar, TSeriesKind::HorizBar, TSeriesKind::Line, TSeriesKind::Pie,
+                                 TSeriesKind::Donut};
+    const std::vector<TChartValue> values = {{5, "a"}, {-3.5, "b"}, {12, "c"}};
+    for (TSeriesKind kind : kinds) {
+        SCOPED_TRACE(int(kind));
+        TChart shownChart;
+        TChartSeries& shown = shownChart.AddSeries(kind);
+        shown.Add(values);
+        shown.AddXY(mixedPoints(0));
+
+        TChart hiddenChart;
+        TChartSeries& hidden = hiddenChart.AddSeries(kind);
+        hidden.Active = false;
+        hidden.Add(values);
+        hidden.AddXY(mixedPoints(0));
+        EXPECT_EQ(hidden.Count(), shown.Count());
+        hiddenChart.Refresh();
+        EXPECT_EQ(contents(hidden), QStringList(contents(shown).mid(0, shown.Count())));
+        EXPECT_EQ(hiddenChart.chart()->legend()->markers(hidden.QtSeries()).size(),
+                  kind == TSeriesKind::Pie || kind == TSeriesKind::Donut ? 0 : 1);
+
+        hidden.Active = true;
+        hiddenChart.Refresh();
+        EXPECT_EQ(contents(hidden), contents(shown));
+
+        // Cleared and given points again while hidden, it shows only those.
+        hidden.Active = false;
+        hiddenChart.Refresh();
+        hidden.Clear();
+        hidden.Add(std::vector<TChartValue>{{7, "d"}});
+        hidden.Active = true;
+        hiddenChart.Refresh();
+        shown.Clear();
+        shown.Add(std::vector<TChartValue>{{7, "d"}});
+        EXPECT_EQ(contents(hidden), contents(shown));
+    }
+}
+
 // Clearing a pie and freeing a chart take the legend's entries out of the
 // item group in which Qt keeps them, one entry per slice: the group must be
 // where the chart looks for it, or both would cost the square of the slices.
