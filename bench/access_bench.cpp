@@ -13,7 +13,7 @@
 // the 1x time, also without the time at no rows (the program's start, which
 // is most of a small import). Goal: about 10 (linear); a ratio near 100
 // means the time grows with the square of the rows.
-#include "bench/BenchCatalogue.h"
+#include "bench/DriverRun.h"
 #include "platform/graphics/Jpeg.h"
 
 #include <QCoreApplication>
@@ -143,31 +143,6 @@ bool fillBookLibrary(sqlite3* db, int keywords)
     Statement book(db, "INSERT INTO Book (Title, Author, Keywords) VALUES ('One book', 'Ann Writer', ?)");
     sqlite3_bind_text(book.s, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     return step(db, book.s);
-}
-
-// import_run on the source into a fresh catalogue; the seconds it took, or -1.
-double importSeconds(const QString& folder, const char* kind, const QString& source, bool keep)
-{
-    const QString catalogue = folder + "/catalogue.mdb";
-    if (!makeCatalogue(catalogue))
-        return -1;
-    const QByteArray driver = QFile::encodeName(QCoreApplication::applicationDirPath() + "/import_run");
-    const QByteArray cat = QFile::encodeName(catalogue), src = QFile::encodeName(source);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        if (devnull >= 0 && !keep)
-            dup2(devnull, 1);
-        execl(driver.constData(), driver.constData(), "--catalogue", cat.constData(), "--source", kind,
-              src.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
 struct Scale {

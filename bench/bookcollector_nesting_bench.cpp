@@ -15,7 +15,7 @@
 // ratio of the depths and keeps nested near flat; one that grows as the
 // square of the depth goes far beyond it. --keep leaves the exports and
 // catalogues in place and says where.
-#include "bench/BenchCatalogue.h"
+#include "bench/DriverRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,31 +67,6 @@ bool writeExport(const QString& path, Shape shape, int books)
     return out.error() == QFileDevice::NoError;
 }
 
-// import_run on the export into a fresh catalogue; the seconds it took, or -1.
-double importSeconds(const QString& folder, const QString& source, bool keep)
-{
-    const QString catalogue = folder + "/catalogue.mdb";
-    if (!makeCatalogue(catalogue))
-        return -1;
-    const QByteArray driver = QFile::encodeName(QCoreApplication::applicationDirPath() + "/import_run");
-    const QByteArray cat = QFile::encodeName(catalogue), src = QFile::encodeName(source);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        if (devnull >= 0 && !keep)
-            dup2(devnull, 1);
-        execl(driver.constData(), driver.constData(), "--catalogue", cat.constData(), "--source", "bookcollector",
-              src.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
-
 // The export of that shape and depth written and imported; the seconds, or -1.
 double timeImport(const QTemporaryDir& dir, Shape shape, int books, bool keep)
 {
@@ -101,7 +76,7 @@ double timeImport(const QTemporaryDir& dir, Shape shape, int books, bool keep)
         std::fprintf(stderr, "bookcollector_nesting_bench: cannot write %s\n", qPrintable(source));
         return -1;
     }
-    const double seconds = importSeconds(folder, source, keep);
+    const double seconds = importSeconds(folder, "bookcollector", source, keep);
     if (seconds < 0)
         std::fprintf(stderr, "bookcollector_nesting_bench: the import of %s failed\n", qPrintable(source));
     else

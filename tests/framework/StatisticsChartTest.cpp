@@ -10,6 +10,7 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
+#include "support/ChartPoints.h"
 
 #include <QAbstractAxis>
 #include <QBarCategoryAxis>
@@ -33,33 +34,6 @@
 namespace {
 
 using Labels = QStringList;
-
-// What a series' Qt series holds, point by point: the values of bars, the
-// points of a line, the labels and values of slices.
-QStringList qtPoints(const TChartSeries& series)
-{
-    QStringList drawn;
-    QAbstractSeries* qt = series.QtSeries();
-    switch (series.Kind()) {
-    case TSeriesKind::Bar:
-    case TSeriesKind::HorizBar: {
-        const QBarSet* set = static_cast<QAbstractBarSeries*>(qt)->barSets().at(0);
-        for (int i = 0; i < set->count(); ++i)
-            drawn << QStringLiteral("bar %1").arg(set->at(i));
-        break;
-    }
-    case TSeriesKind::Line:
-        for (const QPointF& p : static_cast<QLineSeries*>(qt)->points())
-            drawn << QStringLiteral("line %1 %2").arg(p.x()).arg(p.y());
-        break;
-    case TSeriesKind::Pie:
-    case TSeriesKind::Donut:
-        for (const QPieSlice* slice : static_cast<QPieSeries*>(qt)->slices())
-            drawn << QStringLiteral("slice %1 %2").arg(slice->label()).arg(slice->value());
-        break;
-    }
-    return drawn;
-}
 
 class StatisticsChartTest : public ::testing::Test {
 protected:
@@ -340,7 +314,7 @@ TEST_F(StatisticsChartTest, TheShownSeriesHoldsTheCurrentPage)
         form.FillSeries();
         for (int i = 0; i < 5; ++i) {
             const TChartSeries& series = form.teeChart->Series(i);
-            EXPECT_EQ(qtPoints(series), i + 1 == c.type ? c.drawn : QStringList()) << i;
+            EXPECT_EQ(QtSeriesPoints(series), i + 1 == c.type ? c.drawn : QStringList()) << i;
             EXPECT_EQ(series.Count(), 2) << i;
         }
     }
@@ -353,8 +327,8 @@ TEST_F(StatisticsChartTest, TheShownSeriesHoldsTheCurrentPage)
     form.Data->CurrentPage = 3;
     form.Definition->ChartType = ctBar;
     form.FillSeries();
-    EXPECT_EQ(qtPoints(*form.Series1), QStringList{"bar 50"});
-    EXPECT_EQ(qtPoints(*form.Series5), QStringList());
+    EXPECT_EQ(QtSeriesPoints(*form.Series1), QStringList{"bar 50"});
+    EXPECT_EQ(QtSeriesPoints(*form.Series5), QStringList());
     EXPECT_EQ(form.Series5->Count(), 1);
 }
 
@@ -370,7 +344,7 @@ TEST_F(StatisticsChartTest, ASeriesShownLaterGetsThePageThen)
     fillData(1);  // data read after the filling does not reach the chart
     const QStringList slices = {"slice V1 10", "slice V2 20", "slice V3 30"};
     const QLegend& legend = *form.teeChart->chart()->legend();
-    ASSERT_EQ(qtPoints(*form.Series4), QStringList());
+    ASSERT_EQ(QtSeriesPoints(*form.Series4), QStringList());
     EXPECT_EQ(legend.markers(form.Series4->QtSeries()).size(), 0);
 
     bool donutShown = false;
@@ -380,12 +354,12 @@ TEST_F(StatisticsChartTest, ASeriesShownLaterGetsThePageThen)
         form.SetupChart();
         form.teeChart->Refresh();
         donutShown = donutShown || type == ctDonut;
-        EXPECT_EQ(qtPoints(*form.Series1), (QStringList{"bar 10", "bar 20", "bar 30"}));
-        EXPECT_EQ(qtPoints(*form.Series4), slices);
-        EXPECT_EQ(qtPoints(*form.Series5), donutShown ? slices : QStringList());
+        EXPECT_EQ(QtSeriesPoints(*form.Series1), (QStringList{"bar 10", "bar 20", "bar 30"}));
+        EXPECT_EQ(QtSeriesPoints(*form.Series4), slices);
+        EXPECT_EQ(QtSeriesPoints(*form.Series5), donutShown ? slices : QStringList());
     }
-    EXPECT_EQ(qtPoints(*form.Series2), QStringList());
-    EXPECT_EQ(qtPoints(*form.Series3), QStringList());
+    EXPECT_EQ(QtSeriesPoints(*form.Series2), QStringList());
+    EXPECT_EQ(QtSeriesPoints(*form.Series3), QStringList());
     EXPECT_EQ(legend.markers(form.Series4->QtSeries()).size(), 3);
 }
 

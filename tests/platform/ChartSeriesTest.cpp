@@ -3,6 +3,7 @@
 // series, ties of position and points added to a series that has some; the
 // legend's entries where the chart looks for them.
 #include "platform/charts/Chart.h"
+#include "support/ChartPoints.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -24,29 +25,7 @@ QStringList contents(const TChartSeries& series)
     QStringList seen;
     for (int i = 0; i < series.Count(); ++i)
         seen << QStringLiteral("point %1 %2 %3").arg(series.Value(i)).arg(series.Position(i)).arg(series.Label(i));
-    QAbstractSeries* qt = series.QtSeries();
-    switch (series.Kind()) {
-    case TSeriesKind::Bar:
-    case TSeriesKind::HorizBar: {
-        const QBarSet* set = static_cast<QAbstractBarSeries*>(qt)->barSets().at(0);
-        for (int i = 0; i < set->count(); ++i)
-            seen << QStringLiteral("bar %1").arg(set->at(i));
-        break;
-    }
-    case TSeriesKind::Line:
-        for (const QPointF& p : static_cast<QLineSeries*>(qt)->points())
-            seen << QStringLiteral("line %1 %2").arg(p.x()).arg(p.y());
-        break;
-    case TSeriesKind::Pie:
-    case TSeriesKind::Donut:
-        for (const QPieSlice* slice : static_cast<QPieSeries*>(qt)->slices())
-            seen << QStringLiteral("slice %1 %2 %3")
-                        .arg(slice->label())
-                        .arg(slice->value())
-                        .arg(slice->brush().color().name());
-        break;
-    }
-    return seen;
+    return seen + QtSeriesPoints(series, true);
 }
 
 // Positions with ties and out of order, some below those already there.
