@@ -77,6 +77,23 @@ protected:
         price.Decimals = 2;
         return price;
     }
+    // The statistic of books per publisher over a search, summing sumField
+    // where one is given, run on form: its values by label.
+    QList<std::pair<QString, double>> runPerPublisher(TfrmStatisticsBase& form, TDBField* sumField, const QString& search)
+    {
+        TStatisticsDefinitionItem& definition = *form.Definition;
+        definition.Field = &cat.Field("Book", "PublisherID");
+        definition.LookupFlag = true;
+        definition.SumField = sumField;
+        TParseSRC parser(nullptr);
+        parser.Parse(search, QString(), false, false, QString(), "Book");
+        definition.Criteria->Assign(parser.Criteria);
+        form.RunStatisticsQuery();
+        QList<std::pair<QString, double>> values;
+        for (int i = 0; i < form.Data->Count(); ++i)
+            values << std::pair(form.Data->Items(i).Label.toString(), form.Data->Items(i).Value);
+        return values;
+    }
 };
 
 TEST_F(PageCommandsTest, PageWithoutCommandsStaysAsItIs)
@@ -445,19 +462,8 @@ TEST_F(PageCommandsTest, BooksFoundThroughSeveralLinkedValuesCountOnce)
     for (const Case& c : statistics) {
         SCOPED_TRACE(c.label);
         TfrmStatisticsBase form;
-        TStatisticsDefinitionItem& definition = *form.Definition;
-        definition.Field = &cat.Field("Book", "PublisherID");
-        definition.LookupFlag = true;
-        if (c.sumField)
-            definition.SumField = &cat.Field("Book", c.sumField);
-        TParseSRC parser(nullptr);
-        parser.Parse("WebLinks==http", QString(), false, false, QString(), "Book");
-        definition.Criteria->Assign(parser.Criteria);
-        form.RunStatisticsQuery();
-        QList<std::pair<QString, double>> values;
-        for (int i = 0; i < form.Data->Count(); ++i)
-            values << std::pair(form.Data->Items(i).Label.toString(), form.Data->Items(i).Value);
-        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(runPerPublisher(form, c.sumField ? &cat.Field("Book", c.sumField) : nullptr, "WebLinks==http"),
+                  c.values);
         EXPECT_EQ(form.Data->Total, c.total);
     }
 }
@@ -493,19 +499,7 @@ TEST_F(PageCommandsTest, ASumFromAnotherTableSumsTheRowsOfEachBook)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TfrmStatisticsBase form;
-        TStatisticsDefinitionItem& definition = *form.Definition;
-        definition.Field = &cat.Field("Book", "PublisherID");
-        definition.LookupFlag = true;
-        if (c.sum)
-            definition.SumField = &copyPrice;
-        TParseSRC parser(nullptr);
-        parser.Parse(c.search, QString(), false, false, QString(), "Book");
-        definition.Criteria->Assign(parser.Criteria);
-        form.RunStatisticsQuery();
-        QList<std::pair<QString, double>> values;
-        for (int i = 0; i < form.Data->Count(); ++i)
-            values << std::pair(form.Data->Items(i).Label.toString(), form.Data->Items(i).Value);
-        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(runPerPublisher(form, c.sum ? &copyPrice : nullptr, c.search), c.values);
         EXPECT_EQ(form.Data->Total, c.total);
         if (c.sum) {
             EXPECT_EQ(form.GetValueFormat(), "#,##0.00");

@@ -161,11 +161,6 @@ QStringList Boxes(QString output)
 
 }  // namespace
 
-DriverResult RunDriver(const QStringList& args)
-{
-    return RunDriver(args, {});
-}
-
 DriverResult RunDriver(const QStringList& args, const std::function<void()>& inChild)
 {
     QProcess driver;

@@ -59,10 +59,9 @@ struct DriverResult {
     QString output;
     QStringList boxes;
 };
-DriverResult RunDriver(const QStringList& args);
-// The same, with inChild run in the driver's process before it starts the
+// inChild, when given, runs in the driver's process before it starts the
 // program (between fork and exec: system calls only).
-DriverResult RunDriver(const QStringList& args, const std::function<void()>& inChild);
+DriverResult RunDriver(const QStringList& args, const std::function<void()>& inChild = {});
 
 // A run of the driver, its output dropped: its exit code (-1 when it crashed)
 // and the most memory it held at once (its peak resident set, in MiB).
